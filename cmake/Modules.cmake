@@ -1,0 +1,10 @@
+# mg_glob_sources(OUT DIR...): every .cpp below the folders, main.cpp excluded.
+function(mg_glob_sources out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

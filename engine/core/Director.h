@@ -1,0 +1,101 @@
+#pragma once
+// The director runs scenes: one frame is main-thread tasks, scheduled functions, actions, drawing (when
+// a renderer is attached and drawing is wanted), then the autorelease pool drains. It owns the design
+// resolution (320 x 480 points, shown whole with borders) and converts UI points (origin top-left, y
+// down) to GL points (origin bottom-left, y up) and back. Input from the front ends enters here.
+#include "engine/action/Action.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Scheduler.h"
+#include "engine/input/Touch.h"
+#include <map>
+#include <vector>
+
+namespace eng {
+
+class Scene;
+class Renderer;
+class Layer;
+
+class Director {
+public:
+    static Director& instance();
+
+    // Design resolution and conversions.
+    void setDesignResolutionSize(float width, float height);
+    Size getWinSize() const { return design_; }
+    Size getVisibleSize() const { return design_; }
+    float getContentScaleFactor() const { return 1.0f; }
+    Vec2 convertToGL(const Vec2& ui) const { return {ui.x, design_.height - ui.y}; }
+    Vec2 convertToUI(const Vec2& gl) const { return {gl.x, design_.height - gl.y}; }
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool) {}
+
+    // Scenes. replace/push/pop take effect at the start of the next frame.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    Scene* getRunningScene() const { return running_; }
+    // The scene being entered: the incoming scene of a running transition, a scene waiting to replace
+    // the running one, or the running scene.
+    Scene* getEnteringScene() const;
+    size_t sceneStackSize() const { return stack_.size(); }
+
+    // Animation: while stopped, frames do nothing (the app is in the background).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // Asks the front end to quit.
+    void end() { ended_ = true; }
+    bool isEnded() const { return ended_; }
+
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager() { return actions_; }
+
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+
+    // One frame of dt seconds. Draws when `draw` is true and a renderer is attached.
+    void mainLoop(float dt, bool draw = true);
+    // Draws the current scene with the renderer (no logic).
+    void drawScene();
+    unsigned long frameCount() const { return frames_; }
+
+    // Input, delivered at once to the running scene's layers.
+    void handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& uiTouches);
+    void handleTouchesMove(const std::vector<std::pair<int, Vec2>>& uiTouches);
+    void handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& uiTouches);
+    void handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& uiTouches);
+    void handleAcceleration(const Acceleration& sample);
+    void handleBackKey();
+    void handleMenuKey();
+    size_t liveTouchCount() const { return touches_.size(); }
+
+    // Drops every scene, action, scheduled function and live touch (tests and shutdown).
+    void reset();
+
+private:
+    Director() = default;
+    void setNextScene();
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& uiTouches);
+    void collectLayers(class Node* node, std::vector<Layer*>& out) const;
+
+    Size design_{320, 480};
+    double interval_ = 1.0 / 60;
+    Scene* running_ = nullptr;       // retained through stack_
+    Scene* next_ = nullptr;          // retained while pending
+    std::vector<Scene*> stack_;      // retained
+    bool sendCleanupToScene_ = false;
+    bool animating_ = true, ended_ = false;
+    Scheduler scheduler_;
+    ActionManager actions_;
+    Renderer* renderer_ = nullptr;
+    unsigned long frames_ = 0;
+    std::map<int, RefPtr<Touch>> touches_;
+    int firstTouchId_ = -1; // the finger single-touch layers follow
+};
+
+} // namespace eng

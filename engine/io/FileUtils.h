@@ -1,0 +1,34 @@
+#pragma once
+// Where files live: the read-only resource (assets) directory and the writable directory.
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    void setResourceDirectory(const std::string& dir) { resourceDir_ = dir; }
+    const std::string& getResourceDirectory() const { return resourceDir_; }
+    // The full path of a resource: absolute paths stay as they are; other names resolve in the
+    // resource directory, falling back to the writable directory.
+    std::string fullPathForFilename(const std::string& name) const;
+
+    void setWritablePath(const std::string& dir) { writableDir_ = dir; }
+    // Ends with '/'; created on first use.
+    std::string getWritablePath() const;
+
+    bool isFileExist(const std::string& path) const;
+    // The whole file; false when it cannot be read. maxBytes guards against huge files.
+    bool getFileData(const std::string& path, std::string& out, size_t maxBytes = 64u << 20) const;
+
+private:
+    std::string resourceDir_ = ".";
+    std::string writableDir_;
+};
+
+// Creates dir and its parents (mode 0777 before umask). True when it exists afterwards.
+bool MakeDirectories(const std::string& dir);
+
+} // namespace eng

@@ -1,0 +1,59 @@
+#pragma once
+// Draws the design screen (320 x 480 GL points) with an SDL_Renderer: the window's, or a software one
+// on an offscreen surface for headless runs. Both draw the same frame. Sprites are batched into one
+// SDL_RenderGeometry call per texture run.
+#include "engine/core/Geometry.h"
+#include <SDL.h>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Texture2D;
+
+class Renderer {
+public:
+    // Takes ownership of an SDL renderer. For a window the renderer scales the design screen to fit.
+    static Renderer* createForWindow(SDL_Window* window, bool vsync);
+    static Renderer* createSoftware(int width = 320, int height = 480);
+    ~Renderer();
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    const Size& designSize() const { return design_; }
+
+    void beginFrame(const Color4B& clear);
+    // Queues two triangles: the corners are GL points (bottom-left, bottom-right, top-left, top-right),
+    // the source rectangle texture pixels with origin top-left.
+    void addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Color4B& color,
+                 bool flipX = false, bool flipY = false);
+    // Solid colour quad (texture-less).
+    void addColorQuad(const Vec2 corners[4], const Color4B& color);
+    // Sends the queued triangles.
+    void flush();
+    void endFrame();
+
+    // Writes the last frame as a PNG of the design size. False on failure.
+    bool screenshot(const std::string& pngPath);
+    // RGBA pixels of the design screen, top row first.
+    std::vector<uint8_t> readPixels();
+
+    // Test hook and SDL's device-reset path: every device texture is forgotten and made again.
+    void loseContext();
+    // Called when SDL reports its render targets or device were reset.
+    void handleDeviceReset();
+
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window);
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr; // software target, owned
+    SDL_Texture* target_ = nullptr;  // window: the design-size target, scaled at present
+    bool window_ = false;
+    Size design_{320, 480};
+    Texture2D* batchTexture_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+    int drawCalls_ = 0;
+};
+
+} // namespace eng
