@@ -1,0 +1,90 @@
+#pragma once
+// The game's client of its online service. Each request opens its own connection, waits for the
+// server's accept packet, sends one request and handles at most one answer. Network events are
+// decoded on the connection's worker thread and acted on in the main thread (PostToMainThread), so
+// settings writes and delegate calls always happen on the main thread.
+#include "engine/core/Ref.h"
+#include "online/PacketRecords.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSettings;
+class CPacketBase;
+class SocketManagerImpl;
+
+// Implemented by callers; every operation has an empty default. Called on the main thread only.
+class SocketManagerDelegate {
+public:
+    virtual ~SocketManagerDelegate() = default;
+    // result > 0: the friend ID exists (nickname is that player's); 0: it does not; -1: no answer.
+    virtual void OnRecvSystemResCheckFriendID(int /*result*/, const char* /*nickname*/) {}
+    // The list is valid during the call only.
+    virtual void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>& /*list*/) {}
+    // The rankings have been stored in the settings.
+    virtual void OnRecvScoreResRanking() {}
+};
+
+// What a manager needs from the application. create() fills it from GameApp; tests build their own.
+struct SocketManagerContext {
+    CSettings* settings = nullptr;
+    int appNo = 0;
+    std::function<bool()> isInternetConnection; // empty: always online
+    std::string host;                           // game server host (dotted address or name)
+    int port = 0;
+};
+
+class SocketManager : public eng::Ref {
+public:
+    enum State {
+        StateIdle = 0,
+        StateWaitMakeAccount = 2,
+        StateSendAvatarInfo = 3,
+        StateCheckFriendID = 4,
+        StateAvatarReqInfo = 5,
+        StateSendScore = 6,
+        StateSendAppIconClick = 7,
+        StateReqRanking = 8,
+        StateReqEnableGameFeat = 9,
+        StateReqEnableIMobileIconAd = 10,
+        StateReqRefreshTime = 11,
+    };
+    static constexpr int kOSType = 1;
+
+    // An autoreleased manager bound to the running GameApp (keep it in a RefPtr).
+    static SocketManager* create();
+    // An autoreleased manager bound to an explicit context.
+    static SocketManager* createWithContext(const SocketManagerContext& context);
+    // The server address of this build: MARROWGATE_SERVER=host:port overrides the built-in one.
+    static void DefaultServerAddress(std::string& host, int& port);
+
+    ~SocketManager() override;
+
+    void MakeNewAccount();
+    void SendAvatarInfo();
+    void ReqCheckFriendID(const char* friendID, SocketManagerDelegate* delegate);
+    void AvatarReqInfo(const std::vector<std::string>& friendIDs, SocketManagerDelegate* delegate);
+    void SendScore(int score, int firstTime, int coinCount);
+    void SendAppIconClick(int screenType, int appNo);
+    void ReqRanking(SocketManagerDelegate* delegate);
+    void ReqEnableGameFeat();
+    void ReqEnableIMobileIconAd();
+    void ReqRefreshTime();
+
+    bool IsStateIdle() const { return state_ == StateIdle; }
+    bool IsEnableConnect() const;
+    // Forgets the delegate: the request in progress finishes without a callback.
+    void Cancel() { delegate_ = nullptr; }
+    int GetState() const { return state_; }
+
+private:
+    explicit SocketManager(const SocketManagerContext& context);
+
+    SocketManagerContext context_;
+    eng::RefPtr<SocketManagerImpl> impl_;
+    SocketManagerDelegate* delegate_ = nullptr;
+    std::unique_ptr<CPacketBase> pendingPacket_;
+    int state_ = StateIdle;
+};
