@@ -56,7 +56,12 @@ public:
 
 protected:
     bool initWithDuration(float duration);
+    // Time a step may fall short of the duration and still end the action (float accumulation of
+    // 1/60 s steps).
+    static constexpr float kTimeEpsilon = 1e-4f;
     float elapsed_ = 0;
+    float overshoot_ = 0;
+    bool stepped_ = false;
 };
 
 class ActionInstant : public FiniteTimeAction {
@@ -345,8 +350,15 @@ private:
         Node* target;
         bool paused;
         bool removed = false;
+        unsigned long addedInUpdate = 0; // updates_ when added: not stepped by that update
     };
+    // Stops an entry's action and marks it; the entry itself goes in compact().
+    static void retire(Running& entry);
+    // Drops retired entries, unless an update is walking the list.
+    void compact();
     std::vector<Running> running_;
+    unsigned long updates_ = 0; // finished update() calls
+    int updating_ = 0;
 };
 
 } // namespace eng
