@@ -42,6 +42,11 @@ public:
     // the running one, or the running scene.
     Scene* getEnteringScene() const;
     size_t sceneStackSize() const { return stack_.size(); }
+    // Whether the scene change now under way cleans the outgoing scene up (replace and pop do, push
+    // does not). Transitions read it when they start.
+    bool isSendCleanupToScene() const { return sendCleanupToScene_; }
+    // True while a replace, push or pop waits for the next frame.
+    bool hasPendingScene() const { return next_ != nullptr; }
 
     // Animation: while stopped, frames do nothing (the app is in the background).
     void stopAnimation() { animating_ = false; }
@@ -85,7 +90,7 @@ private:
 
     Size design_{320, 480};
     double interval_ = 1.0 / 60;
-    Scene* running_ = nullptr;       // retained through stack_
+    Scene* running_ = nullptr;       // retained
     Scene* next_ = nullptr;          // retained while pending
     std::vector<Scene*> stack_;      // retained
     bool sendCleanupToScene_ = false;

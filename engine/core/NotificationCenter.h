@@ -19,8 +19,10 @@ private:
         void* owner;
         std::string name;
         std::function<void(Ref*)> fn;
+        unsigned long id = 0;
     };
     std::vector<Observer> observers_;
+    unsigned long nextId_ = 1;
 };
 
 } // namespace eng

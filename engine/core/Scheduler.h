@@ -33,7 +33,9 @@ private:
         bool paused;
         bool removed = false;
     };
+    void compact();
     std::vector<std::shared_ptr<Entry>> entries_;
+    int updating_ = 0; // removals only mark entries while an update walks them
 };
 
 } // namespace eng

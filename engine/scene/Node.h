@@ -47,6 +47,10 @@ public:
     void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
     virtual void setAnchorPoint(const Vec2& a) { anchor_ = a; }
     const Vec2& getAnchorPoint() const { return anchor_; }
+    // When set, position names the node's bottom-left corner and the anchor is only the pivot of
+    // scale and rotation (scenes).
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(const Size& s) { contentSize_ = s; }
     const Size& getContentSize() const { return contentSize_; }
     virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
@@ -116,11 +120,13 @@ protected:
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     bool visible_ = true;
+    bool ignoreAnchor_ = false;
     uint8_t opacity_ = 255;
     Color3B color_;
 
 private:
     friend class Director;
+    void detachChild(Node* child, bool cleanup);
     mutable std::vector<Node*> children_;
     mutable bool childrenDirty_ = false;
     Node* parent_ = nullptr;

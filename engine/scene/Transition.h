@@ -13,9 +13,13 @@ public:
 
 protected:
     bool initWithDuration(float duration, Scene* in);
+    // Cleans the outgoing scene up if the scene change asked for it and hands the screen to the
+    // incoming scene (from the next frame).
     void finish();
     RefPtr<Scene> in_, out_;
     float duration_ = 0;
+    bool cleanupOut_ = true; // taken from the director when the transition starts
+    bool finished_ = false;
 };
 
 // The outgoing scene fades into a colour, then the colour fades into the incoming scene, half the

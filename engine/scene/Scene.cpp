@@ -1,0 +1,72 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+Scene* Scene::create() {
+    auto* scene = new Scene;
+    if (scene->init()) return autoreleased(scene);
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    setContentSize(Director::instance().getWinSize());
+    setAnchorPoint({0.5f, 0.5f});
+    setIgnoreAnchorPointForPosition(true);
+    return true;
+}
+
+Layer* Layer::create() {
+    auto* layer = new Layer;
+    if (layer->init()) return autoreleased(layer);
+    delete layer;
+    return nullptr;
+}
+
+bool Layer::init() {
+    if (!Node::init()) return false;
+    setContentSize(Director::instance().getWinSize());
+    setAnchorPoint({0, 0});
+    return true;
+}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    auto* layer = new LayerColor;
+    if (layer->initWithColor(color)) return autoreleased(layer);
+    delete layer;
+    return nullptr;
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* layer = new LayerColor;
+    if (layer->initWithColor(color, width, height)) return autoreleased(layer);
+    delete layer;
+    return nullptr;
+}
+
+bool LayerColor::initWithColor(const Color4B& color) {
+    const Size win = Director::instance().getWinSize();
+    return initWithColor(color, win.width, win.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setColor({color.r, color.g, color.b});
+    setOpacity(color.a);
+    setContentSize({width, height});
+    return true;
+}
+
+void LayerColor::draw(Renderer& renderer, const Affine& transform) {
+    if (opacity_ == 0) return;
+    const float w = contentSize_.width, h = contentSize_.height;
+    const Vec2 corners[4] = {transform.apply({0, 0}), transform.apply({w, 0}), transform.apply({0, h}),
+                             transform.apply({w, h})};
+    renderer.addColorQuad(corners, Color4B{color_.r, color_.g, color_.b, opacity_});
+}
+
+} // namespace eng
