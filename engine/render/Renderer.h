@@ -42,7 +42,9 @@ public:
     // Called when SDL reports its render targets or device were reset.
     void handleDeviceReset();
 
+    // SDL_RenderGeometry calls since the last beginFrame.
     int drawCalls() const { return drawCalls_; }
+    bool isSoftware() const { return !window_; }
 
 private:
     Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window);
@@ -53,6 +55,9 @@ private:
     Size design_{320, 480};
     Texture2D* batchTexture_ = nullptr;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    SDL_Rect letterbox() const;
+    bool createTarget();
     int drawCalls_ = 0;
 };
 

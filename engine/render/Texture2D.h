@@ -47,6 +47,13 @@ public:
     SDL_Texture* deviceTexture(Renderer& renderer);
     // Forgets the device texture (the renderer lost it); it is made again on the next draw.
     void dropDeviceTexture();
+    bool hasDeviceTexture() const { return device_ != nullptr; }
+
+    // Every texture alive, cached or not (textures made from data are not in the cache, yet they
+    // must forget their device textures when the renderer loses them).
+    static void forEachLive(const std::function<void(Texture2D*)>& fn);
+    // Drops the device textures that belong to `owner` (every device texture when owner is null).
+    static void dropDeviceTextures(const Renderer* owner = nullptr);
 
 private:
     std::vector<uint8_t> pixels_;
@@ -57,6 +64,7 @@ private:
     SDL_Texture* device_ = nullptr;
     Renderer* deviceOwner_ = nullptr;
     bool dirty_ = true;
+    bool scaleModeDirty_ = true;
 };
 
 // Textures by file name. Lookups resolve the name through FileUtils.

@@ -47,6 +47,8 @@ public:
     void setAlignment(TextAlignment alignment);
     void setWidth(float width);
     Texture2D* getTexture() const { return texture_.get(); }
+    // Where each drawn glyph lies, in label points (origin bottom-left of the text box).
+    std::vector<Rect> getGlyphRects() const;
 
     void draw(Renderer& renderer, const Affine& transform) override;
 

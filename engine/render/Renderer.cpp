@@ -1,0 +1,243 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+
+#include <SDL_image.h>
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+
+constexpr int kDesignWidth = 320;
+constexpr int kDesignHeight = 480;
+
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window)
+    : renderer_(r), surface_(surface), window_(window) {
+    if (surface_) design_ = Size(float(surface_->w), float(surface_->h));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    // SDL frees every texture of the renderer with it: forget them first.
+    Texture2D::dropDeviceTextures(this);
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Renderer* Renderer::createForWindow(SDL_Window* window, bool vsync) {
+    if (!window) return nullptr;
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) {
+        Log("Renderer: no accelerated renderer (%s), using the software one", SDL_GetError());
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) {
+        Log("Renderer: cannot create a renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto* renderer = new Renderer(r, nullptr, true);
+    if (!renderer->createTarget()) {
+        // No render targets: let SDL scale the design screen, whole pixels when the window allows.
+        SDL_RenderSetLogicalSize(r, kDesignWidth, kDesignHeight);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        SDL_RenderSetIntegerScale(r, (w >= kDesignWidth && h >= kDesignHeight) ? SDL_TRUE : SDL_FALSE);
+    }
+    return renderer;
+}
+
+Renderer* Renderer::createSoftware(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log("Renderer: cannot create a %dx%d surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+    if (!r) {
+        Log("Renderer: cannot create the software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return new Renderer(r, surface, false);
+}
+
+bool Renderer::createTarget() {
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kDesignWidth,
+                                kDesignHeight);
+    if (!target_) return false;
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    return true;
+}
+
+SDL_Rect Renderer::letterbox() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const float fit = std::min(float(w) / kDesignWidth, float(h) / kDesignHeight);
+    // Whole multiples keep pixel art sharp; only a window smaller than the design screen shrinks it.
+    const float scale = fit >= 1.0f ? float(int(fit)) : fit;
+    SDL_Rect dest;
+    dest.w = std::max(1, int(kDesignWidth * scale));
+    dest.h = std::max(1, int(kDesignHeight * scale));
+    dest.x = (w - dest.w) / 2;
+    dest.y = (h - dest.h) / 2;
+    return dest;
+}
+
+void Renderer::beginFrame(const Color4B& clear) {
+    drawCalls_ = 0;
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Color4B& color,
+                       bool flipX, bool flipY) {
+    if (!texture) {
+        addColorQuad(corners, color);
+        return;
+    }
+    if (texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return;
+    if (!vertices_.empty() && batchTexture_ != texture) flush();
+    batchTexture_ = texture;
+
+    const float tw = float(texture->getPixelsWide());
+    const float th = float(texture->getPixelsHigh());
+    float u0 = source.getMinX() / tw, u1 = source.getMaxX() / tw;
+    float vTop = source.getMinY() / th, vBottom = source.getMaxY() / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(vTop, vBottom);
+
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const float h = design_.height;
+    const int base = int(vertices_.size());
+    // GL corners (y up) become SDL positions (y down).
+    vertices_.push_back({{corners[0].x, h - corners[0].y}, c, {u0, vBottom}});
+    vertices_.push_back({{corners[1].x, h - corners[1].y}, c, {u1, vBottom}});
+    vertices_.push_back({{corners[2].x, h - corners[2].y}, c, {u0, vTop}});
+    vertices_.push_back({{corners[3].x, h - corners[3].y}, c, {u1, vTop}});
+    // Two triangles sharing the diagonal, which the software renderer recognises as one rectangle.
+    const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+    indices_.insert(indices_.end(), quad, quad + 6);
+}
+
+void Renderer::addColorQuad(const Vec2 corners[4], const Color4B& color) {
+    if (!vertices_.empty() && batchTexture_ != nullptr) flush();
+    batchTexture_ = nullptr;
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const float h = design_.height;
+    const int base = int(vertices_.size());
+    for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, h - corners[i].y}, c, {0, 0}});
+    const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+    indices_.insert(indices_.end(), quad, quad + 6);
+}
+
+void Renderer::flush() {
+    if (vertices_.empty()) return;
+    SDL_Texture* device = nullptr;
+    bool drawable = true;
+    if (batchTexture_) {
+        device = batchTexture_->deviceTexture(*this);
+        drawable = device != nullptr;
+    }
+    if (drawable) {
+        SDL_RenderGeometry(renderer_, device, vertices_.data(), int(vertices_.size()), indices_.data(),
+                           int(indices_.size()));
+        ++drawCalls_;
+    }
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+}
+
+void Renderer::endFrame() {
+    flush();
+    if (window_ && target_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect dest = letterbox();
+        SDL_RenderCopy(renderer_, target_, nullptr, &dest);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+std::vector<uint8_t> Renderer::readPixels() {
+    flush();
+    const int w = int(design_.width), h = int(design_.height);
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0);
+    if (!window_ || target_) {
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+        if (target_) SDL_SetRenderTarget(renderer_, target_);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0)
+            Log("Renderer: cannot read pixels: %s", SDL_GetError());
+        if (target_) SDL_SetRenderTarget(renderer_, previous);
+        return pixels;
+    }
+    // Logical-size mode: read the scaled screen and sample it back to the design size.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ow <= 0 || oh <= 0) return pixels;
+    std::vector<uint8_t> full(size_t(ow) * size_t(oh) * 4, 0);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer_, &viewport);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, full.data(), ow * 4);
+    SDL_RenderSetLogicalSize(renderer_, w, h);
+    const float left = viewport.x * sx, top = viewport.y * sy;
+    for (int y = 0; y < h; ++y) {
+        const int oy = std::clamp(int(top + (y + 0.5f) * sy), 0, oh - 1);
+        for (int x = 0; x < w; ++x) {
+            const int ox = std::clamp(int(left + (x + 0.5f) * sx), 0, ow - 1);
+            std::copy_n(&full[(size_t(oy) * ow + ox) * 4], 4, &pixels[(size_t(y) * w + x) * 4]);
+        }
+    }
+    return pixels;
+}
+
+bool Renderer::screenshot(const std::string& pngPath) {
+    std::vector<uint8_t> pixels = readPixels();
+    const int w = int(design_.width), h = int(design_.height);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log("Renderer: cannot wrap the screenshot: %s", SDL_GetError());
+        return false;
+    }
+    const bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
+    if (!ok) Log("Renderer: cannot write \"%s\": %s", pngPath.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void Renderer::loseContext() {
+    handleDeviceReset();
+}
+
+void Renderer::handleDeviceReset() {
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+    Texture2D::dropDeviceTextures(this);
+    TextureCache::instance().reloadAllTextures();
+    if (window_ && target_ && !createTarget()) {
+        Log("Renderer: lost the design-size target: %s", SDL_GetError());
+        SDL_RenderSetLogicalSize(renderer_, kDesignWidth, kDesignHeight);
+    }
+}
+
+} // namespace eng

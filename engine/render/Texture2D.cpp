@@ -1,0 +1,257 @@
+#include "engine/render/Texture2D.h"
+
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+
+namespace {
+
+// The largest side we accept; bigger pictures are corrupt files or mistakes.
+constexpr int kMaxSide = 8192;
+
+// Never destroyed: textures may die during static destruction, after a local static would have.
+std::vector<Texture2D*>& liveTextures() {
+    static auto* live = new std::vector<Texture2D*>();
+    return *live;
+}
+
+// Reads a picture file into RGBA bytes (R, G, B, A in memory, top row first).
+bool loadRgba(const std::string& path, std::vector<uint8_t>& out, int& wide, int& high) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        Log("Texture2D: cannot load \"%s\": %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    // RGBA32 is the byte order R, G, B, A on every machine (ABGR8888 on little-endian ones).
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+        Log("Texture2D: cannot convert \"%s\": %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    if (rgba->w <= 0 || rgba->h <= 0 || rgba->w > kMaxSide || rgba->h > kMaxSide) {
+        Log("Texture2D: \"%s\" has an unusable size %dx%d", path.c_str(), rgba->w, rgba->h);
+        SDL_FreeSurface(rgba);
+        return false;
+    }
+    wide = rgba->w;
+    high = rgba->h;
+    out.resize(size_t(wide) * size_t(high) * 4);
+    SDL_LockSurface(rgba);
+    for (int row = 0; row < high; ++row) {
+        std::memcpy(out.data() + size_t(row) * size_t(wide) * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch),
+                    size_t(wide) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+} // namespace
+
+Texture2D::Texture2D() {
+    liveTextures().push_back(this);
+}
+
+Texture2D::~Texture2D() {
+    dropDeviceTexture();
+    auto& live = liveTextures();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void Texture2D::forEachLive(const std::function<void(Texture2D*)>& fn) {
+    // A copy, so the callback may create or destroy textures.
+    std::vector<Texture2D*> live = liveTextures();
+    for (Texture2D* t : live) fn(t);
+}
+
+void Texture2D::dropDeviceTextures(const Renderer* owner) {
+    for (Texture2D* t : liveTextures()) {
+        if (!owner || t->deviceOwner_ == owner) t->dropDeviceTexture();
+    }
+}
+
+bool Texture2D::initWithFile(const std::string& fullPath) {
+    std::vector<uint8_t> pixels;
+    int wide = 0, high = 0;
+    if (!loadRgba(fullPath, pixels, wide, high)) return false;
+    pixels_ = std::move(pixels);
+    pixelsWide_ = wide;
+    pixelsHigh_ = high;
+    contentSize_ = Size(float(wide), float(high));
+    path_ = fullPath;
+    dirty_ = true;
+    return true;
+}
+
+bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, const Size& contentSize) {
+    if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0 || pixelsWide > kMaxSide || pixelsHigh > kMaxSide) {
+        Log("Texture2D: refusing pixel data of %dx%d", pixelsWide, pixelsHigh);
+        return false;
+    }
+    const size_t bytes = size_t(pixelsWide) * size_t(pixelsHigh) * 4;
+    pixels_.assign(static_cast<const uint8_t*>(rgba), static_cast<const uint8_t*>(rgba) + bytes);
+    if (pixelsWide != pixelsWide_ || pixelsHigh != pixelsHigh_) dropDeviceTexture();
+    pixelsWide_ = pixelsWide;
+    pixelsHigh_ = pixelsHigh;
+    contentSize_ = contentSize;
+    path_.clear();
+    dirty_ = true;
+    return true;
+}
+
+void Texture2D::setAliasTexParameters() {
+    if (!aliased_) scaleModeDirty_ = true;
+    aliased_ = true;
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    if (aliased_) scaleModeDirty_ = true;
+    aliased_ = false;
+}
+
+void Texture2D::updatePixels(const void* rgba) {
+    if (!rgba || pixels_.empty()) return;
+    std::memcpy(pixels_.data(), rgba, pixels_.size());
+    dirty_ = true;
+}
+
+bool Texture2D::isRegionTransparent(const Rect& pixelRect) const {
+    // Pixels outside the texture count as transparent.
+    const int x0 = std::max(0, int(std::floor(pixelRect.getMinX())));
+    const int y0 = std::max(0, int(std::floor(pixelRect.getMinY())));
+    const int x1 = std::min(pixelsWide_, int(std::ceil(pixelRect.getMaxX())));
+    const int y1 = std::min(pixelsHigh_, int(std::ceil(pixelRect.getMaxY())));
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = pixels_.data() + (size_t(y) * size_t(pixelsWide_)) * 4;
+        for (int x = x0; x < x1; ++x) {
+            if (row[size_t(x) * 4 + 3] != 0) return false;
+        }
+    }
+    return true;
+}
+
+bool Texture2D::reloadFromFile() {
+    if (path_.empty()) return false;
+    std::vector<uint8_t> pixels;
+    int wide = 0, high = 0;
+    if (!loadRgba(path_, pixels, wide, high)) return false; // keeps the pixels it had
+    if (wide != pixelsWide_ || high != pixelsHigh_) dropDeviceTexture();
+    pixels_ = std::move(pixels);
+    pixelsWide_ = wide;
+    pixelsHigh_ = high;
+    contentSize_ = Size(float(wide), float(high));
+    dirty_ = true;
+    return true;
+}
+
+SDL_Texture* Texture2D::deviceTexture(Renderer& renderer) {
+    if (pixels_.empty()) return nullptr;
+    if (device_ && deviceOwner_ != &renderer) dropDeviceTexture();
+    if (!device_) {
+        device_ = SDL_CreateTexture(renderer.sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                    pixelsWide_, pixelsHigh_);
+        if (!device_) {
+            Log("Texture2D: cannot create a %dx%d device texture: %s", pixelsWide_, pixelsHigh_,
+                SDL_GetError());
+            return nullptr;
+        }
+        deviceOwner_ = &renderer;
+        SDL_SetTextureBlendMode(device_, SDL_BLENDMODE_BLEND);
+        dirty_ = true;
+        scaleModeDirty_ = true;
+    }
+    if (scaleModeDirty_) {
+        SDL_SetTextureScaleMode(device_, aliased_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        scaleModeDirty_ = false;
+    }
+    if (dirty_) {
+        SDL_UpdateTexture(device_, nullptr, pixels_.data(), pixelsWide_ * 4);
+        dirty_ = false;
+    }
+    return device_;
+}
+
+void Texture2D::dropDeviceTexture() {
+    // The handle stays valid after a device reset, so destroying it is safe and frees SDL's copy.
+    if (device_) SDL_DestroyTexture(device_);
+    device_ = nullptr;
+    deviceOwner_ = nullptr;
+    dirty_ = true;
+    scaleModeDirty_ = true;
+}
+
+// --- TextureCache ---
+
+TextureCache& TextureCache::instance() {
+    // Never destroyed, so no texture outlives SDL at exit by being freed after SDL_Quit.
+    static auto* cache = new TextureCache();
+    return *cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& file) {
+    const std::string key = FileUtils::instance().fullPathForFilename(file);
+    for (auto& [name, texture] : textures_) {
+        if (name == key) return texture.get();
+    }
+    RefPtr<Texture2D> texture;
+    {
+        auto* fresh = new Texture2D();
+        texture = fresh;
+        fresh->release(); // the RefPtr holds the only reference
+    }
+    if (!texture->initWithFile(key)) return nullptr;
+    textures_.emplace_back(key, texture);
+    return texture.get();
+}
+
+Texture2D* TextureCache::textureForKey(const std::string& file) const {
+    const std::string key = FileUtils::instance().fullPathForFilename(file);
+    for (auto& [name, texture] : textures_) {
+        if (name == key) return texture.get();
+    }
+    return nullptr;
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (!texture) return;
+    textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
+                                   [texture](const auto& entry) { return entry.second.get() == texture; }),
+                    textures_.end());
+}
+
+void TextureCache::removeTextureForKey(const std::string& file) {
+    const std::string key = FileUtils::instance().fullPathForFilename(file);
+    textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
+                                   [&key](const auto& entry) { return entry.first == key; }),
+                    textures_.end());
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
+
+void TextureCache::reloadAllTextures() {
+    // Filtering stays as it was: a reloaded picture keeps its nearest or smooth setting.
+    auto entries = textures_;
+    for (auto& [name, texture] : entries) {
+        texture->dropDeviceTexture();
+        texture->reloadFromFile();
+    }
+}
+
+void TextureCache::forEach(const std::function<void(Texture2D*)>& fn) const {
+    auto entries = textures_;
+    for (auto& [name, texture] : entries) fn(texture.get());
+}
+
+} // namespace eng
