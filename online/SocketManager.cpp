@@ -1,11 +1,9 @@
 #include "online/SocketManager.h"
 
+#include "online/PacketBase.h"
+
 #include <cstdlib>
 
-class CPacketBase {
-public:
-    virtual ~CPacketBase() = default;
-};
 class SocketManagerImpl : public eng::Ref {};
 
 SocketManager* SocketManager::create() {

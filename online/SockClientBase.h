@@ -1,0 +1,30 @@
+#pragma once
+// An abstract TCP client. Its worker thread delivers received bytes through Recv and the peer's orderly
+// close through OnDisconnect; both run on the worker and may call Send and Disconnect.
+#include <cstddef>
+#include <memory>
+
+class CSockClientImpl;
+
+class CSockClientBase {
+public:
+    CSockClientBase();
+    virtual ~CSockClientBase();
+    CSockClientBase(const CSockClientBase&) = delete;
+    CSockClientBase& operator=(const CSockClientBase&) = delete;
+
+    // Starts the worker; returns when it runs and has its socket.
+    virtual void Create();
+    // Stops and joins the worker. Never on the worker itself (from inside a callback).
+    virtual void Destroy();
+    virtual void Disconnect();
+    virtual void OnDisconnect() = 0;
+    virtual void Send(const void* data, size_t length);
+    virtual void Recv(const void* data, size_t length) = 0;
+    void Connect(const char* host, int port);
+    // True once disconnected (or before the socket exists).
+    bool IsClosed() const;
+
+private:
+    std::unique_ptr<CSockClientImpl> impl_;
+};

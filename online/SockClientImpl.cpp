@@ -1,0 +1,162 @@
+#include "online/SockClientImpl.h"
+
+#include "online/SockClientBase.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cassert>
+
+CSockClientImpl::~CSockClientImpl() {
+    Destroy();
+}
+
+void CSockClientImpl::Create(CSockClientBase* owner) {
+    owner_ = owner;
+    worker_ = std::thread(&CSockClientImpl::ThreadMain, this);
+    started_.Wait();
+}
+
+void CSockClientImpl::Connect(const char* host, int port) {
+    lock_.Lock();
+    CAutoUnlock unlock(&lock_);
+    host_ = host ? host : "";
+    port_ = port;
+    connectPending_.SetEvent();
+}
+
+void CSockClientImpl::Send(const void* data, size_t length) {
+    lock_.Lock();
+    CAutoUnlock unlock(&lock_);
+    if (socket_ <= 0 || !data || length == 0) return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    sendQueue_.push_back(QueuedBuffer{std::vector<uint8_t>(bytes, bytes + length), 0});
+    sendPending_.SetEvent();
+}
+
+void CSockClientImpl::Disconnect() {
+    if (!IsClosed()) DisconnectCore();
+}
+
+void CSockClientImpl::DisconnectCore() {
+    // Taking the lock waits for a tick (and its callbacks) running on the worker to finish.
+    lock_.Lock();
+    CAutoUnlock unlock(&lock_);
+    owner_ = nullptr;
+    if (socket_ > 0) close(socket_);
+    socket_ = 0;
+    sendQueue_.clear();
+    sendPending_.ResetEvent();
+    connectPending_.ResetEvent();
+}
+
+void CSockClientImpl::Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    DisconnectCore();
+    stop_.SetEvent();
+    if (worker_.joinable()) {
+        assert(worker_.get_id() != std::this_thread::get_id() &&
+               "a client must not be destroyed on its worker");
+        worker_.join();
+    }
+}
+
+bool CSockClientImpl::IsClosed() {
+    lock_.Lock();
+    CAutoUnlock unlock(&lock_);
+    return socket_ <= 0;
+}
+
+void CSockClientImpl::ThreadMain() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd > 0) {
+        int on = 1;
+        ioctl(fd, FIONBIO, &on);
+    }
+    {
+        lock_.Lock();
+        CAutoUnlock unlock(&lock_);
+        // 0 means "no socket" here; a descriptor 0 (stdin closed) is kept out of the way as failure.
+        socket_ = fd == 0 ? -1 : fd;
+        if (fd == 0) close(fd);
+    }
+    started_.SetEvent();
+    while (!stop_.GetEvent()) {
+        ThreadMainCore();
+        usleep(1000);
+    }
+}
+
+bool CSockClientImpl::StartConnect() {
+    std::string host;
+    int port;
+    {
+        lock_.Lock();
+        CAutoUnlock unlock(&lock_);
+        host = host_;
+        port = port_;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port & 0xFFFF));
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        // Resolution blocks, so it runs without the lock.
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* result = nullptr;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result) return false;
+        address.sin_addr = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr;
+        freeaddrinfo(result);
+    }
+    lock_.Lock();
+    CAutoUnlock unlock(&lock_);
+    if (socket_ <= 0 || !connectPending_.GetEvent()) return true; // closed meanwhile
+    address_ = address;
+    connect(socket_, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
+    connectPending_.ResetEvent();
+    return true;
+}
+
+void CSockClientImpl::FlushQueue() {
+    while (!sendQueue_.empty()) {
+        QueuedBuffer& buffer = sendQueue_.front();
+        const ssize_t n = send(socket_, buffer.bytes.data() + buffer.written,
+                               buffer.bytes.size() - buffer.written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            buffer.written += static_cast<size_t>(n);
+            if (buffer.written == buffer.bytes.size()) sendQueue_.pop_front();
+            continue;
+        }
+        if (n < 0 && (errno == EINTR)) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN)) return; // next tick
+        sendQueue_.clear(); // the connection broke: what is left can never arrive
+        break;
+    }
+    sendPending_.ResetEvent();
+}
+
+void CSockClientImpl::ThreadMainCore() {
+    if (connectPending_.GetEvent()) {
+        StartConnect();
+        return; // no data moves in the tick that starts the connection
+    }
+    lock_.Lock();
+    CAutoUnlock unlock(&lock_);
+    if (socket_ <= 0) return;
+    if (sendPending_.GetEvent()) FlushQueue();
+
+    const ssize_t n = recv(socket_, receiveBuffer_, sizeof receiveBuffer_, MSG_DONTWAIT);
+    if (n > 0) {
+        if (owner_) owner_->Recv(receiveBuffer_, static_cast<size_t>(n));
+    } else if (n == 0) {
+        if (owner_) owner_->OnDisconnect();
+    }
+    // Errors, including would-block and not-yet-connected, are ignored.
+}

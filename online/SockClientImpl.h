@@ -1,0 +1,66 @@
+#pragma once
+// The transport's worker: one thread per client, a non-blocking IPv4 TCP socket, a connect request, a
+// queue of outgoing buffers and a receive loop polled about a thousand times a second.
+#include "online/EventFlg.h"
+#include "online/LockUtil.h"
+
+#include <netinet/in.h>
+
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CSockClientBase;
+
+class CSockClientImpl {
+public:
+    static constexpr size_t kReceiveBufferSize = 1024;
+
+    CSockClientImpl() = default;
+    ~CSockClientImpl();
+    CSockClientImpl(const CSockClientImpl&) = delete;
+    CSockClientImpl& operator=(const CSockClientImpl&) = delete;
+
+    // Starts the worker and returns once it has its socket.
+    void Create(CSockClientBase* owner);
+    // Records the request; the worker connects on its next tick.
+    void Connect(const char* host, int port);
+    // Queues a copy of the bytes; nothing when there is no socket.
+    void Send(const void* data, size_t length);
+    void Disconnect();
+    // Closes the socket and forgets the owner. Once it returns, no callback is running or will follow.
+    void DisconnectCore();
+    // Closes, stops and joins the worker. Never call it on the worker itself.
+    void Destroy();
+
+    bool IsClosed();
+
+private:
+    struct QueuedBuffer {
+        std::vector<uint8_t> bytes;
+        size_t written = 0;
+    };
+
+    void ThreadMain();
+    void ThreadMainCore();
+    // Starts the connection; false while the host does not resolve.
+    bool StartConnect();
+    void FlushQueue();
+
+    CSockClientBase* owner_ = nullptr;
+    std::thread worker_;
+    CEventFlg started_;
+    CEventFlg stop_;
+    CEventFlg sendPending_;
+    CEventFlg connectPending_;
+    // Recursive: the callbacks run under it and may call Send and Disconnect on this client.
+    CLockUtil lock_{true};
+    int socket_ = 0;
+    sockaddr_in address_{};
+    uint8_t receiveBuffer_[kReceiveBufferSize] = {};
+    std::deque<QueuedBuffer> sendQueue_;
+    std::string host_;
+    int port_ = 0;
+    bool destroyed_ = false;
+};
