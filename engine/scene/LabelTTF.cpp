@@ -1,0 +1,366 @@
+#include "engine/scene/LabelTTF.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include <SDL_ttf.h>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace eng {
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool hasSuffix(const std::string& s, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+    return true;
+}
+
+// Asks fontconfig for the file of a pattern, running fc-match directly (no shell).
+std::string fcMatch(const std::string& pattern) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string format = "%{file}";
+    char* argv[] = {const_cast<char*>("fc-match"),
+                    const_cast<char*>("-f"),
+                    format.data(),
+                    const_cast<char*>("--"),
+                    const_cast<char*>(pattern.c_str()),
+                    nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 && out.size() < 4096)
+            out.append(buffer, static_cast<size_t>(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out.clear();
+    }
+    ::close(fds[0]);
+    return fileExists(out) ? out : std::string();
+}
+
+std::string firstExisting(std::initializer_list<const char*> paths) {
+    for (const char* p : paths)
+        if (fileExists(p)) return p;
+    return {};
+}
+
+std::string lookUpFont(const std::string& fontName, bool japanese) {
+    if (japanese) {
+        std::string path = firstExisting({"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                                          "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+                                          "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"});
+        if (path.empty()) path = fcMatch(":lang=ja");
+        return path;
+    }
+    if (hasSuffix(fontName, ".ttf") || hasSuffix(fontName, ".otf") || hasSuffix(fontName, ".ttc")) {
+        std::string path = FileUtils::instance().fullPathForFilename(fontName);
+        return fileExists(path) ? path : std::string();
+    }
+    if (fontName.empty() || fontName == "Arial" || fontName == "Helvetica") {
+        std::string path = firstExisting({"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                          "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"});
+        if (path.empty()) path = fcMatch("Liberation Sans");
+        return path;
+    }
+    return fcMatch(fontName);
+}
+
+// Fonts stay open for the life of the process, one per file and pixel size.
+TTF_Font* openFont(const std::string& path, int pixelSize) {
+    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    static bool ready = TTF_WasInit() || TTF_Init() == 0;
+    if (!ready) return nullptr;
+    auto key = std::make_pair(path, pixelSize);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    fonts[key] = font;
+    return font;
+}
+
+std::string encodeUtf8(uint32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else {
+        out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    }
+    return out;
+}
+
+bool isWideChar(uint32_t cp) {
+    return (cp >= 0x3000 && cp <= 0x30ff) || (cp >= 0x3400 && cp <= 0x4dbf) ||
+           (cp >= 0x4e00 && cp <= 0x9fff) || (cp >= 0xf900 && cp <= 0xfaff) || (cp >= 0xff00 && cp <= 0xffef);
+}
+
+int textWidth(TTF_Font* font, const std::string& text) {
+    int w = 0, h = 0;
+    if (text.empty() || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+}
+
+void trimSpaces(std::string& s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    s.erase(0, b);
+}
+
+// Greedy wrapping: break after the last space, or between two wide (CJK) characters, or, when a single
+// word is wider than the box, inside the word.
+std::vector<std::string> wrapLines(TTF_Font* font, const std::string& text, int maxWidth) {
+    std::vector<std::string> lines;
+    std::string paragraph;
+    auto flushParagraph = [&](const std::string& para) {
+        if (maxWidth <= 0) {
+            lines.push_back(para);
+            return;
+        }
+        std::string current;
+        size_t lastBreak = 0; // byte offset in current where a new line may start
+        for (uint32_t cp : DecodeUtf8(para)) {
+            std::string ch = encodeUtf8(cp);
+            std::string candidate = current + ch;
+            if (current.empty() || textWidth(font, candidate) <= maxWidth) {
+                if (isWideChar(cp) && !current.empty()) lastBreak = current.size();
+                current = candidate;
+                if (cp == ' ') lastBreak = current.size();
+                continue;
+            }
+            if (cp == ' ') {
+                trimSpaces(current);
+                lines.push_back(current);
+                current.clear();
+                lastBreak = 0;
+                continue;
+            }
+            size_t cut = isWideChar(cp) ? current.size() : lastBreak;
+            if (cut == 0) cut = current.size();
+            std::string head = current.substr(0, cut), tail = current.substr(cut);
+            trimSpaces(head);
+            lines.push_back(head);
+            current = tail + ch;
+            size_t lead = 0;
+            while (lead < current.size() && current[lead] == ' ') ++lead;
+            current.erase(0, lead);
+            lastBreak = 0;
+        }
+        trimSpaces(current);
+        lines.push_back(current);
+    };
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        flushParagraph(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+template <class T> RefPtr<T> adopt(T* object) {
+    RefPtr<T> ref(object);
+    object->release();
+    return ref;
+}
+
+} // namespace
+
+LabelTTF::LabelTTF() {
+    anchor_ = Vec2(0.5f, 0.5f);
+}
+
+LabelTTF::~LabelTTF() = default;
+
+LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
+                           const Size& dimensions, TextAlignment hAlign, TextVAlignment vAlign) {
+    auto* label = new LabelTTF();
+    if (!label->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign)) {
+        delete label;
+        return nullptr;
+    }
+    return autoreleased(label);
+}
+
+bool LabelTTF::initWithString(const std::string& text, const std::string& fontName, float fontSize,
+                              const Size& dimensions, TextAlignment hAlign, TextVAlignment vAlign) {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    text_ = text;
+    fontName_ = fontName;
+    fontSize_ = fontSize;
+    dimensions_ = dimensions;
+    hAlign_ = hAlign;
+    vAlign_ = vAlign;
+    render();
+    return true;
+}
+
+void LabelTTF::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    render();
+}
+
+void LabelTTF::setFontName(const std::string& fontName) {
+    fontName_ = fontName;
+    render();
+}
+
+void LabelTTF::setFontSize(float size) {
+    fontSize_ = size;
+    render();
+}
+
+void LabelTTF::setDimensions(const Size& dimensions) {
+    dimensions_ = dimensions;
+    render();
+}
+
+void LabelTTF::setHorizontalAlignment(TextAlignment alignment) {
+    hAlign_ = alignment;
+    render();
+}
+
+void LabelTTF::setVerticalAlignment(TextVAlignment alignment) {
+    vAlign_ = alignment;
+    render();
+}
+
+std::string LabelTTF::fontPathFor(const std::string& fontName, bool japanese) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, bool>, std::string> found;
+    std::lock_guard lock(mutex);
+    auto key = std::make_pair(fontName, japanese);
+    auto it = found.find(key);
+    if (it != found.end()) return it->second;
+    return found[key] = lookUpFont(fontName, japanese);
+}
+
+bool LabelTTF::containsJapanese(const std::string& text) {
+    for (uint32_t cp : DecodeUtf8(text))
+        if (isWideChar(cp)) return true;
+    return false;
+}
+
+void LabelTTF::render() {
+    texture_.reset();
+    lines_.clear();
+    setContentSize(Size(std::max(0.0f, dimensions_.width), std::max(0.0f, dimensions_.height)));
+
+    std::string path = fontPathFor(fontName_, containsJapanese(text_));
+    int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_)));
+    TTF_Font* font = path.empty() ? nullptr : openFont(path, pixelSize);
+    if (!font) {
+        Log("LabelTTF: no font for \"%s\" (%s)", fontName_.c_str(),
+            path.empty() ? "not found" : TTF_GetError());
+        return;
+    }
+
+    int wrapWidth = dimensions_.width > 0 ? static_cast<int>(std::floor(dimensions_.width)) : 0;
+    lines_ = wrapLines(font, text_, wrapWidth);
+    int lineSkip = TTF_FontLineSkip(font);
+    int blockWidth = 0;
+    for (const auto& line : lines_) blockWidth = std::max(blockWidth, textWidth(font, line));
+    int blockHeight = static_cast<int>(lines_.size()) * lineSkip;
+
+    float boxWidth = dimensions_.width > 0 ? dimensions_.width : static_cast<float>(blockWidth);
+    float boxHeight = dimensions_.height > 0 ? dimensions_.height : static_cast<float>(blockHeight);
+    setContentSize(Size(boxWidth, boxHeight));
+    if (text_.empty()) return;
+
+    int texWidth = std::max(1, static_cast<int>(std::ceil(boxWidth)));
+    int texHeight = std::max(1, static_cast<int>(std::ceil(boxHeight)));
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, texWidth, texHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!target) {
+        Log("LabelTTF: cannot make a %dx%d surface (%s)", texWidth, texHeight, SDL_GetError());
+        return;
+    }
+    SDL_FillRect(target, nullptr, 0);
+
+    int top = 0;
+    if (vAlign_ == TextVAlignment::Center)
+        top = (texHeight - blockHeight) / 2;
+    else if (vAlign_ == TextVAlignment::Bottom)
+        top = texHeight - blockHeight;
+    const SDL_Color white{255, 255, 255, 255};
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].empty()) continue;
+        SDL_Surface* line = TTF_RenderUTF8_Blended(font, lines_[i].c_str(), white);
+        if (!line) continue;
+        int x = 0;
+        if (hAlign_ == TextAlignment::Center)
+            x = (texWidth - line->w) / 2;
+        else if (hAlign_ == TextAlignment::Right)
+            x = texWidth - line->w;
+        SDL_Rect dst{x, top + static_cast<int>(i) * lineSkip, line->w, line->h};
+        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(line, nullptr, target, &dst);
+        SDL_FreeSurface(line);
+    }
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(texWidth) * texHeight * 4);
+    SDL_LockSurface(target);
+    for (int y = 0; y < texHeight; ++y)
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * texWidth * 4,
+                    static_cast<const uint8_t*>(target->pixels) + static_cast<size_t>(y) * target->pitch,
+                    static_cast<size_t>(texWidth) * 4);
+    SDL_UnlockSurface(target);
+    SDL_FreeSurface(target);
+
+    auto texture = adopt(new Texture2D());
+    if (!texture->initWithData(pixels.data(), texWidth, texHeight, Size(boxWidth, boxHeight))) return;
+    texture_ = texture;
+}
+
+void LabelTTF::draw(Renderer& renderer, const Affine& transform) {
+    if (!texture_) return;
+    const Size& s = getContentSize();
+    const Vec2 corners[4] = {transform.apply(Vec2(0, 0)), transform.apply(Vec2(s.width, 0)),
+                             transform.apply(Vec2(0, s.height)), transform.apply(Vec2(s.width, s.height))};
+    Rect source(0, 0, s.width, s.height);
+    renderer.addQuad(texture_.get(), corners, source, Color4B{color_.r, color_.g, color_.b, opacity_});
+}
+
+} // namespace eng

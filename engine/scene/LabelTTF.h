@@ -1,0 +1,66 @@
+#pragma once
+// Text drawn from a TrueType font: the text is laid out in the label's box (word-wrapped to its width,
+// aligned horizontally and vertically) and rendered once into a texture, which the label draws tinted
+// with its colour and opacity. "Arial" is served by Liberation Sans; text with Japanese characters by
+// a CJK font. A font that cannot be found gives one log line and an empty label.
+#include "engine/scene/LabelBMFont.h"
+#include "engine/scene/Node.h"
+#include <string>
+
+namespace eng {
+
+class Texture2D;
+
+enum class TextVAlignment { Top, Center, Bottom };
+
+class LabelTTF : public Node {
+public:
+    // A zero box sizes the label to its text (no wrapping); a zero box height fits the wrapped text.
+    static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
+                            const Size& dimensions = Size(), TextAlignment hAlign = TextAlignment::Center,
+                            TextVAlignment vAlign = TextVAlignment::Top);
+    ~LabelTTF() override;
+    bool initWithString(const std::string& text, const std::string& fontName, float fontSize,
+                        const Size& dimensions, TextAlignment hAlign, TextVAlignment vAlign);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setFontName(const std::string& fontName);
+    const std::string& getFontName() const { return fontName_; }
+    void setFontSize(float size);
+    float getFontSize() const { return fontSize_; }
+    void setDimensions(const Size& dimensions);
+    const Size& getDimensions() const { return dimensions_; }
+    void setHorizontalAlignment(TextAlignment alignment);
+    TextAlignment getHorizontalAlignment() const { return hAlign_; }
+    void setVerticalAlignment(TextVAlignment alignment);
+    TextVAlignment getVerticalAlignment() const { return vAlign_; }
+
+    // The rendered text (white, tinted when drawn); null for empty text or a missing font.
+    Texture2D* getTexture() const { return texture_.get(); }
+    // The lines the text was broken into, after the last layout.
+    const std::vector<std::string>& getLines() const { return lines_; }
+
+    void draw(Renderer& renderer, const Affine& transform) override;
+
+    // The font file used for a font name, "" when none is found. Japanese text asks for a CJK font.
+    static std::string fontPathFor(const std::string& fontName, bool japanese);
+    // True when the text holds kana, CJK ideographs or full-width forms.
+    static bool containsJapanese(const std::string& text);
+
+protected:
+    LabelTTF();
+
+private:
+    void render();
+
+    std::string text_, fontName_ = "Arial";
+    float fontSize_ = 12;
+    Size dimensions_;
+    TextAlignment hAlign_ = TextAlignment::Center;
+    TextVAlignment vAlign_ = TextVAlignment::Top;
+    RefPtr<Texture2D> texture_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace eng
