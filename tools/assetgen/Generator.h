@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "tools/assetgen/Diagnostics.h"
+
+namespace assetgen {
+
+// Builds every asset from the recipe folder:
+//   palette.txt                 the one palette
+//   font/*.txt                  the pixel font (dot_font.fnt and its page)
+//   art/**/*.txt                pictures and atlases; files naming the same canvas are merged
+//   sound/*.txt                 effects and music (NAME.ogg)
+//   strings/*.txt               localized texts, checked and copied to strings/
+// and writes atlas_rects.txt, one "file x y w h name" line per rectangle.
+class Generator {
+public:
+    bool Run(const std::string& recipeDir, const std::string& outDir, Diagnostics& diag);
+};
+
+} // namespace assetgen

@@ -1,0 +1,175 @@
+#include "tools/assetgen/PixelFont.h"
+
+#include <sstream>
+
+#include "tools/assetgen/Utf8.h"
+
+namespace assetgen {
+
+namespace {
+
+// "A", "space", "U+FF0D" or a quoted character.
+bool ParseGlyphName(const std::string& token, uint32_t* cp) {
+    std::string t = Unquoted(token);
+    if (t == "space") {
+        *cp = ' ';
+        return true;
+    }
+    if (t.size() > 2 && (t[0] == 'U' || t[0] == 'u') && t[1] == '+') {
+        char* end = nullptr;
+        unsigned long v = std::strtoul(t.c_str() + 2, &end, 16);
+        if (*end != '\0' || v == 0 || v > 0x10FFFF) return false;
+        *cp = static_cast<uint32_t>(v);
+        return true;
+    }
+    auto cps = DecodeUtf8(t);
+    if (cps.size() != 1) return false;
+    *cp = cps[0];
+    return true;
+}
+
+} // namespace
+
+bool PixelFont::Parse(const RecipeLines& lines, Diagnostics& diag) {
+    bool ok = true;
+    bool haveHeader = false;
+    const auto& all = lines.Lines();
+    auto fail = [&](int line, const std::string& msg) {
+        diag.Error(lines.Name(), line, msg);
+        ok = false;
+    };
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto& t = all[i].tokens;
+        if (t.empty()) continue;
+        if (t[0] == "font") {
+            // font NAME.fnt page NAME.png height H base B spacing S pagesize W H
+            if (t.size() < 2) {
+                fail(all[i].number, "font needs a file name");
+                continue;
+            }
+            fntName_ = t[1];
+            for (size_t k = 2; k + 1 < t.size(); k += 2) {
+                int v = 0;
+                if (t[k] == "page") {
+                    pageName_ = t[k + 1];
+                } else if (t[k] == "pagesize" && k + 2 < t.size() && ParseInt(t[k + 1], &pageW_) &&
+                           ParseInt(t[k + 2], &pageH_)) {
+                    ++k;
+                } else if (ParseInt(t[k + 1], &v) &&
+                           (t[k] == "height" || t[k] == "base" || t[k] == "spacing")) {
+                    (t[k] == "height" ? height_ : t[k] == "base" ? base_ : spacing_) = v;
+                } else {
+                    fail(all[i].number, "unknown font setting '" + t[k] + "'");
+                }
+            }
+            if (height_ < 1 || height_ > 32 || base_ < 0 || base_ > height_ || spacing_ < 0) {
+                fail(all[i].number, "font height/base/spacing out of range");
+            }
+            haveHeader = true;
+            continue;
+        }
+        if (t[0] != "glyph") {
+            fail(all[i].number, "expected 'font' or 'glyph', found '" + Unquoted(t[0]) + "'");
+            continue;
+        }
+        if (!haveHeader) fail(all[i].number, "glyph before the font line");
+        Glyph g;
+        int startLine = all[i].number;
+        if (t.size() != 2 || !ParseGlyphName(t[1], &g.codepoint)) {
+            fail(startLine, "glyph needs one character, 'space' or U+XXXX");
+        }
+        bool closed = false;
+        for (++i; i < all.size(); ++i) {
+            std::string row = RecipeLines::Trim(all[i].raw);
+            if (row == "end") {
+                closed = true;
+                break;
+            }
+            for (char c : row)
+                if (c != 'X' && c != '.') {
+                    fail(all[i].number, "glyph rows use only 'X' and '.'");
+                    break;
+                }
+            if (!g.rows.empty() && row.size() != g.rows[0].size())
+                fail(all[i].number, "glyph rows differ in width");
+            g.rows.push_back(row);
+        }
+        if (!closed) {
+            fail(startLine, "glyph without 'end'");
+            break;
+        }
+        if (static_cast<int>(g.rows.size()) != height_) {
+            fail(startLine, "glyph has " + std::to_string(g.rows.size()) + " rows, the font is " +
+                                std::to_string(height_) + " high");
+            continue;
+        }
+        g.width = static_cast<int>(g.rows[0].size());
+        if (glyphs_.count(g.codepoint)) {
+            fail(startLine, "glyph defined twice");
+            continue;
+        }
+        glyphs_[g.codepoint] = g;
+    }
+    if (!haveHeader) fail(1, "font file has no 'font' line");
+    return ok;
+}
+
+int PixelFont::TextWidth(const std::string& utf8) const {
+    int w = 0;
+    bool any = false;
+    for (uint32_t cp : DecodeUtf8(utf8)) {
+        auto it = glyphs_.find(cp);
+        if (it == glyphs_.end()) continue;
+        w += it->second.width + spacing_;
+        any = true;
+    }
+    return any ? w - spacing_ : 0;
+}
+
+void PixelFont::DrawText(Canvas& canvas, int x, int y, const std::string& utf8, Rgba colour, int unit) const {
+    for (uint32_t cp : DecodeUtf8(utf8)) {
+        auto it = glyphs_.find(cp);
+        if (it == glyphs_.end()) continue;
+        const Glyph& g = it->second;
+        for (int r = 0; r < height_; ++r)
+            for (int c = 0; c < g.width; ++c)
+                if (g.rows[r][c] == 'X') canvas.FillRect({x + c * unit, y + r * unit, unit, unit}, colour);
+        x += (g.width + spacing_) * unit;
+    }
+}
+
+Canvas PixelFont::BuildPage() {
+    Canvas page(pageW_, pageH_);
+    int x = 1, y = 1;
+    for (auto& [cp, g] : glyphs_) {
+        if (x + g.width + 1 > pageW_) {
+            x = 1;
+            y += height_ + 1;
+        }
+        g.pageX = x;
+        g.pageY = y;
+        for (int r = 0; r < height_; ++r)
+            for (int c = 0; c < g.width; ++c)
+                if (g.rows[r][c] == 'X') page.Put(x + c, y + r, Rgba{255, 255, 255, 255});
+        x += g.width + 1;
+    }
+    return page;
+}
+
+std::string PixelFont::FntText() const {
+    std::ostringstream out;
+    out << "info face=\"dot_font\" size=" << height_
+        << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 padding=0,0,0,0 spacing=1,1\n";
+    out << "common lineHeight=" << height_ + 1 << " base=" << base_ << " scaleW=" << pageW_
+        << " scaleH=" << pageH_ << " pages=1 packed=0\n";
+    out << "page id=0 file=\"" << pageName_ << "\"\n";
+    out << "chars count=" << glyphs_.size() << "\n";
+    for (const auto& [cp, g] : glyphs_) {
+        out << "char id=" << cp << " x=" << g.pageX << " y=" << g.pageY << " width=" << g.width
+            << " height=" << height_ << " xoffset=0 yoffset=0 xadvance=" << g.width + spacing_
+            << " page=0 chnl=15\n";
+    }
+    return out.str();
+}
+
+} // namespace assetgen

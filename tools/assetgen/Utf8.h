@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+// Code points of a UTF-8 text; a malformed byte becomes U+FFFD.
+std::vector<uint32_t> DecodeUtf8(const std::string& text);
+
+} // namespace assetgen
