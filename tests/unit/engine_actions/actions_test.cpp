@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +440,32 @@ TEST_F(ActionsTest, QueueWaitingForNoRunningActionsTakesOneFrameMorePerAction) {
     }
     EXPECT_EQ(startedOn, (std::vector<int>{0, 31, 92, 108}));
     EXPECT_EQ(endedOn, 139);
+}
+
+// Through the director: a scheduled function starts a move on a node of the running scene in frame 0;
+// the node has no running action after frame 30, and the move was applied in full.
+TEST(ActionsInTheDirector, MoveStartedFromAScheduledFunctionEndsOnFrame30) {
+    Director& director = Director::instance();
+    director.reset();
+    RefPtr<Scene> scene = Scene::create();
+    director.runWithScene(scene);
+    director.mainLoop(kStep, false); // the scene enters
+    RefPtr<Node> sprite = Node::create();
+    scene->addChild(sprite);
+    int frame = 0;
+    sprite->schedule(
+        [&](float) {
+            if (frame == 0) sprite->runAction(MoveTo::create(0.5f, Vec2(30, 0)));
+        },
+        "start");
+    int endedAfter = -1;
+    for (; frame < 40 && endedAfter < 0; ++frame) {
+        director.mainLoop(kStep, false);
+        if (sprite->getNumberOfRunningActions() == 0) endedAfter = frame;
+    }
+    EXPECT_EQ(endedAfter, 30);
+    EXPECT_EQ(sprite->getPosition(), Vec2(30, 0));
+    director.reset();
 }
 
 } // namespace
