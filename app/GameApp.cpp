@@ -1,0 +1,96 @@
+#include "app/GameApp.h"
+
+#include "ads/AdMediationManager.h"
+#include "ads/CAppInfoDownloadManager.h"
+#include "app/LaunchLayer.h"
+#include "app/LayerBase.h"
+#include "app/NativeBridge.h"
+#include "app/TextureUpdateManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "online/SocketManager.h"
+#include "save/CSettings.h"
+#include "title/TitleLayer.h"
+#include <cstdlib>
+#include <ctime>
+
+GameApp::GameApp() = default;
+
+GameApp::~GameApp() {
+    socketManager_.reset();
+}
+
+GameApp* GameApp::shared() {
+    return dynamic_cast<GameApp*>(eng::Application::getInstance());
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    eng::Director& director = eng::Director::instance();
+    director.setDesignResolutionSize(320, 480);
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60);
+
+    srand48(seed_ ? *seed_ : long(std::time(nullptr)));
+    eng::Log("Init Random = %d", int(lrand48() % 256));
+
+    auto settings = settingsDirectory_.empty() ? std::make_unique<CSettings>()
+                                               : std::make_unique<CSettings>(settingsDirectory_);
+    CSettings* loaded = settings.get();
+    SetSetting(std::move(settings));
+    loaded->Load();
+
+    SetTextureUpdateManager(std::make_unique<TextureUpdateManager>());
+    GetAppInfoDownloadManager()->Init();
+    GetAdMediationManager()->Init();
+
+    if (socketManagerEnabled_) socketManager_ = SocketManager::create();
+
+    director.runWithScene(firstScene_ ? firstScene_() : LaunchLayer::scene());
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    eng::Director::instance().stopAnimation();
+    musicWasPlaying_ = eng::Audio().isBackgroundMusicPlaying();
+    if (musicWasPlaying_) PauseBackgroundMusic(true);
+}
+
+void GameApp::applicationWillEnterForeground() {
+    eng::Director& director = eng::Director::instance();
+    director.startAnimation();
+    if (musicWasPlaying_) PauseBackgroundMusic(false);
+    GetAppInfoDownloadManager()->Init();
+    if (TextureUpdateManager* textures = GetTextureUpdateManager()) textures->Update();
+    ResetRollover();
+    ShowPopupAdView(-1);
+    if (eng::Scene* scene = director.getRunningScene()) {
+        // Copy: a hook may change the scene's children.
+        std::vector<eng::RefPtr<eng::Node>> children(scene->getChildren().begin(),
+                                                     scene->getChildren().end());
+        for (auto& child : children)
+            if (auto* layer = dynamic_cast<LayerBase*>(child.get())) layer->EnterForeground();
+    }
+}
+
+void GameApp::TouchCancel() {
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    if (!scene) return;
+    if (auto* title = dynamic_cast<TitleLayer*>(scene->getChildByTag(1))) title->TouchCancel();
+}
+
+void GameApp::SendAppIconClick(int place, int appNo) {
+    if (socketManager_) socketManager_->SendAppIconClick(place, appNo);
+}
+
+void GameApp::SendScore(int bestClearTime, int firstClearTime, int coinTotal) {
+    CSettings* settings = GetSetting();
+    if (settings && settings->disableSendScore) return;
+    bool bestOk = bestClearTime == 0 || (bestClearTime >= 12001 && bestClearTime <= 9999998);
+    bool firstOk = firstClearTime >= 0 && firstClearTime <= 9999998;
+    bool coinsOk = coinTotal >= 0 && coinTotal <= 9999999;
+    if (!bestOk || !firstOk || !coinsOk) return;
+    if (socketManager_) socketManager_->SendScore(bestClearTime, firstClearTime, coinTotal);
+    if (bestClearTime >= 18000) NativeSendScore(bestClearTime);
+}

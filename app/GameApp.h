@@ -1,0 +1,51 @@
+#pragma once
+// The game's single application object: starts the services and the launch scene, pauses and resumes
+// with the app, and forwards the two online reports to the socket manager.
+#include "app/GameAppBase.h"
+#include "engine/core/Application.h"
+#include "engine/core/Ref.h"
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace eng {
+class Scene;
+}
+class SocketManager;
+
+class GameApp : public eng::Application, public GameAppBase {
+public:
+    GameApp();
+    ~GameApp() override;
+
+    // The running GameApp, or null.
+    static GameApp* shared();
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    virtual void applicationDidBecomeActive() {}
+
+    static void TouchCancel();
+    void SendAppIconClick(int place, int appNo);
+    void SendScore(int bestClearTime, int firstClearTime, int coinTotal);
+    SocketManager* GetSocketManager() const { return socketManager_.get(); }
+
+    // Set by a front end before run().
+    // A fixed random seed in place of the time (the play-script runner's "seed").
+    void SetRandomSeed(long seed) { seed_ = seed; }
+    // Keeps the save data in this directory instead of the engine's writable directory.
+    void SetSettingsDirectory(const std::string& dir) { settingsDirectory_ = dir; }
+    // The first scene in place of the launch scene.
+    void SetFirstSceneFactory(std::function<eng::Scene*()> factory) { firstScene_ = std::move(factory); }
+    // Starts without a socket manager (tests without the online module's needs).
+    void SetSocketManagerEnabled(bool enabled) { socketManagerEnabled_ = enabled; }
+
+private:
+    bool musicWasPlaying_ = false;
+    eng::RefPtr<SocketManager> socketManager_;
+    std::optional<long> seed_;
+    std::string settingsDirectory_;
+    std::function<eng::Scene*()> firstScene_;
+    bool socketManagerEnabled_ = true;
+};

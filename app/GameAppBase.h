@@ -1,0 +1,123 @@
+#pragma once
+// The services every screen reaches: sound with the player's switches, files, sprite hit tests,
+// localized texts, the host's ad, social and store calls, and the long-lived managers.
+#include "engine/core/Geometry.h"
+#include <memory>
+#include <string>
+
+namespace eng {
+class Node;
+}
+class AdMediationManager;
+class CAppInfoDownloadManager;
+class CSettings;
+class LayerBase;
+class TextureUpdateManager;
+
+class GameAppBase {
+public:
+    GameAppBase();
+    virtual ~GameAppBase();
+    GameAppBase(const GameAppBase&) = delete;
+    GameAppBase& operator=(const GameAppBase&) = delete;
+
+    // The living services object (the GameApp), or null.
+    static GameAppBase* current();
+
+    CSettings* GetSetting() const { return settings_.get(); }
+    TextureUpdateManager* GetTextureUpdateManager() const { return textureUpdateManager_.get(); }
+    CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_.get(); }
+    AdMediationManager* GetAdMediationManager() const { return adMediationManager_.get(); }
+    int GetOSType() const { return 1; }
+
+    // Sound. Effects obey "settingSound", music "settingMusic", both the host's permission.
+    void PreloadEffect(const char* name);
+    unsigned PlayEffect(const char* name, bool loop = false);
+    void PlayEffectAsync(const char* name, bool loop = false);
+    void StopEffect(unsigned id);
+    float GetEffectsVolume() const;
+    void SetEffectsVolume(float volume);
+    void PreloadBackgroundMusic(const char* name);
+    void PlayBackgroundMusic(const char* name, bool loop = true);
+    void StopBackgroundMusic();
+    float GetBackgroundMusicVolume() const;
+    void SetBackgroundMusicVolume(float volume);
+    void PauseBackgroundMusic(bool pause);
+    void LoadAndPauseBackgroundMusic(const char* name, bool loop = true);
+    void PlayBackgroundMusicAsync(const char* name);
+    void LoadAndPauseBackgroundMusicAsync(const char* name);
+    bool IsSoundPlayEnable() const;
+
+    // Files.
+    bool IsFileExist(const char* path) const;
+    bool WriteFile(const char* dir, const char* name, const void* data, size_t length) const;
+    void GetMD5String(const char* path, std::string& out) const;
+    void GetCachesPath(std::string& out) const;
+    void GetDocumentFolderPath(std::string& out) const;
+    void CopySaveDataToSDCard(const char* path, const char* fileName) const;
+    void CopySaveDataFromSDCard(const char* path, const char* fileName) const;
+
+    // Hit tests, in GL points. Rotation and parents' transforms are not applied.
+    eng::Rect GetSpriteRect(const eng::Node* sprite, bool toUI) const;
+    bool IsHit(const eng::Node* sprite, const eng::Vec2& point, const eng::Rect& tolerance) const;
+    bool IsHit(const eng::Node* sprite, const eng::Vec2& point) const;
+
+    // Texts and links.
+    void GetString(const char* key, std::string& out) const;
+    std::string GetString(const char* key) const;
+    void GetStringNative(const char* key, std::string& out) const;
+    int GetAppNo() const;
+    void GetAppStoreLinkFormat(int store, std::string& out) const;
+    void GetMyAppURL(std::string& out) const;
+    void ShowAppReviewScreen() const;
+    bool IsLangJapanese() const;
+    void GetBuildVersion(std::string& out) const;
+
+    // Ads, social, store.
+    bool IsInternetConnection() const;
+    bool ShowAdView(bool show, float y);
+    void HideAdViewAnimate();
+    void SelectViewAd(const char* name);
+    void ShowPopupAdView(int type);
+    void RotateAd();
+    void ResetRollover();
+    void RotateAdRandom();
+    void RotateAdPopup();
+    bool IsEnableGameFeat() const;
+    void ShowGameFeatAdView();
+    bool IsEnableIMobileIconAdView() const;
+    bool MakeIMobileIconAdView(bool show, const char* spotId, const eng::Vec2& point, int count);
+    void DestroyIMobileIconAdView();
+    void ShowHideIMobileIconAdView(bool show);
+    bool IsGameCenterAvailable() const { return false; }
+    bool IsTweetAvailable() const { return true; }
+    void ShowSendTweetView(bool flag);
+    void ShowPostFacebookView(bool flag);
+    // The host posts text; when done it reaches layer->SendTweetEnd(result).
+    void SendTweetText(const char* text, LayerBase* layer);
+    void ShowLeaderboard() {}
+    void MoreGames(int page);
+    void OpenURL(const char* url);
+    void OpenURLPopup(const char* url);
+    void OpenAppStore(const char* appId, const char* url);
+    bool IsInstalledApp(const char* name) const;
+    void ShowMyAppWebView();
+    void InitMask() {}
+
+    // Geometry.
+    static float GetDistance(const eng::Vec2& a, const eng::Vec2& b);
+    static void GetAvatarRect(int type, eng::Rect& out);
+
+protected:
+    void SetSetting(std::unique_ptr<CSettings> settings);
+    void SetTextureUpdateManager(std::unique_ptr<TextureUpdateManager> manager);
+
+private:
+    bool EffectsAllowed() const;
+    bool MusicAllowed() const;
+
+    std::unique_ptr<CSettings> settings_;
+    std::unique_ptr<TextureUpdateManager> textureUpdateManager_;
+    std::unique_ptr<CAppInfoDownloadManager> appInfoDownloadManager_;
+    std::unique_ptr<AdMediationManager> adMediationManager_;
+};

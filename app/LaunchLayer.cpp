@@ -1,0 +1,100 @@
+#include "app/LaunchLayer.h"
+
+#include "app/GameApp.h"
+#include "app/NativeBridge.h"
+#include "engine/action/Action.h"
+#include "engine/core/Director.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Transition.h"
+#include "title/TitleLayer.h"
+#include <cstdio>
+
+namespace {
+int gCreated = 0;
+}
+
+int LaunchLayer::CreatedCount() {
+    return gCreated;
+}
+
+eng::Scene* LaunchLayer::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (LaunchLayer* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+LaunchLayer* LaunchLayer::create() {
+    auto* layer = new LaunchLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    return eng::autoreleased(layer);
+}
+
+bool LaunchLayer::init() {
+    if (!initWithColor({255, 255, 255, 255})) return false;
+    ++gCreated;
+    app_ = GameApp::shared();
+    eng::Size win = eng::Director::instance().getWinSize();
+    eng::Sprite* splash = eng::Sprite::create("Default.png");
+    if (!splash) splash = eng::Sprite::create(); // no picture: the delay still runs
+    splash->setPosition(win.width / 2, win.height / 2);
+    addChild(splash);
+    splash->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { FadeOutEnd(); })}));
+    NativeInitMask();
+    scheduleUpdate();
+    return true;
+}
+
+void LaunchLayer::update(float) {
+    switch (state_) {
+    case StateShowLoading:
+        tickStateShowLoading();
+        break;
+    case StatePreload:
+        tickStatePreload();
+        break;
+    case StateGoTitle:
+        tickStateGoTitle();
+        break;
+    default:
+        break;
+    }
+}
+
+void LaunchLayer::tickStateShowLoading() {
+    if (eng::Sprite* loading = eng::Sprite::create("loading.png")) {
+        if (loading->getTexture()) loading->getTexture()->setAliasTexParameters();
+        loading->setAnchorPoint({0, 1});
+        eng::Size win = eng::Director::instance().getWinSize();
+        loading->setPosition(eng::Director::instance().convertToGL({win.width - 82, win.height - 20}));
+        loading->setScale(2);
+        addChild(loading);
+    }
+    state_ = StatePreload;
+}
+
+void LaunchLayer::tickStatePreload() {
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    cache.addImage("system_dot.png");
+    cache.addImage("system.png");
+    cache.addImage("game_dot.png");
+    if (GameApp* app = app_ ? app_ : GameApp::shared()) {
+        char name[8];
+        for (int i = 0; i <= 21; ++i) {
+            std::snprintf(name, sizeof name, "se%02d", i);
+            app->PreloadEffect(name);
+        }
+        app->PreloadEffect("se80");
+    }
+    state_ = StateGoTitle;
+}
+
+void LaunchLayer::tickStateGoTitle() {
+    eng::Director::instance().replaceScene(
+        eng::TransitionFade::create(0.5f, TitleLayer::scene(), {255, 255, 255}));
+    state_ = StateIdle;
+}

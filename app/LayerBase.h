@@ -1,0 +1,34 @@
+#pragma once
+// The base of the game's full-screen layers: a colour layer with its own texture registrations, the
+// back key that quits, the hooks the application and the host call, and the per-frame service tick.
+#include "app/TextureUpdateWrapper.h"
+#include "engine/scene/Scene.h"
+
+class AdMediationManager;
+class CAppInfoDownloadManager;
+
+class LayerBase : public eng::LayerColor, public TextureUpdateWrapper {
+public:
+    ~LayerBase() override;
+
+    // A tweet view this layer opened has closed.
+    virtual void SendTweetEnd(int result);
+    // The app came back to the foreground while this layer was on screen.
+    virtual void EnterForeground();
+    virtual void keyBackClicked();
+    virtual void keyMenuClicked();
+
+    // Texture refresh, ad mediation, app-info download; the title and in-game layers call it first
+    // thing each frame.
+    void tick(float dt);
+
+    void onBackKey() override { keyBackClicked(); }
+    void onMenuKey() override { keyMenuClicked(); }
+
+protected:
+    LayerBase();
+
+    TextureUpdateManager* textureUpdateManager_ = nullptr;
+    CAppInfoDownloadManager* appInfoDownloadManager_ = nullptr;
+    AdMediationManager* adMediationManager_ = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The game's calls to its host. Each reaches the installed HostBridge; with no host installed each
+// answers the host's default. A few are answered here without asking the host.
+#include "engine/core/Geometry.h"
+#include <string>
+
+class LayerBase;
+
+void NativeLocalizedString(const char* key, std::string& out, int lang);
+void NativeShowSendTweetView(bool flag);
+// The host calls back with the layer's handle when the tweet view closes (LayerBase::SendTweetEnd).
+void NativeSendTweetText(const char* text, LayerBase* layer);
+void NativeShowPostFacebookView(bool flag);
+void NativeShowAdView(bool show, float y);
+void NativeHideAdViewAnimate();
+void NativeSelectViewAd(const char* name);
+void NativeShowPopupAdView(int type);
+void NativeShowGameFeatAdView();
+void NativeShowIMobileIconAdView(bool show, const char* spotId, const eng::Vec2& point, int count);
+void NativeShowHideIMobileIconAdView(bool show);
+bool NativeIsSoundPlayEnable();
+bool NativeIsInternetConnection();
+// Asks about the package "jp.co.brindlecor.<name>".
+bool NativeIsInstalledApp(const char* name);
+void NativeMoreGames(int page);
+void NativeOpenURL(const char* url);
+void NativeGetCachesPath(std::string& out);
+void NativeShowMyAppWebView();
+void NativePlayEffectAsync(const char* name, bool loop);
+void NativePlayBackgroundMusicAsync(const char* file);
+void NativeLoadAndPauseBackgroundMusicAsync(const char* file);
+void NativeCopySaveDataToSDCard(const char* path, const char* fileName);
+bool NativeCopySaveDataFromSDCard(const char* path, const char* fileName);
+
+// Answered on this side.
+void NativeGetAppStoreLinkFormat(int store, std::string& out);
+void NativeGetReviewURL(std::string& out);
+void NativeGetMyAppURL(std::string& out);
+bool NativeIsLangJapanese();
+void NativeOpenURLPopup(const char* url);
+void NativeOpenAppStore(const char* appId, const char* url);
+void NativeRotateAd();
+void NativeResetRollover();
+bool NativeIsEnableGameFeat();
+bool NativeIsEnableIMobileIconAdView();
+bool NativeIsGameCenterAvailable();
+bool NativeIsTweetAvailable();
+void NativeShowLeaderboard();
+void NativeGetDocumentFolderPath(std::string& out);
+void NativeInitMask();
+void NativeSendScore(int score);
+void NativeGetBuildVersion(std::string& out);

@@ -1,0 +1,430 @@
+#include "save/CSettings.h"
+
+#include "app/NativeBridge.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "save/CGetMD5.h"
+#include "save/ScrambleTable.h"
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kKeyCodeKey = "keyCode";
+
+// floor(lrand48() x n / 2^31): a value 0 .. n-1.
+int RandomBelow(int n) {
+    return int((double(lrand48()) / 2147483648.0) * n);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Indexed(const char* prefix, size_t i) {
+    return prefix + std::to_string(i);
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
+CSettings::CSettings() : store_(&eng::UserDefault::instance()) {}
+
+CSettings::CSettings(const std::string& directory) {
+    eng::MakeDirectories(directory);
+    std::string dir = directory;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    ownStore_ = std::make_unique<eng::UserDefault>(dir + eng::UserDefault::kFileName);
+    store_ = ownStore_.get();
+}
+
+CSettings::~CSettings() = default;
+
+const std::string& CSettings::GetFilePath() const {
+    return store_->getFilePath();
+}
+
+// ---- record scheme -------------------------------------------------------------------------------
+
+std::string CSettings::GetMD5String(const std::string& text) {
+    return "_" + CGetMD5::HexOf(text) + "_";
+}
+
+void CSettings::EncryptData(unsigned char* bytes, size_t length) const {
+    if (!KeyCodeValid()) return;
+    uint8_t key = kSaveScrambleTable[keyCode];
+    for (size_t i = 0; i < length; ++i) bytes[i] ^= key;
+}
+
+void CSettings::WriteDataInt(int value, const std::string& key) {
+    uint32_t bits = uint32_t(value);
+    unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+    EncryptData(bytes, 4);
+    uint32_t scrambled =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    std::string name = GetMD5String(key);
+    store_->setIntegerForKey(name, int(scrambled));
+    store_->setStringForKey(name + "Check", GetMD5String(std::to_string(value)));
+}
+
+bool CSettings::ReadDataInt(int* out, const std::string& key) const {
+    if (!out || !KeyCodeValid()) return false;
+    std::string name = GetMD5String(key);
+    uint32_t bits = uint32_t(store_->getIntegerForKey(name, 0));
+    unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+    EncryptData(bytes, 4);
+    int value = int(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                    uint32_t(bytes[3]) << 24);
+    if (GetMD5String(std::to_string(value)) != store_->getStringForKey(name + "Check", "")) return false;
+    *out = value;
+    return true;
+}
+
+void CSettings::WriteDataString(const std::string& value, const std::string& key) {
+    std::string s(value.c_str()); // a string ends at its first zero byte
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string bytes = s;
+    EncryptData(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        hex += kHex[b >> 4];
+        hex += kHex[b & 0x0f];
+    }
+    std::string name = GetMD5String(key);
+    store_->setStringForKey(name, hex);
+    store_->setStringForKey(name + "Check", GetMD5String(s));
+}
+
+bool CSettings::ReadDataString(std::string* out, const std::string& key) const {
+    if (!out || !KeyCodeValid()) return false;
+    std::string name = GetMD5String(key);
+    std::string hex = store_->getStringForKey(name, "");
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes += char((hi << 4) | lo);
+    }
+    EncryptData(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    std::string s(bytes.c_str());
+    if (GetMD5String(s) != store_->getStringForKey(name + "Check", "")) return false;
+    *out = s;
+    return true;
+}
+
+void CSettings::WriteDataFloat(float value, const std::string& key) {
+    WriteDataInt(int(value * 10000), key);
+}
+
+bool CSettings::ReadDataFloat(float* out, const std::string& key) const {
+    int v = 0;
+    if (!out || !ReadDataInt(&v, key)) return false;
+    *out = float(v) / 10000;
+    return true;
+}
+
+const char* CSettings::PathFindFileName(const char* path) {
+    if (!path) return nullptr;
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : nullptr;
+}
+
+// ---- fields ----------------------------------------------------------------------------------------
+
+template <class Visitor> void CSettings::VisitScalarFields(Visitor&& visit) {
+    visit(settingMusic, "settingMusic");
+    visit(settingSound, "settingSound");
+    visit(disableSendScore, "disableSendScore");
+    visit(timeAppInfoDownload, "timeAppInfoDownload");
+    visit(playCount, "playCount");
+    visit(enablePopupAd, "enablePopupAd");
+    visit(room22CoinTotal, "room22CoinTotal");
+    for (int i = 0; i < kRankCounterCount; ++i) visit(getRank[i], Indexed("getRank", i));
+    visit(bestClearTime, "bestClearTime");
+    visit(firstClearTime, "firstClearTime");
+    for (int i = 0; i < kRoomCount; ++i) visit(firstClearTimeRoom[i], Indexed("firstClearTimeRoom", i));
+    for (int i = 0; i < kTopTimeCount; ++i) visit(bestClearTimeTop3[i], Indexed("bestClearTimeTop3", i));
+    visit(avatarInfo.type, "avatarInfo.type");
+    visit(avatarInfo.accountID, "avatarInfo.accountID");
+    visit(avatarInfo.friendID, "avatarInfo.friendID");
+    visit(avatarInfo.nickName, "avatarInfo.nickName");
+}
+
+namespace {
+
+struct FieldWriter {
+    CSettings& s;
+    void operator()(bool& v, const std::string& key) { s.WriteDataInt(v ? 1 : 0, key); }
+    void operator()(int& v, const std::string& key) { s.WriteDataInt(v, key); }
+    void operator()(std::string& v, const std::string& key) { s.WriteDataString(v, key); }
+};
+
+struct FieldReader {
+    CSettings& s;
+    void operator()(bool& v, const std::string& key) {
+        int i = 0;
+        if (s.ReadDataInt(&i, key)) v = i != 0;
+    }
+    void operator()(int& v, const std::string& key) { s.ReadDataInt(&v, key); }
+    void operator()(std::string& v, const std::string& key) { s.ReadDataString(&v, key); }
+};
+
+} // namespace
+
+void CSettings::WriteFields() {
+    VisitScalarFields(FieldWriter{*this});
+
+    const auto& friends = avatarInfo.rankingFriendID;
+    for (size_t i = 0; i < friends.size(); ++i)
+        WriteDataString(friends[i], Indexed("avatarInfo.rankingFriendID", i));
+    RemoveStaleEntries({"avatarInfo.rankingFriendID"}, friends.size());
+
+    for (size_t i = 0; i < avatarInfoCache.size(); ++i) {
+        WriteDataInt(avatarInfoCache[i].type, Indexed("avatarInfoCache.type", i));
+        WriteDataString(avatarInfoCache[i].friendID, Indexed("avatarInfoCache.friendID", i));
+        WriteDataString(avatarInfoCache[i].nickName, Indexed("avatarInfoCache.nickName", i));
+    }
+    RemoveStaleEntries({"avatarInfoCache.type", "avatarInfoCache.friendID", "avatarInfoCache.nickName"},
+                       avatarInfoCache.size());
+
+    WriteRankingList(scoreRankingInfo, "scoreRankingInfo.");
+    WriteRankingList(coinCountRankingInfo, "coinCountRankingInfo.");
+}
+
+void CSettings::WriteRankingList(const std::vector<ScoreRankingInfo>& list, const char* prefix) {
+    std::string p = prefix;
+    for (size_t i = 0; i < list.size(); ++i) {
+        WriteDataInt(list[i].avatarType, Indexed((p + "avatarType").c_str(), i));
+        WriteDataInt(list[i].score, Indexed((p + "score").c_str(), i));
+        WriteDataInt(list[i].rank, Indexed((p + "rank").c_str(), i));
+        WriteDataString(list[i].friendID, Indexed((p + "friendID").c_str(), i));
+        WriteDataString(list[i].nickName, Indexed((p + "nickName").c_str(), i));
+    }
+    RemoveStaleEntries({p + "avatarType", p + "score", p + "rank", p + "friendID", p + "nickName"},
+                       list.size());
+}
+
+void CSettings::RemoveStaleEntries(const std::vector<std::string>& prefixes, size_t from) {
+    // An entry of an earlier, longer list would come back to life whenever a later save happens to
+    // draw the same key byte; drop them so the list read back is the list written.
+    for (size_t i = from;; ++i) {
+        std::string first = GetMD5String(Indexed(prefixes.front().c_str(), i));
+        if (!store_->hasKey(first) && !store_->hasKey(first + "Check")) break;
+        for (const auto& prefix : prefixes) {
+            std::string name = GetMD5String(Indexed(prefix.c_str(), i));
+            store_->removeKey(name);
+            store_->removeKey(name + "Check");
+        }
+    }
+}
+
+void CSettings::ReadFields() {
+    VisitScalarFields(FieldReader{*this});
+
+    for (size_t i = 0;; ++i) {
+        std::string id;
+        if (!ReadDataString(&id, Indexed("avatarInfo.rankingFriendID", i))) break;
+        avatarInfo.rankingFriendID.push_back(id);
+    }
+    for (size_t i = 0;; ++i) {
+        AvatarInfoCache entry;
+        if (!ReadDataInt(&entry.type, Indexed("avatarInfoCache.type", i))) break;
+        ReadDataString(&entry.friendID, Indexed("avatarInfoCache.friendID", i));
+        ReadDataString(&entry.nickName, Indexed("avatarInfoCache.nickName", i));
+        avatarInfoCache.push_back(entry);
+    }
+    ReadRankingList(scoreRankingInfo, "scoreRankingInfo.");
+    ReadRankingList(coinCountRankingInfo, "coinCountRankingInfo.");
+}
+
+void CSettings::ReadRankingList(std::vector<ScoreRankingInfo>& list, const char* prefix) {
+    std::string p = prefix;
+    for (size_t i = 0;; ++i) {
+        ScoreRankingInfo entry;
+        if (!ReadDataInt(&entry.avatarType, Indexed((p + "avatarType").c_str(), i))) break;
+        ReadDataInt(&entry.score, Indexed((p + "score").c_str(), i));
+        ReadDataInt(&entry.rank, Indexed((p + "rank").c_str(), i));
+        ReadDataString(&entry.friendID, Indexed((p + "friendID").c_str(), i));
+        ReadDataString(&entry.nickName, Indexed((p + "nickName").c_str(), i));
+        list.push_back(entry);
+    }
+}
+
+// ---- load and save ---------------------------------------------------------------------------------
+
+void CSettings::InitData() {
+    settingMusic = true;
+    settingSound = true;
+    disableSendScore = false;
+    timeAppInfoDownload = 0;
+    std::string lang;
+    NativeLocalizedString("langCode", lang, -1);
+    langCode = std::atoi(lang.c_str());
+    playCount = 0;
+    room22CoinTotal = 0;
+    bestClearTime = 0;
+    firstClearTime = 0;
+    scoreRankingInfo.clear();
+    coinCountRankingInfo.clear();
+    for (int& v : getRank) v = 0;
+    for (int& v : firstClearTimeRoom) v = 0;
+    for (int& v : bestClearTimeTop3) v = 0;
+    avatarSettingPending = true;
+    avatarInfoPending = false;
+    avatarInfo.type = RandomBelow(35);
+}
+
+void CSettings::RecoverInterruptedSave() {
+    // A save that died after moving the file aside leaves only the ".bak": that is the last good file.
+    // If both exist, the new file was written whole (the store replaces it atomically).
+    const std::string& path = GetFilePath();
+    if (path.empty()) return;
+    std::string bak = path + ".bak";
+    if (!FileExists(bak)) return;
+    if (FileExists(path))
+        std::remove(bak.c_str());
+    else
+        std::rename(bak.c_str(), path.c_str());
+}
+
+void CSettings::Load() {
+    InitData();
+    RecoverInterruptedSave();
+    const std::string path = GetFilePath();
+    const char* name = PathFindFileName(path.c_str());
+    NativeCopySaveDataFromSDCard(path.c_str(), name ? name : path.c_str());
+    store_->reopen();
+
+    keyCode = store_->hasKey(GetMD5String(kKeyCodeKey))
+                  ? store_->getIntegerForKey(GetMD5String(kKeyCodeKey), -1)
+                  : -1;
+    if (keyCode < 0) {
+        Save();
+        return;
+    }
+    // A key byte outside the table (edited by hand) fails every check: all fields keep their defaults.
+    ReadFields();
+}
+
+void CSettings::Save() {
+    std::lock_guard<std::mutex> lock(saveLock_);
+    const std::string path = GetFilePath();
+    const std::string bak = path + ".bak";
+
+    if (!path.empty()) std::rename(path.c_str(), bak.c_str());
+    if (!Step(1)) return;
+
+    keyCode = RandomBelow(256);
+    store_->setIntegerForKey(GetMD5String(kKeyCodeKey), keyCode);
+    if (!Step(2)) return;
+
+    WriteFields();
+    if (!Step(3)) return;
+
+    store_->flush();
+    if (!Step(4)) return;
+
+    if (FileExists(path))
+        std::remove(bak.c_str());
+    else
+        std::rename(bak.c_str(), path.c_str());
+    if (!Step(5)) return;
+
+    const char* name = PathFindFileName(path.c_str());
+    NativeCopySaveDataToSDCard(path.c_str(), name ? name : path.c_str());
+    Step(6);
+}
+
+// ---- small queries ---------------------------------------------------------------------------------
+
+void CSettings::UpdateBestClearTime(int time) {
+    if (bestClearTime <= 0 || time < bestClearTime) bestClearTime = time;
+    std::set<int> best;
+    for (int v : bestClearTimeTop3)
+        if (v > 0) best.insert(v);
+    best.insert(time);
+    int i = 0;
+    for (int v : best) {
+        if (i >= kTopTimeCount) break;
+        bestClearTimeTop3[i++] = v;
+    }
+}
+
+bool CSettings::IsRankingFriendID(const char* id) const {
+    if (!id || !*id) return false;
+    for (const auto& f : avatarInfo.rankingFriendID)
+        if (f == id) return true;
+    return false;
+}
+
+AvatarInfoCache* CSettings::GetAvatarInfoCache(const char* friendID) {
+    if (!friendID) return nullptr;
+    for (auto& entry : avatarInfoCache)
+        if (entry.friendID == friendID) return &entry;
+    return nullptr;
+}
+
+void CSettings::UpdateAvatarInfoCache(int type, const char* friendID, const char* nickName) {
+    if (AvatarInfoCache* entry = GetAvatarInfoCache(friendID)) {
+        entry->type = type;
+        entry->nickName = nickName ? nickName : "";
+        return;
+    }
+    avatarInfoCache.push_back({type, friendID ? friendID : "", nickName ? nickName : ""});
+}
+
+bool CSettings::SetValueByKeyText(const std::string& key, const std::string& value) {
+    bool found = false, ok = false;
+    VisitScalarFields([&](auto& field, const std::string& name) {
+        if (found || name != key) return;
+        found = true;
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            field = value;
+            ok = true;
+        } else {
+            int v = 0;
+            if (value == "true")
+                v = 1, ok = true;
+            else if (value == "false")
+                v = 0, ok = true;
+            else
+                ok = ParseInt(value, v);
+            if (ok) field = static_cast<T>(v);
+        }
+    });
+    return found && ok;
+}
+
+std::optional<std::string> CSettings::GetValueByKeyText(const std::string& key) const {
+    std::optional<std::string> result;
+    const_cast<CSettings*>(this)->VisitScalarFields([&](auto& field, const std::string& name) {
+        if (result || name != key) return;
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, std::string>)
+            result = field;
+        else
+            result = std::to_string(int(field));
+    });
+    return result;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// Everything the game remembers between launches, kept in the engine's key/value store under MD5 key
+// names, each value scrambled with the save's key byte and paired with a check entry. A value that
+// fails its check keeps its default; a save never destroys the previous good file.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+class UserDefault;
+}
+
+struct AvatarInfo {
+    int type = 0;
+    std::string accountID;
+    std::string friendID;
+    std::string nickName;
+    std::vector<std::string> rankingFriendID;
+    bool operator==(const AvatarInfo&) const = default;
+};
+
+struct AvatarInfoCache {
+    int type = 0;
+    std::string friendID;
+    std::string nickName;
+    bool operator==(const AvatarInfoCache&) const = default;
+};
+
+struct ScoreRankingInfo {
+    int avatarType = 0;
+    int score = 0;
+    int rank = 0;
+    std::string friendID;
+    std::string nickName;
+    bool operator==(const ScoreRankingInfo&) const = default;
+};
+
+class CSettings {
+public:
+    static constexpr int kRoomCount = 25;
+    static constexpr int kRankCounterCount = 6;
+    static constexpr int kTopTimeCount = 3;
+
+    // The game's store (the engine's "UserDefault.xml" in the writable directory).
+    CSettings();
+    // A store of its own in directory (created when missing): tests, and runs with their own save.
+    explicit CSettings(const std::string& directory);
+    virtual ~CSettings();
+    CSettings(const CSettings&) = delete;
+    CSettings& operator=(const CSettings&) = delete;
+
+    void Load();
+    void Save();
+    void InitData();
+    void UpdateBestClearTime(int time);
+    bool IsRankingFriendID(const char* id) const;
+    AvatarInfoCache* GetAvatarInfoCache(const char* friendID);
+    void UpdateAvatarInfoCache(int type, const char* friendID, const char* nickName);
+
+    // "_" + MD5 hex of text + "_": the stored name of a key.
+    static std::string GetMD5String(const std::string& text);
+    void WriteDataInt(int value, const std::string& key);
+    bool ReadDataInt(int* out, const std::string& key) const;
+    void WriteDataString(const std::string& value, const std::string& key);
+    bool ReadDataString(std::string* out, const std::string& key) const;
+    void WriteDataFloat(float value, const std::string& key);
+    bool ReadDataFloat(float* out, const std::string& key) const;
+    void EncryptData(unsigned char* bytes, size_t length) const;
+    // The part of path after the last '/', or null.
+    static const char* PathFindFileName(const char* path);
+
+    // A stored field by its key text ("settingMusic", "firstClearTimeRoom3", "avatarInfo.nickName",
+    // ...), as text (booleans 0 and 1). Used by the play-script runner's save and expect commands.
+    bool SetValueByKeyText(const std::string& key, const std::string& value);
+    std::optional<std::string> GetValueByKeyText(const std::string& key) const;
+
+    const std::string& GetFilePath() const;
+
+    // Test hook: called after each step of Save (1..6); returning false stops the save there, as if
+    // the process had died.
+    using SaveStepHook = std::function<bool(int step)>;
+    void SetSaveStepHookForTesting(SaveStepHook hook) { saveStepHook_ = std::move(hook); }
+    eng::UserDefault& store() { return *store_; }
+
+    // Stored fields, in the order they are written.
+    bool settingMusic = true;
+    bool settingSound = true;
+    bool disableSendScore = false;
+    int timeAppInfoDownload = 0;
+    int playCount = 0;
+    bool enablePopupAd = false;
+    int room22CoinTotal = 0;
+    int getRank[kRankCounterCount] = {};
+    int bestClearTime = 0;
+    int firstClearTime = 0;
+    int firstClearTimeRoom[kRoomCount] = {};
+    int bestClearTimeTop3[kTopTimeCount] = {};
+    AvatarInfo avatarInfo;
+    std::vector<AvatarInfoCache> avatarInfoCache;
+    std::vector<ScoreRankingInfo> scoreRankingInfo;
+    std::vector<ScoreRankingInfo> coinCountRankingInfo;
+
+    // Live only while the app runs.
+    int langCode = 0;
+    int timeAdRefreshTime = 0;
+    bool avatarSettingPending = true;
+    bool avatarInfoPending = false; // send the avatar info once an account exists
+    bool enableGameFeat = true;
+    bool enableIMobileIconAd = true;
+    int keyCode = 0;
+
+private:
+    struct FieldVisitor;
+    template <class Visitor> void VisitScalarFields(Visitor&& visit);
+    void ReadFields();
+    void WriteFields();
+    void WriteRankingList(const std::vector<ScoreRankingInfo>& list, const char* prefix);
+    void ReadRankingList(std::vector<ScoreRankingInfo>& list, const char* prefix);
+    // Drops entries left past the end of a list that shrank, from index `from` on.
+    void RemoveStaleEntries(const std::vector<std::string>& formats, size_t from);
+    void RecoverInterruptedSave();
+    bool Step(int step) const { return !saveStepHook_ || saveStepHook_(step); }
+    bool KeyCodeValid() const { return keyCode >= 0 && keyCode <= 255; }
+
+    std::unique_ptr<eng::UserDefault> ownStore_;
+    eng::UserDefault* store_ = nullptr;
+    std::mutex saveLock_;
+    SaveStepHook saveStepHook_;
+};
