@@ -20,6 +20,7 @@ public:
 
     // The running GameApp, or null.
     static GameApp* shared();
+    static GameApp* getInstance() { return shared(); }
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

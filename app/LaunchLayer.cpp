@@ -36,7 +36,6 @@ LaunchLayer* LaunchLayer::create() {
 bool LaunchLayer::init() {
     if (!initWithColor({255, 255, 255, 255})) return false;
     ++gCreated;
-    app_ = GameApp::shared();
     eng::Size win = eng::Director::instance().getWinSize();
     eng::Sprite* splash = eng::Sprite::create("Default.png");
     if (!splash) splash = eng::Sprite::create(); // no picture: the delay still runs
@@ -82,7 +81,7 @@ void LaunchLayer::tickStatePreload() {
     cache.addImage("system_dot.png");
     cache.addImage("system.png");
     cache.addImage("game_dot.png");
-    if (GameApp* app = app_ ? app_ : GameApp::shared()) {
+    if (app) {
         char name[8];
         for (int i = 0; i <= 21; ++i) {
             std::snprintf(name, sizeof name, "se%02d", i);

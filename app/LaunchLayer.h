@@ -28,6 +28,5 @@ private:
     void tickStatePreload();
     void tickStateGoTitle();
 
-    GameApp* app_ = nullptr;
     int state_ = StateIdle;
 };

@@ -9,10 +9,10 @@
 
 LayerBase::LayerBase() {
     setKeypadEnabled(true);
-    if (app_) {
-        textureUpdateManager_ = app_->GetTextureUpdateManager();
-        appInfoDownloadManager_ = app_->GetAppInfoDownloadManager();
-        adMediationManager_ = app_->GetAdMediationManager();
+    if (GameAppBase* services = GameAppBase::current()) {
+        textureUpdateManager = services->GetTextureUpdateManager();
+        appInfoDownloadManager = services->GetAppInfoDownloadManager();
+        adMediationManager = services->GetAdMediationManager();
     }
 }
 
@@ -28,7 +28,7 @@ void LayerBase::keyBackClicked() {
 void LayerBase::keyMenuClicked() {}
 
 void LayerBase::tick(float dt) {
-    if (textureUpdateManager_) textureUpdateManager_->tick(dt);
-    if (adMediationManager_) adMediationManager_->tick(dt);
-    if (appInfoDownloadManager_) appInfoDownloadManager_->tick(dt);
+    if (textureUpdateManager) textureUpdateManager->tick(dt);
+    if (adMediationManager) adMediationManager->tick(dt);
+    if (appInfoDownloadManager) appInfoDownloadManager->tick(dt);
 }

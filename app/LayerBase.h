@@ -28,7 +28,7 @@ public:
 protected:
     LayerBase();
 
-    TextureUpdateManager* textureUpdateManager_ = nullptr;
-    CAppInfoDownloadManager* appInfoDownloadManager_ = nullptr;
-    AdMediationManager* adMediationManager_ = nullptr;
+    TextureUpdateManager* textureUpdateManager = nullptr;
+    CAppInfoDownloadManager* appInfoDownloadManager = nullptr;
+    AdMediationManager* adMediationManager = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "app/TextureUpdateWrapper.h"
 
-#include "app/GameAppBase.h"
+#include "app/GameApp.h"
 #include "app/TextureUpdateManager.h"
 #include <algorithm>
 
-TextureUpdateWrapper::TextureUpdateWrapper() : app_(GameAppBase::current()) {}
+TextureUpdateWrapper::TextureUpdateWrapper() : app(GameApp::shared()) {}
 
 TextureUpdateWrapper::~TextureUpdateWrapper() {
     if (TextureUpdateManager* m = manager())
@@ -12,7 +12,8 @@ TextureUpdateWrapper::~TextureUpdateWrapper() {
 }
 
 TextureUpdateManager* TextureUpdateWrapper::manager() const {
-    return app_ ? app_->GetTextureUpdateManager() : nullptr;
+    GameAppBase* services = GameAppBase::current();
+    return services ? services->GetTextureUpdateManager() : nullptr;
 }
 
 void TextureUpdateWrapper::AddUpdateNeedTexture(eng::Texture2D* texture) {

@@ -5,7 +5,7 @@
 namespace eng {
 class Texture2D;
 }
-class GameAppBase;
+class GameApp;
 class TextureUpdateManager;
 
 class TextureUpdateWrapper {
@@ -21,7 +21,8 @@ public:
     void DeleteUpdateNeedTexture(eng::Texture2D* texture);
 
 protected:
-    GameAppBase* app_ = nullptr;
+    // The application, taken at construction (null when there is none, as in some tests).
+    GameApp* app = nullptr;
 
 private:
     TextureUpdateManager* manager() const;
