@@ -330,7 +330,9 @@ private:
     bool called_ = false;
 };
 
-// Runs every node's actions once per frame. Actions started or stopped from inside a step are safe.
+// Runs every node's actions once per frame, in the order they were added. An action added at any time
+// before or during one update is first stepped by the next; actions stopped (or whose node is
+// destroyed) from inside a step are never stepped again. Paused entries keep their place.
 class ActionManager {
 public:
     void addAction(Action* action, Node* target, bool paused);
