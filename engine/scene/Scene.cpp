@@ -31,6 +31,8 @@ bool Layer::init() {
     if (!Node::init()) return false;
     setContentSize(Director::instance().getWinSize());
     setAnchorPoint({0, 0});
+    // Like scenes: the position is the corner; an anchor set later only pivots scale and rotation.
+    setIgnoreAnchorPointForPosition(true);
     return true;
 }
 

@@ -13,7 +13,8 @@ public:
 
 // A full-screen node that can take input. Touch-enabled layers of the running scene get every touch
 // phase; a layer without multi-touch only sees the first finger (the one that went down while no other
-// finger was down) until it lifts.
+// finger was down) until it lifts. Its position is its bottom-left corner whatever its anchor; the
+// anchor ((0, 0) unless changed) is the pivot of scale and rotation.
 class Layer : public Node {
 public:
     static Layer* create();

@@ -205,6 +205,13 @@ TEST_F(NodeTest, TransformsFollowAnchorScaleAndClockwiseRotation) {
     RefPtr<Scene> scene = Scene::create();
     EXPECT_EQ(scene->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(scene->convertToWorldSpace({0, 0}), Vec2(0, 0));
+    // Layers too: a centre anchor makes a zoom about the screen's centre.
+    RefPtr<Layer> layer = Layer::create();
+    EXPECT_EQ(layer->convertToWorldSpace({0, 0}), Vec2(0, 0));
+    layer->setAnchorPoint({0.5f, 0.5f});
+    layer->setScale(2);
+    EXPECT_EQ(layer->convertToWorldSpace({0, 0}), Vec2(-160, -240));
+    EXPECT_EQ(layer->convertToWorldSpace({160, 240}), Vec2(160, 240));
 }
 
 TEST_F(NodeTest, UiAndGlPointsConvertBothWays) {
