@@ -1,0 +1,168 @@
+#include "play/CharInfoPlayer.h"
+
+#include "app/GameApp.h"
+#include "engine/action/Action.h"
+
+namespace {
+constexpr float kPictureY = 8, kPictureW = 15, kPictureH = 16;
+constexpr float kStandingX = 24;
+constexpr float kJumpingX = 8;
+// Start pictures of directions 0..3: column x 16 + 8.
+constexpr int kStartColumn[4] = {1, 1, 2, 3};
+} // namespace
+
+CharInfoPlayer::CharInfoPlayer(eng::SpriteBatchNode* batch_) : app(GameApp::shared()), batch(batch_) {
+    Init();
+}
+
+CharInfoPlayer::~CharInfoPlayer() = default;
+
+void CharInfoPlayer::Init() {
+    sprite = SpriteUnRetina::createWithTexture(batch->getTexture(),
+                                               eng::Rect(40, kPictureY, kPictureW, kPictureH));
+    sprite->setScale(2);
+    batch->addChild(sprite, 500);
+}
+
+void CharInfoPlayer::ShowPicture(float atlasX, bool mirrored) {
+    sprite->setTextureRect(eng::Rect(atlasX, kPictureY, kPictureW, kPictureH));
+    sprite->setFlipX(mirrored);
+}
+
+void CharInfoPlayer::ShowStartPicture(int d) {
+    if (d == kClimb) {
+        ShowPicture(72, false);
+    } else if (d >= 0 && d < 4) {
+        ShowPicture(kStartColumn[d] * 16 + 8, d == kRight);
+    }
+}
+
+void CharInfoPlayer::ShowStandingPicture() {
+    ShowPicture(kStandingX, sprite->isFlipX());
+}
+
+void CharInfoPlayer::SetDirection(int d) {
+    direction = d;
+    ShowStartPicture(d);
+}
+
+void CharInfoPlayer::SetRotateDirection(int r) {
+    if (r == rotateDirection) return;
+    rotateDirection = r;
+    sprite->runAction(eng::RotateTo::create(0.1f, r * 90.0f));
+}
+
+void CharInfoPlayer::SetScale(float s) {
+    sprite->setScale(s);
+}
+void CharInfoPlayer::SetPosition(const eng::Vec2& p) {
+    sprite->setPosition(p);
+}
+eng::Vec2 CharInfoPlayer::GetPosition() const {
+    return sprite->getPosition();
+}
+
+void CharInfoPlayer::AddActionMove(int d, float duration, const eng::Vec2& target) {
+    queue.emplace_back(new ActionInfo(ActionInfo::kMove, d, duration, target));
+    queue.back()->release();
+}
+
+void CharInfoPlayer::AddActionJump(int d, float duration, const eng::Vec2& target) {
+    queue.emplace_back(new ActionInfo(ActionInfo::kJump, d, duration, target));
+    queue.back()->release();
+}
+
+void CharInfoPlayer::AddActionWait(int d, float duration) {
+    queue.emplace_back(new ActionInfo(ActionInfo::kWait, d, duration, {}));
+    queue.back()->release();
+}
+
+void CharInfoPlayer::AddActionFadeOut(int d, float duration) {
+    queue.emplace_back(new ActionInfo(ActionInfo::kFadeOut, d, duration, {}));
+    queue.back()->release();
+}
+
+void CharInfoPlayer::AddActionPlayEffect(const std::string& name) {
+    queue.emplace_back(new ActionInfo(ActionInfo::kPlayEffect, 0, 0, {}, name));
+    queue.back()->release();
+}
+
+void CharInfoPlayer::StartAction() {
+    sprite->stopAllActions();
+    actionState = kActing;
+}
+
+void CharInfoPlayer::CancelAllActions() {
+    queue.clear();
+}
+
+bool CharInfoPlayer::IsStateAction() const {
+    return sprite->getNumberOfRunningActions() > 0 || actionState == kActing;
+}
+
+void CharInfoPlayer::tick(float dt) {
+    if (actionState != kActing) return;
+    tickStateAction();
+    tickAnimation(dt);
+}
+
+void CharInfoPlayer::tickStateAction() {
+    if (sprite->getNumberOfRunningActions() > 0) return;
+    if (queue.empty()) {
+        actionState = kFinished;
+        return;
+    }
+    eng::RefPtr<ActionInfo> a = queue.front();
+    queue.pop_front();
+    direction = a->direction;
+    ShowStartPicture(direction);
+
+    SpriteUnRetina* s = sprite.get();
+    auto showStanding = eng::CallFunc::create([this] { ShowStandingPicture(); });
+    switch (a->type) {
+    case ActionInfo::kMove:
+        animFrame = 1;
+        animTimer = 0;
+        s->runAction(eng::Sequence::create({eng::MoveTo::create(a->duration, a->target), showStanding}));
+        break;
+    case ActionInfo::kJump: {
+        float dy = a->target.y - s->getPositionY();
+        float height = ((dy != 0 ? dy : 16.0f) + 4.0f) * (s->getPositionY() <= a->target.y ? 1.0f : -1.0f);
+        s->runAction(eng::Sequence::create({eng::JumpTo::create(a->duration, a->target, height, 1),
+                                            showStanding, eng::DelayTime::create(0.25f)}));
+        app->PlayEffectAsync("se09", false);
+        ShowPicture(kJumpingX, s->isFlipX());
+        break;
+    }
+    case ActionInfo::kWait:
+        animFrame = 0;
+        animTimer = 0;
+        s->runAction(eng::DelayTime::create(a->duration));
+        break;
+    case ActionInfo::kFadeOut:
+        s->runAction(eng::FadeTo::create(a->duration, 0));
+        app->PlayEffectAsync("se03", false);
+        break;
+    case ActionInfo::kPlayEffect:
+        app->PlayEffectAsync(a->effect.c_str(), false);
+        break;
+    default:
+        break;
+    }
+    currentType = a->type;
+}
+
+void CharInfoPlayer::tickAnimation(float dt) {
+    if (direction != kLeft && direction != kRight && direction != kClimb) return;
+    if (currentType == ActionInfo::kJump) return;
+    animTimer -= dt;
+    if (animTimer > 0) return;
+    if (animFrame == 0 && currentType != ActionInfo::kWait) app->PlayEffectAsync("se02", false);
+    animTimer = 0.1f;
+    animFrame = 1 - animFrame;
+    if (direction == kClimb) {
+        ShowPicture(72 + 17 * animFrame, false);
+    } else {
+        ShowPicture(8 + 16 * animFrame, direction == kRight);
+    }
+}

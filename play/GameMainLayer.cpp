@@ -1,0 +1,582 @@
+#include "play/GameMainLayer.h"
+
+#include "ads/CAppInfoDownloadManager.h"
+#include "app/GameApp.h"
+#include "app/TextFormat.h"
+#include "engine/action/Action.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Transition.h"
+#include "rooms/RoomFactory.h"
+#include "save/CSettings.h"
+#include "title/TitleLayer.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const eng::Rect kFramePixel(64, 40, 1, 1);
+const eng::Rect kTitleButtonUI(280, 0, 40, 46);
+const eng::Rect kTweetTolerance(0, -32, 0, 32);
+
+struct TweetButtonArt {
+    eng::Rect normal, pressed;
+    float x;
+    const char* captionKey;
+};
+const TweetButtonArt kTweetButtons[3] = {
+    {{324, 5, 56, 56}, {324, 68, 56, 56}, 80, "ButtonTitleTweet"},
+    {{388, 5, 56, 56}, {388, 68, 56, 56}, 160, "ButtonTitleNext"},
+    {{452, 5, 56, 56}, {452, 68, 56, 56}, 240, "ButtonTitleReview"},
+};
+
+eng::Vec2 GL(float x, float y) {
+    return eng::Director::instance().convertToGL({x, y});
+}
+
+std::string FormatClock(int t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d'%02d", (t % 600000) / 6000, (t % 6000) / 100, t % 100);
+    return text;
+}
+
+GameMainLayer* gRunning = nullptr;
+} // namespace
+
+MyIconAdInfo::~MyIconAdInfo() {
+    if (icon) icon->removeFromParentAndCleanup(true);
+    if (badge) badge->removeFromParentAndCleanup(true);
+}
+
+GameMainLayer* GameMainLayer::Running() {
+    return gRunning;
+}
+
+eng::Scene* GameMainLayer::scene(int roomIndex, int mode) {
+    eng::Scene* s = eng::Scene::create();
+    if (GameMainLayer* layer = create(roomIndex, mode)) s->addChild(layer);
+    return s;
+}
+
+GameMainLayer* GameMainLayer::create(int roomIndex, int mode) {
+    auto* layer = new GameMainLayer(roomIndex, mode);
+    if (!layer->Init()) {
+        delete layer;
+        return nullptr;
+    }
+    return eng::autoreleased(layer);
+}
+
+GameMainLayer::GameMainLayer(int roomIndex_, int mode_)
+    : app(GameApp::shared()), roomIndex(roomIndex_), mode(mode_) {}
+
+GameMainLayer::~GameMainLayer() {
+    if (gRunning == this) gRunning = nullptr;
+    myIconAd.reset();
+    roomProc = nullptr;
+}
+
+SpriteUnRetina* GameMainLayer::AddHudSprite(eng::SpriteBatchNode* into, const eng::Rect& rect, float scaleX,
+                                            float scaleY, const eng::Vec2& ui) {
+    SpriteUnRetina* s = SpriteUnRetina::createWithTexture(into->getTexture(), rect);
+    s->setScaleX(scaleX);
+    s->setScaleY(scaleY);
+    s->setPosition(GL(ui.x, ui.y));
+    into->addChild(s, 20);
+    hudSprites.emplace_back(s);
+    return s;
+}
+
+eng::LabelBMFont* GameMainLayer::MakeDotLabel(const std::string& text, const eng::Vec2& ui) {
+    eng::LabelBMFont* label = eng::LabelBMFont::create(
+        text, "dot_font.fnt", eng::LabelBMFont::kAutomaticWidth, eng::TextAlignment::Center);
+    label->setPosition(GL(ui.x, ui.y));
+    label->setScale(eng::Director::instance().getContentScaleFactor() * 2);
+    addChild(label, 1000);
+    if (label->getTexture()) AddUpdateNeedTexture(label->getTexture());
+    return label;
+}
+
+eng::LabelTTF* GameMainLayer::MakeCaption(const std::string& text, float size, const eng::Size& box,
+                                          const eng::Vec2& ui) {
+    eng::LabelTTF* label = eng::LabelTTF::create(text, "Arial", size, box, eng::TextAlignment::Center,
+                                                 eng::TextVAlignment::Center);
+    label->setColor({255, 255, 255});
+    label->setOpacity(0);
+    label->setPosition(GL(ui.x, ui.y));
+    addChild(label, 1000);
+    return label;
+}
+
+bool GameMainLayer::Init() {
+    if (!initWithColor({0, 0, 0, 255})) return false;
+    setTouchEnabled(true);
+    setAccelerometerEnabled(true);
+    settings = app->GetSetting();
+
+    batchA = eng::SpriteBatchNode::create("game_dot.png", 30);
+    batchB = eng::SpriteBatchNode::create("game_dot.png", 10);
+    batchSystemDot = eng::SpriteBatchNode::create("system_dot.png", 10);
+    batchSystem = eng::SpriteBatchNode::create("system.png", 30);
+    AddUpdateNeedTexture(batchA->getTexture());
+    AddUpdateNeedTexture(batchB->getTexture());
+    AddUpdateNeedTexture(batchSystemDot->getTexture());
+    addChild(batchA, 0);
+    addChild(batchB, 1000);
+    addChild(batchSystemDot, 1000);
+    addChild(batchSystem, 1000);
+
+    const bool timeAttack = mode == kModeTimeAttack;
+    AddHudSprite(batchB, kFramePixel, 320, 48, {160, 24});
+    AddHudSprite(batchB, kFramePixel, 16, 480, {8, 240});
+    AddHudSprite(batchB, kFramePixel, 16, 480, {312, 240});
+    AddHudSprite(batchB, {8, 65, 7, 7}, 2, 2, {23, 25});
+    if (timeAttack) AddHudSprite(batchB, {24, 65, 7, 7}, 2, 2, {87, 25});
+    titleButton = AddHudSprite(batchB, {52, 64, 9, 8}, 2, 2, {297, 24});
+    AddHudSprite(batchB, kFramePixel, 320, 66, {160, 449});
+    AddHudSprite(batchB, {8, 75, 50, 5}, 2, 2, {160, 459});
+    if (timeAttack) AddHudSprite(batchSystemDot, {8, 419, 96, 16}, 2, 2, {160, 432});
+
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
+    roomLabel = MakeDotLabel(text, {49, 22});
+    if (timeAttack) timerLabel = MakeDotLabel("00:00'00", {160, 22});
+
+    state = 2;
+    schedule([this](float dt) { tick(dt); }, "tick");
+    gRunning = this;
+    return true;
+}
+
+void GameMainLayer::tick(float dt) {
+    LayerBase::tick(dt);
+    tickAdRefresh(dt);
+    switch (state) {
+    case 1:
+        tickStatePlay(dt);
+        break;
+    case 2:
+        tickStateInitWaitRoomProcFadeIn();
+        break;
+    case 3:
+        if (roomProc) roomProc->tick(dt);
+        break;
+    case 4:
+        tickStateInitTweetScreen();
+        break;
+    case 5:
+        tickStateTweetScreen(dt);
+        break;
+    case 6:
+        tickSteteInitWaitRoomProcFadeOut();
+        break;
+    case 8:
+        tickStateInitNextStage();
+        break;
+    case 11:
+        tickStateInitSendTweet(dt);
+        break;
+    default:
+        break;
+    }
+}
+
+void GameMainLayer::tickAdRefresh(float dt) {
+    if (settings->timeAdRefreshTime <= 0) return;
+    adRefreshElapsed += dt;
+    if (adRefreshElapsed > settings->timeAdRefreshTime) {
+        adRefreshElapsed = 0;
+        app->RotateAd();
+    }
+}
+
+void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
+    roomClock = 0;
+    roomProc = eng::RefPtr<RoomProcBase>(CreateRoomProc(roomIndex, this));
+    roomProc->release();
+    if (timerLabel) timerLabel->setVisible(roomIndex < 25);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
+    roomLabel->setString(text);
+
+    SpriteUnRetina* overlay = SpriteUnRetina::createWithTexture(batchB->getTexture(), kFramePixel);
+    if (roomIndex > 24) {
+        overlay->setScaleX(320);
+        overlay->setScaleY(480);
+        overlay->setPosition(GL(160, 240));
+    } else {
+        overlay->setScaleX(320);
+        overlay->setScaleY(372);
+        overlay->setPosition(GL(160, 232));
+    }
+    overlay->setOpacity(255);
+    batchB->addChild(overlay);
+    overlay->runAction(eng::Sequence::create({eng::FadeTo::create(0.5f, 0),
+                                              eng::CallFunc::create([this] { RoomProcFadeInEnd(); }),
+                                              eng::RemoveSelf::create()}));
+    state = 3;
+}
+
+void GameMainLayer::RoomProcFadeInEnd() {
+    if (mode == kModeNormal) {
+        if (roomIndex <= 24)
+            app->ShowAdView(true, 0);
+        else
+            app->HideAdViewAnimate();
+    }
+    state = 1;
+}
+
+void GameMainLayer::tickStatePlay(float dt) {
+    if (!roomProc) return;
+    roomProc->tick(dt);
+    if (roomProc->IsEnableTimeAtackCount()) {
+        totalClock = std::min(totalClock + dt, kClockCap);
+        roomClock = std::min(roomClock + dt, kClockCap);
+        UpdateTimeAtack();
+    }
+    if (!roomProc->IsStateWaitDelete()) return;
+
+    if (roomIndex <= 24) {
+        int& firstClear = settings->firstClearTimeRoom[roomIndex];
+        if (firstClear <= 0) {
+            firstClear = static_cast<int>(roomClock * 100);
+            settings->Save();
+        }
+        if (mode == kModeTimeAttack)
+            state = 6;
+        else
+            state = app->IsInternetConnection() ? 4 : 6;
+        return;
+    }
+    if (mode == kModeTimeAttack && app->IsInternetConnection()) {
+        state = 4;
+        return;
+    }
+    HideMyAdView();
+    app->ShowPopupAdView(-1);
+    GoToTitle();
+}
+
+void GameMainLayer::GoToTitle() {
+    eng::Director::instance().replaceScene(eng::TransitionFade::create(0.5f, TitleLayer::scene()));
+    state = 10;
+}
+
+void GameMainLayer::UpdateTimeAtack() {
+    if (roomIndex > 24 || !timerLabel) return;
+    int t = static_cast<int>(std::min(totalClock, kClockCap) * 100);
+    timerLabel->setString(FormatClock(t));
+}
+
+void GameMainLayer::tickStateInitTweetScreen() {
+    if (app->IsEnableIMobileIconAdView()) {
+        std::string spot;
+        app->GetString("IMobileIconView1", spot);
+        app->MakeIMobileIconAdView(true, spot.c_str(), eng::Vec2(0, 88), 4);
+    }
+    tweetAvailable = true;
+    const bool ending = roomIndex > 24;
+
+    SpriteUnRetina* dim = SpriteUnRetina::createWithTexture(batchB->getTexture(), kFramePixel);
+    dim->setScaleX(320);
+    dim->setScaleY(ending ? 480 : 368);
+    dim->setPosition(ending ? GL(160, 240) : GL(160, 232));
+    dim->setOpacity(0);
+    batchB->addChild(dim);
+    dim->runAction(eng::FadeTo::create(0.25f, 178));
+    tweetScreenNodes.emplace_back(dim);
+
+    eng::Sprite* panel = eng::Sprite::createWithTexture(batchSystem->getTexture(), {8, 328, 304, 96});
+    panel->setPosition(GL(160, 176));
+    panel->setOpacity(0);
+    batchSystem->addChild(panel);
+    panel->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { app->PlayEffectAsync("se07", false); }),
+         eng::FadeTo::create(0.1f, 255), eng::CallFunc::create([this] { InitTweetScreenEnd(); })}));
+    tweetScreenNodes.emplace_back(panel);
+
+    std::string text;
+    GetTweetText(text);
+    tweetTextLabel = MakeCaption(text, 16, {288, 60}, {160, 168});
+    tweetTextLabel->runAction(
+        eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.1f, 255)}));
+    tweetScreenNodes.emplace_back(tweetTextLabel.get());
+
+    eng::RefPtr<eng::Sprite>* buttons[3] = {&tweetButton, &nextButton, &reviewButton};
+    for (int i = 0; i < 3; ++i) {
+        const TweetButtonArt& art = kTweetButtons[i];
+        eng::Sprite* b = eng::Sprite::createWithTexture(batchSystem->getTexture(), art.normal);
+        b->setPosition(GL(art.x, 248));
+        b->setOpacity(0);
+        batchSystem->addChild(b);
+        b->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.1f, 255)}));
+        *buttons[i] = b;
+        tweetScreenNodes.emplace_back(b);
+
+        std::string caption;
+        app->GetString(art.captionKey, caption);
+        eng::LabelTTF* label = MakeCaption(caption, 14, {80, 18}, {art.x, 288});
+        label->runAction(
+            eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.1f, 255)}));
+        tweetScreenNodes.emplace_back(label);
+    }
+    state = 5;
+}
+
+void GameMainLayer::InitTweetScreenEnd() {
+    if (!app->IsEnableIMobileIconAdView()) InitMyIconAd();
+    if (roomIndex > 24) app->ShowAdView(true, 0.25f);
+}
+
+void GameMainLayer::InitMyIconAd() {
+    if (!app->IsInternetConnection()) return;
+    myIconAd.reset();
+    CAppInfoDownloadManager* downloads = app->GetAppInfoDownloadManager();
+    if (!downloads) return;
+    std::vector<int> ready;
+    downloads->GetEnableAppInfoIndex(ready);
+    if (ready.empty()) return;
+    int index =
+        ready[static_cast<size_t>(std::floor(lrand48() * static_cast<double>(ready.size()) / 2147483648.0))];
+    auto ad = std::make_unique<MyIconAdInfo>();
+    downloads->GetAppURL(index, ad->url);
+    std::string appNoText;
+    downloads->GetAppInfo(index, appNoText, ad->appId);
+    ad->appNo = std::atoi(appNoText.c_str()) + 1000;
+    std::string iconFile;
+    downloads->GetAppIconFileName(index, iconFile);
+    if (eng::Sprite* icon = iconFile.empty() ? nullptr : eng::Sprite::create(iconFile)) {
+        if (icon->getTexture()) {
+            icon->setPosition(GL(160, 362));
+            addChild(icon, 1000);
+            ad->icon = icon;
+            eng::Sprite* badge = eng::Sprite::create("pr_badge.png");
+            badge->setPosition(GL(146, 346));
+            addChild(badge, 1000);
+            ad->badge = badge;
+        }
+    }
+    myIconAd = std::move(ad);
+}
+
+void GameMainLayer::HideMyAdView() {
+    app->DestroyIMobileIconAdView();
+    myIconAd.reset();
+}
+
+void GameMainLayer::tickStateTweetScreen(float dt) {
+    if (!myIconAd || myIconAd->openDelay <= 0) return;
+    myIconAd->openDelay -= dt;
+    if (myIconAd->openDelay > 0) return;
+    myIconAd->openDelay = 0;
+    app->OpenAppStore(myIconAd->appId.c_str(), myIconAd->url.c_str());
+}
+
+void GameMainLayer::GetTweetText(std::string& out) {
+    std::string format;
+    if (roomIndex <= 24) {
+        app->GetString("StageClearTweetText", format);
+        out = FormatTextWithInts(format, {roomIndex + 1});
+    } else {
+        int t = settings->bestClearTime;
+        app->GetString("StageClearTweetTextTimeAtack", format);
+        out = FormatTextWithInts(format, {(t % 600000) / 6000, (t % 6000) / 100, t % 100});
+    }
+}
+
+void GameMainLayer::SendTweetText() {
+    std::string text, url;
+    GetTweetText(text);
+    app->GetMyAppURL(url);
+    app->SendTweetText((text + " " + url).c_str(), this);
+}
+
+void GameMainLayer::SendTweetEnd(int result) {
+    state = 5;
+    if (result == 1) {
+        tweetAvailable = false;
+        std::string text;
+        app->GetString("StageClearTweetEnd", text);
+        if (tweetTextLabel) tweetTextLabel->setString(text);
+        if (tweetButton) tweetButton->setTextureRect(kTweetButtons[0].pressed);
+    } else if (result == 2) {
+        tweetRetryDelay = 1.0f;
+        state = 11;
+    } else if (result == 0) {
+        if (tweetButton) tweetButton->setTextureRect(kTweetButtons[0].normal);
+    }
+}
+
+void GameMainLayer::tickStateInitSendTweet(float dt) {
+    if (tweetRetryDelay > 0) {
+        tweetRetryDelay -= dt;
+        return;
+    }
+    SendTweetText();
+    state = 5;
+}
+
+void GameMainLayer::tickSteteInitWaitRoomProcFadeOut() {
+    HideMyAdView();
+    eng::Sprite* fade = eng::Sprite::create("system.png", {196, 60, 1, 1});
+    if (roomIndex > 23) {
+        fade->setScaleX(320);
+        fade->setScaleY(480);
+        fade->setPosition(GL(160, 240));
+    } else {
+        fade->setScaleX(320);
+        fade->setScaleY(368);
+        fade->setPosition(GL(160, 232));
+    }
+    fade->setOpacity(0);
+    addChild(fade, 1500);
+    fade->runAction(eng::Sequence::create({eng::FadeTo::create(0.5f, 255),
+                                           eng::CallFunc::create([this] { RoomProcFadeOutEnd(); }),
+                                           eng::RemoveSelf::create()}));
+    state = 7;
+}
+
+void GameMainLayer::RoomProcFadeOutEnd() {
+    state = 8;
+    roomIndex += 1;
+    roomProc = nullptr;
+    for (auto& node : tweetScreenNodes) node->removeFromParentAndCleanup(true);
+    tweetScreenNodes.clear();
+    tweetTextLabel = nullptr;
+    tweetButton = nextButton = reviewButton = nullptr;
+    if (gameFeatIcon) {
+        gameFeatIcon->removeFromParentAndCleanup(true);
+        gameFeatIcon = nullptr;
+    }
+    if (roomIndex >= 25) {
+        roomLabel->setVisible(false);
+        if (timerLabel) timerLabel->setVisible(false);
+        for (auto& s : hudSprites) s->setVisible(false);
+    }
+}
+
+void GameMainLayer::tickStateInitNextStage() {
+    state = 2;
+}
+
+void GameMainLayer::EnterForeground() {
+    if (roomProc) roomProc->EnterForeground();
+}
+
+void GameMainLayer::onAccelerate(const eng::Acceleration& sample) {
+    if (roomProc) roomProc->didAccelerate(sample);
+}
+
+bool GameMainLayer::IsButtonHit(eng::Sprite* button, const eng::Vec2& glPoint) {
+    return button && app->IsHit(button, glPoint, kTweetTolerance);
+}
+
+void GameMainLayer::onTouchesBegan(const eng::TouchSet& touches) {
+    if (state == 1)
+        TouchesBeganStatePlay(touches);
+    else if (state == 5)
+        TouchesBeganStateTweetScreen(touches);
+}
+
+void GameMainLayer::onTouchesMoved(const eng::TouchSet& touches) {
+    if (state == 1 && roomProc) roomProc->TouchesMoved(touches);
+}
+
+void GameMainLayer::onTouchesEnded(const eng::TouchSet& touches) {
+    if (state == 1)
+        TouchesEndedStatePlay(touches);
+    else if (state == 5)
+        TouchesEndedStateTweetScreen(touches);
+}
+
+void GameMainLayer::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    eng::Vec2 ui = touches.front()->getLocationInView();
+    bool titleAllowed = !roomProc || roomProc->IsEnablePushTitleButton();
+    if (titleButton->isVisible() && titleAllowed && kTitleButtonUI.containsPoint(ui)) {
+        pressed = 1;
+        return;
+    }
+    if (roomProc) roomProc->TouchesBegan(touches);
+}
+
+void GameMainLayer::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    eng::Vec2 ui = touches.front()->getLocationInView();
+    if (pressed == 1 && kTitleButtonUI.containsPoint(ui)) {
+        HideMyAdView();
+        app->ShowPopupAdView(-1);
+        app->PlayEffectAsync("se00", false);
+        app->StopBackgroundMusic();
+        GoToTitle();
+        return;
+    }
+    if (roomProc) roomProc->TouchesEnded(touches);
+    pressed = 0;
+}
+
+void GameMainLayer::TouchesBeganStateTweetScreen(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    eng::Touch* touch = touches.front();
+    eng::Vec2 ui = touch->getLocationInView();
+    eng::Vec2 gl = touch->getLocation();
+    if (kTitleButtonUI.containsPoint(ui)) {
+        pressed = 1;
+    } else if (tweetAvailable && IsButtonHit(tweetButton, gl)) {
+        pressed = 2;
+        tweetButton->setTextureRect(kTweetButtons[0].pressed);
+    } else if (IsButtonHit(nextButton, gl)) {
+        pressed = 3;
+        nextButton->setTextureRect(kTweetButtons[1].pressed);
+    } else if (IsButtonHit(reviewButton, gl)) {
+        pressed = 4;
+        reviewButton->setTextureRect(kTweetButtons[2].pressed);
+    } else if (myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
+        pressed = 6;
+    }
+}
+
+void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    eng::Vec2 gl = touches.front()->getLocation();
+    if (pressed == 1) {
+        HideMyAdView();
+        app->PlayEffectAsync("se00", false);
+        GoToTitle();
+        return;
+    }
+    if (pressed == 2 && IsButtonHit(tweetButton, gl)) {
+        app->PlayEffectAsync("se00", false);
+        state = 12;
+        pressed = 0;
+        SendTweetText();
+        return;
+    }
+    if (pressed == 3 && IsButtonHit(nextButton, gl)) {
+        app->PlayEffectAsync("se00", false);
+        if (roomIndex > 24 && mode == kModeTimeAttack) {
+            HideMyAdView();
+            GoToTitle();
+            return;
+        }
+        state = 6;
+    }
+    if (pressed == 4 && IsButtonHit(reviewButton, gl)) {
+        app->PlayEffectAsync("se00", false);
+        app->ShowAppReviewScreen();
+    }
+    if (pressed == 6 && myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
+        app->PlayEffectAsync("se00", false);
+        app->SendAppIconClick(3, myIconAd->appNo);
+        myIconAd->openDelay = 0.25f;
+    }
+    pressed = 0;
+    ShowButtonPictures();
+}
+
+void GameMainLayer::ShowButtonPictures() {
+    if (tweetButton && tweetAvailable) tweetButton->setTextureRect(kTweetButtons[0].normal);
+    if (nextButton) nextButton->setTextureRect(kTweetButtons[1].normal);
+    if (reviewButton) reviewButton->setTextureRect(kTweetButtons[2].normal);
+}

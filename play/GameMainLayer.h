@@ -1,0 +1,111 @@
+#pragma once
+// The in-game screen: the frame around the room (HUD), the current room procedure, the clocks, the
+// first clear time of each room, the tweet screen between rooms and the fades from room to room.
+#include "app/LayerBase.h"
+#include "engine/scene/LabelBMFont.h"
+#include "engine/scene/LabelTTF.h"
+#include "engine/scene/Sprite.h"
+#include "play/RoomProcBase.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSettings;
+class GameApp;
+
+// The icon ad of the tweet screen: one of our other apps, opened in the store a moment after a tap.
+class MyIconAdInfo {
+public:
+    virtual ~MyIconAdInfo();
+    float openDelay = 0;
+    int appNo = 0;
+    std::string appId;
+    std::string url;
+    eng::RefPtr<eng::Sprite> icon;
+    eng::RefPtr<eng::Sprite> badge;
+};
+
+class GameMainLayer : public LayerBase {
+public:
+    enum Mode { kModeNormal = 0, kModeTimeAttack = 1 };
+    static constexpr float kClockCap = 5999.999f;
+
+    static eng::Scene* scene(int roomIndex, int mode);
+    static GameMainLayer* create(int roomIndex, int mode);
+    ~GameMainLayer() override;
+
+    void SendTweetEnd(int result) override;
+    void EnterForeground() override;
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesMoved(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onTouchesCancelled(const eng::TouchSet& touches) override { onTouchesEnded(touches); }
+    void onAccelerate(const eng::Acceleration& sample) override;
+
+    void GetTweetText(std::string& out);
+    void SendTweetText();
+    void UpdateTimeAtack();
+    void InitMyIconAd();
+    void HideMyAdView();
+
+    // Read by the room procedures and the headless runner.
+    int GetState() const { return state; }
+    int GetRoomIndex() const { return roomIndex; }
+    int GetMode() const { return mode; }
+    float GetTotalClock() const { return totalClock; }
+    float GetRoomClock() const { return roomClock; }
+    RoomProcBase* GetRoomProc() const { return roomProc.get(); }
+    static GameMainLayer* Running();
+
+private:
+    GameMainLayer(int roomIndex, int mode);
+    bool Init();
+    void tick(float dt);
+    void tickAdRefresh(float dt);
+    void tickStatePlay(float dt);
+    void tickStateInitWaitRoomProcFadeIn();
+    void tickStateInitTweetScreen();
+    void tickStateTweetScreen(float dt);
+    void tickSteteInitWaitRoomProcFadeOut();
+    void tickStateInitNextStage();
+    void tickStateInitSendTweet(float dt);
+    void RoomProcFadeInEnd();
+    void RoomProcFadeOutEnd();
+    void InitTweetScreenEnd();
+    void GoToTitle();
+
+    void TouchesBeganStatePlay(const eng::TouchSet& touches);
+    void TouchesEndedStatePlay(const eng::TouchSet& touches);
+    void TouchesBeganStateTweetScreen(const eng::TouchSet& touches);
+    void TouchesEndedStateTweetScreen(const eng::TouchSet& touches);
+    bool IsButtonHit(eng::Sprite* button, const eng::Vec2& glPoint);
+    void ShowButtonPictures();
+
+    SpriteUnRetina* AddHudSprite(eng::SpriteBatchNode* into, const eng::Rect& rect, float scaleX,
+                                 float scaleY, const eng::Vec2& ui);
+    eng::LabelBMFont* MakeDotLabel(const std::string& text, const eng::Vec2& ui);
+    eng::LabelTTF* MakeCaption(const std::string& text, float size, const eng::Size& box,
+                               const eng::Vec2& ui);
+
+    GameApp* app;
+    CSettings* settings = nullptr;
+    eng::RefPtr<eng::SpriteBatchNode> batchA, batchB, batchSystem, batchSystemDot;
+    eng::RefPtr<eng::Sprite> titleButton, tweetButton, nextButton, reviewButton;
+    std::vector<eng::RefPtr<eng::Sprite>> hudSprites;
+    std::vector<eng::RefPtr<eng::Node>> tweetScreenNodes;
+    eng::RefPtr<eng::LabelBMFont> roomLabel, timerLabel;
+    eng::RefPtr<eng::LabelTTF> tweetTextLabel;
+    eng::RefPtr<RoomProcBase> roomProc;
+    eng::RefPtr<eng::Node> gameFeatIcon;
+    std::unique_ptr<MyIconAdInfo> myIconAd;
+    int state = 0;
+    int pressed = 0;
+    int roomIndex = 0;
+    int mode = 0;
+    float totalClock = 0;
+    float roomClock = 0;
+    float tweetRetryDelay = 0;
+    float adRefreshElapsed = 0;
+    bool tweetAvailable = true;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// What every room shares: its sprite batch on "game_dot.png", the door, the player, timed procedures,
+// single-touch tracking, hit tests with a room margin, the locked-door rattle, the room states and the
+// clear sequence. The in-game layer sees a room only through the virtual operations below.
+#include "app/GameApp.h"
+#include "app/SpriteUnRetina.h"
+#include "app/TextureUpdateWrapper.h"
+#include "engine/core/Ref.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Sprite.h"
+#include "play/CharInfoPlayer.h"
+#include "play/ProcBase.h"
+#include <vector>
+
+class RoomProcBase : public eng::Ref, public TextureUpdateWrapper {
+public:
+    enum State {
+        StatePlay = 1,
+        StateInitMoveToDoor = 2,
+        StateMoveToDoor = 3,
+        StateInitClear = 4,
+        StateClear = 5,
+        StateWaitDelete = 6,
+    };
+
+    explicit RoomProcBase(eng::Node* parent);
+    ~RoomProcBase() override;
+
+    virtual bool IsEnablePushTitleButton() { return true; }
+    virtual bool IsEnableTimeAtackCount() { return state >= StatePlay && state <= StateMoveToDoor; }
+    virtual void EnterForeground() {}
+    virtual void tick(float dt);
+    virtual void TouchesBegan(const eng::TouchSet& touches);
+    virtual void TouchesMoved(const eng::TouchSet& touches);
+    virtual void TouchesEnded(const eng::TouchSet& touches);
+    virtual void didAccelerate(const eng::Acceleration&) {}
+
+    bool IsStateWaitDelete() const { return state == StateWaitDelete; }
+    int GetState() const { return state; }
+    CharInfoPlayer* GetPlayer() const { return player.get(); }
+    SpriteUnRetina* GetDoor() const { return door.get(); }
+
+protected:
+    virtual void Init();
+    virtual void TouchesBeganStatePlay(const eng::TouchSet&) {}
+    virtual void TouchesBeganStateClear(const eng::TouchSet&) {}
+    virtual void TouchesMovedStatePlay(const eng::TouchSet&) {}
+    virtual void TouchesEndedStatePlay(const eng::TouchSet&) {}
+    virtual void TouchesEndedStateClear(const eng::TouchSet&) {}
+    virtual void InitClearEnd() { state = StateWaitDelete; }
+    virtual void tickStateInitClear(float dt);
+
+    // The tracked touch of the set; with take, the first touch when none is tracked yet.
+    eng::Touch* GetTouch(const eng::TouchSet& touches, bool take);
+    bool IsHit(eng::Node* sprite, const eng::Vec2& glPoint, const eng::Rect& tolerance = {});
+    void PlayDoorSound();
+    void PlaySound(eng::Node* node, void* data);
+    void AddProcBGMVolumeFadeTo(float delay, float duration, float targetVolume);
+    void tickProc(float dt);
+
+    // Helpers shared by the rooms: a pixel sprite cut from the room atlas, centred at a UI point.
+    SpriteUnRetina* AddSprite(const eng::Rect& atlasRect, const eng::Vec2& uiPos, int z = 0);
+    static eng::Vec2 UI(float x, float y);
+    static eng::Vec2 UI(const eng::Vec2& ui) { return UI(ui.x, ui.y); }
+    static eng::Vec2 ToUI(const eng::Vec2& gl);
+    void OpenDoor();
+    // The common walk-out: wait front, move facing `d` to below the door, wait back, fade out.
+    void QueueWalkOut(int d);
+    void QueueWalkOutTo(int d, const eng::Vec2& glTarget);
+    void tickStateMoveToDoorCommon();
+
+    eng::Node* parent;
+    GameApp* app;
+    eng::RefPtr<eng::SpriteBatchNode> batch;
+    eng::RefPtr<SpriteUnRetina> clearBanner;
+    eng::RefPtr<eng::Sprite> overlay;
+    eng::RefPtr<SpriteUnRetina> door;
+    std::vector<eng::RefPtr<ProcBase>> procs;
+    eng::RefPtr<eng::Touch> trackedTouch;
+    eng::RefPtr<CharInfoPlayer> player;
+    eng::Rect hitMargin;
+    int state = 0;
+    float clearDelay = 0;
+    float doorSoundCooldown = 0;
+};

@@ -1,0 +1,211 @@
+#include "play/RoomProcEND.h"
+
+#include "app/GameApp.h"
+#include "engine/action/Action.h"
+#include "engine/core/Director.h"
+#include "play/GameMainLayer.h"
+#include "save/CSettings.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kBackButton(8, 381, 96, 17);
+const eng::Rect kBackButtonPressed(8, 400, 96, 17);
+// Full-width hyphen-minus U+FF0D, shown where a best time is missing.
+const char* const kNoTime = "\xEF\xBC\x8D\xEF\xBC\x8D:\xEF\xBC\x8D\xEF\xBC\x8D'\xEF\xBC\x8D\xEF\xBC\x8D";
+
+std::string FormatTime(const char* prefix, int t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%02d:%02d'%02d", prefix, (t % 600000) / 6000, (t % 6000) / 100,
+                  t % 100);
+    return text;
+}
+
+eng::FiniteTimeAction* PlayEffectLater(GameApp* app, const char* name) {
+    return eng::CallFunc::create([app, name] { app->PlayEffectAsync(name, false); });
+}
+} // namespace
+
+RoomProcEND::RoomProcEND(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProcEND::~RoomProcEND() {
+    for (auto& label : labels) {
+        if (label->getTexture()) DeleteUpdateNeedTexture(label->getTexture());
+        label->removeFromParentAndCleanup(true);
+    }
+    labels.clear();
+    if (batchEnd) {
+        DeleteUpdateNeedTexture(batchEnd->getTexture());
+        batchEnd->removeFromParentAndCleanup(true);
+    }
+}
+
+SpriteUnRetina* RoomProcEND::AddEndSprite(const eng::Rect& rect, const eng::Vec2& ui, int z) {
+    SpriteUnRetina* s = SpriteUnRetina::createWithTexture(batchEnd->getTexture(), rect);
+    s->setScale(2);
+    s->setPosition(UI(ui));
+    batchEnd->addChild(s, z);
+    return s;
+}
+
+eng::LabelBMFont* RoomProcEND::AddLabel(const std::string& text, const eng::Vec2& ui) {
+    eng::LabelBMFont* label = eng::LabelBMFont::create(
+        text, "dot_font.fnt", eng::LabelBMFont::kAutomaticWidth, eng::TextAlignment::Center);
+    label->setPosition(UI(ui));
+    label->setScale(eng::Director::instance().getContentScaleFactor() * 2);
+    label->setOpacity(0);
+    parent->addChild(label, 10);
+    if (label->getTexture()) AddUpdateNeedTexture(label->getTexture());
+    labels.emplace_back(label);
+    return label;
+}
+
+void RoomProcEND::Init() {
+    RoomProcBase::Init();
+    batchEnd = eng::SpriteBatchNode::create("system_dot.png", 120);
+    AddUpdateNeedTexture(batchEnd->getTexture());
+    parent->addChild(batchEnd, 9);
+    AddEndSprite({168, 0, 160, 240}, {160, 240}, 0);
+    AddEndSprite({168, 280, 160, 76}, {160, 204}, 0);
+    AddEndSprite({30, 40, 100, 10}, {160, 42}, 0);
+    door->setPosition(UI(160, 230));
+    player->SetPosition(UI(271, 232));
+    state = StatePlay;
+}
+
+void RoomProcEND::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    if (app->IsHit(door, touches.front()->getLocation(), kDoorTolerance)) OpenDoor();
+}
+
+void RoomProcEND::tick(float dt) {
+    switch (state) {
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProcEND::tickStateInitMoveToDoor() {
+    eng::Vec2 doorPos = door->getPosition();
+    float distance = std::fabs(player->GetPosition().x - doorPos.x);
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kLeft, distance * 0.1875f * 0.05f,
+                          eng::Vec2(doorPos.x, doorPos.y - 2));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProcEND::tickStateMoveToDoor() {
+    if (!player->IsEndAction()) return;
+    clearDelay = 1.45f;
+    state = StateInitClear;
+}
+
+int RoomProcEND::TotalTime() const {
+    auto* layer = dynamic_cast<GameMainLayer*>(parent);
+    int mode = layer ? layer->GetMode() : -1;
+    if (mode == GameMainLayer::kModeTimeAttack) {
+        return static_cast<int>(std::min(layer->GetTotalClock(), GameMainLayer::kClockCap) * 100);
+    }
+    if (mode == GameMainLayer::kModeNormal) {
+        const CSettings* settings = app->GetSetting();
+        int sum = 0;
+        for (int t : settings->firstClearTimeRoom) sum += t;
+        return sum;
+    }
+    return 0;
+}
+
+void RoomProcEND::tickStateInitClear(float dt) {
+    clearDelay -= dt;
+    if (clearDelay > 0) return;
+    clearDelay = 0;
+
+    CSettings* settings = app->GetSetting();
+    auto* layer = dynamic_cast<GameMainLayer*>(parent);
+    const bool timeAttack = layer && layer->GetMode() == GameMainLayer::kModeTimeAttack;
+    const int t = TotalTime();
+    const bool firstComplete = settings->firstClearTime == 0;
+    if (firstComplete) settings->firstClearTime = t;
+    const bool showTime = firstComplete || timeAttack;
+    settings->UpdateBestClearTime(t);
+    settings->Save();
+    GameApp::getInstance()->SendScore(settings->bestClearTime, settings->firstClearTime,
+                                      settings->room22CoinTotal);
+    app->PlayBackgroundMusic("bgm3", false);
+
+    SpriteUnRetina* title = AddEndSprite({168, 248, 160, 32}, {160, 96}, 0);
+    title->setOpacity(0);
+    title->runAction(eng::FadeTo::create(0.25f, 255));
+
+    if (showTime)
+        AddLabel(FormatTime("CLEAR TIME ", t), {160, 296})->runAction(eng::FadeTo::create(0.25f, 255));
+
+    if (firstComplete) {
+        SpriteUnRetina* picture = AddEndSprite({168, 360, 160, 32}, {160, 368}, 500);
+        picture->setOpacity(0);
+        picture->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(7.75f), PlayEffectLater(app, "se10"), eng::FadeTo::create(0.15f, 255)}));
+        const char* keys[2] = {"EndingMessage1", "EndingMessage2"};
+        const float ys[2] = {355, 378};
+        for (int i = 0; i < 2; ++i) {
+            std::string text;
+            app->GetString(keys[i], text);
+            AddLabel(text, {160, ys[i]})
+                ->runAction(
+                    eng::Sequence::create({eng::DelayTime::create(7.75f), eng::FadeTo::create(0.15f, 255)}));
+        }
+    } else {
+        SpriteUnRetina* picture = AddEndSprite({168, 400, 160, 49}, {160, 369}, 500);
+        picture->setOpacity(0);
+        picture->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(7.75f), PlayEffectLater(app, "se10"), eng::FadeTo::create(0.2f, 255)}));
+        for (int i = 0; i < 3; ++i) {
+            int best = settings->bestClearTimeTop3[i];
+            std::string text = best > 0 ? FormatTime("", best) : kNoTime;
+            AddLabel(text, {191, 334.0f + 32 * i})
+                ->runAction(
+                    eng::Sequence::create({eng::DelayTime::create(7.75f), eng::FadeTo::create(0.2f, 255)}));
+        }
+    }
+
+    backButton = AddEndSprite(kBackButton, {160, 449}, 500);
+    backButton->setOpacity(0);
+    backButton->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(8.5f), PlayEffectLater(app, "se10"), eng::FadeTo::create(0.15f, 255)}));
+    state = StateClear;
+}
+
+void RoomProcEND::TouchesBeganStateClear(const eng::TouchSet& touches) {
+    if (touches.empty() || !backButton || backButton->getOpacity() != 255) return;
+    if (app->IsHit(backButton, touches.front()->getLocation())) {
+        backButton->setTextureRect(kBackButtonPressed);
+        buttonPressed = 1;
+    }
+}
+
+void RoomProcEND::TouchesEndedStateClear(const eng::TouchSet& touches) {
+    if (!backButton) return;
+    if (buttonPressed && !touches.empty() && app->IsHit(backButton, touches.front()->getLocation())) {
+        app->PlayEffectAsync("se00", false);
+        state = StateWaitDelete;
+    }
+    backButton->setTextureRect(kBackButton);
+    buttonPressed = 0;
+}

@@ -1,0 +1,49 @@
+#include "rooms/RoomFactory.h"
+
+#include "play/RoomProcEND.h"
+#include "rooms/RoomProc001.h"
+#include "rooms/RoomProc002.h"
+
+namespace {
+template <class Room> RoomProcBase* Make(eng::Node* parent) {
+    return new Room(parent);
+}
+using Maker = RoomProcBase* (*)(eng::Node*);
+
+// One line per room, in room order. Rooms not built yet fall back to room 1.
+const Maker kRooms[26] = {
+    Make<RoomProc001>, // room 1
+    Make<RoomProc002>, // room 2
+    nullptr,           // room 3
+    nullptr,           // room 4
+    nullptr,           // room 5
+    nullptr,           // room 6
+    nullptr,           // room 7
+    nullptr,           // room 8
+    nullptr,           // room 9
+    nullptr,           // room 10
+    nullptr,           // room 11
+    nullptr,           // room 12
+    nullptr,           // room 13
+    nullptr,           // room 14
+    nullptr,           // room 15
+    nullptr,           // room 16
+    nullptr,           // room 17
+    nullptr,           // room 18
+    nullptr,           // room 19
+    nullptr,           // room 20
+    nullptr,           // room 21
+    nullptr,           // room 22
+    nullptr,           // room 23
+    nullptr,           // room 24
+    nullptr,           // room 25
+    Make<RoomProcEND>, // the ending room
+};
+} // namespace
+
+RoomProcBase* CreateRoomProc(int roomIndex, eng::Node* parent) {
+    Maker make = nullptr;
+    if (roomIndex >= 0 && roomIndex < 26) make = kRooms[roomIndex];
+    if (!make) make = Make<RoomProc001>;
+    return make(parent);
+}

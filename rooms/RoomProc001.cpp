@@ -1,0 +1,48 @@
+#include "rooms/RoomProc001.h"
+
+namespace {
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+}
+
+RoomProc001::RoomProc001(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc001::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 248, 144, 184}, {160, 232});
+    AddSprite({920, 396, 32, 36}, {160, 204});
+    door->setPosition(UI(80, 334));
+    player->SetPosition(UI(240, 336));
+    state = StatePlay;
+}
+
+void RoomProc001::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    if (IsHit(door, touches.front()->getLocation(), kDoorTolerance)) OpenDoor();
+}
+
+void RoomProc001::tick(float dt) {
+    switch (state) {
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc001::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kLeft);
+}
+
+void RoomProc001::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

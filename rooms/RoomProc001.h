@@ -1,0 +1,17 @@
+#pragma once
+// Room 1: the door is closed but not locked. Touch it and the player walks out.
+#include "play/RoomProcBase.h"
+
+class RoomProc001 : public RoomProcBase {
+public:
+    explicit RoomProc001(eng::Node* parent);
+    void tick(float dt) override;
+
+protected:
+    void Init() override;
+    void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
+
+private:
+    void tickStateInitMoveToDoor();
+    void tickStateMoveToDoor();
+};

@@ -1,0 +1,149 @@
+#include "rooms/RoomProc002.h"
+
+namespace {
+const eng::Rect kSlotPlain(96, 56, 18, 18);
+const eng::Rect kSlotSelected(72, 64, 18, 18);
+const eng::Rect kSofaPose[3] = {{120, 64, 32, 16}, {120, 40, 32, 16}, {120, 15, 32, 18}};
+const eng::Rect kBoxOpen(182, 8, 20, 16);
+const eng::Vec2 kSlotUI(160, 384);
+const eng::Rect kAround16(-16, -16, 32, 32);
+const eng::Rect kBelow16(0, -16, 0, 16);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+} // namespace
+
+RoomProc002::RoomProc002(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc002::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 248, 144, 184}, {160, 232});
+    slot = AddSprite(kSlotPlain, kSlotUI);
+    AddSprite({96, 29, 16, 19}, {48, 333});
+    firstItem = AddSprite({157, 32, 13, 13}, {112, 336});
+    sofa = AddSprite(kSofaPose[0], {112, 336});
+    sofaMark = AddSprite({139, 1, 10, 8}, {118, 280});
+    sofaMark->setVisible(false);
+    box = AddSprite({160, 8, 16, 16}, {256, 336});
+    secondItem = AddSprite({174, 32, 11, 11}, {256, 336});
+    secondItem->setVisible(false);
+    door->setPosition(UI(192, 333));
+    player->SetPosition(UI(287, 336));
+    state = StatePlay;
+}
+
+void RoomProc002::UpdateSofaSprite() {
+    sofa->setTextureRect(kSofaPose[sofaPose]);
+    switch (sofaPose) {
+    case 0:
+        sofa->setPosition(UI(112, 336));
+        sofaMark->setVisible(false);
+        break;
+    case 1:
+        sofa->setPosition(UI(112, 336));
+        sofaMark->setVisible(true);
+        sofaMark->setPosition(UI(128, 288));
+        break;
+    default:
+        sofa->setPosition(UI(112, 304));
+        break;
+    }
+}
+
+void RoomProc002::UpdateSelectItem(bool selected) {
+    slot->setTextureRect(selected ? kSlotSelected : kSlotPlain);
+}
+
+void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    const eng::Vec2 p = touches.front()->getLocation();
+
+    if (sofaPose == 1) {
+        // The mark's rectangle doubled about its centre.
+        eng::Rect r = app->GetSpriteRect(sofaMark, false);
+        eng::Rect doubled(r.origin.x - r.size.width / 2, r.origin.y - r.size.height / 2, r.size.width * 2,
+                          r.size.height * 2);
+        if (doubled.containsPoint(p)) {
+            app->PlayEffectAsync("se07", false);
+            sofaPose = 0;
+            UpdateSofaSprite();
+            return;
+        }
+    }
+    if (IsHit(sofa, p)) {
+        app->PlayEffectAsync("se07", false);
+        sofaPose = (sofaPose + 1) % 3;
+        UpdateSofaSprite();
+        return;
+    }
+    if (IsHit(firstItem, p, kAround16) && firstItemState == 0) {
+        if (sofaPose != 2) return;
+        app->PlayEffectAsync("se08", false);
+        firstItem->setPosition(UI(kSlotUI));
+        firstItemState = 1;
+        return;
+    }
+    if (IsHit(box, p, kBelow16) && boxState == 0) {
+        if (firstItemState != 1 || !itemSelected) {
+            PlayDoorSound();
+            return;
+        }
+        app->PlayEffectAsync("se07", false);
+        firstItemState = 2;
+        boxState = 1;
+        box->setTextureRect(kBoxOpen);
+        firstItem->setVisible(false);
+        secondItem->setVisible(true);
+        itemSelected = false;
+        UpdateSelectItem(false);
+        return;
+    }
+    if (IsHit(box, p, kAround16) && secondItemState == 0) {
+        if (boxState != 1) return;
+        app->PlayEffectAsync("se08", false);
+        secondItem->setPosition(UI(kSlotUI));
+        secondItemState = 1;
+        return;
+    }
+    if (IsHit(door, p, kDoorTolerance)) {
+        if (secondItemState == 1 && itemSelected) {
+            secondItem->setVisible(false);
+            secondItemState = 2;
+            itemSelected = false;
+            OpenDoor();
+        } else {
+            PlayDoorSound();
+        }
+    }
+    if (IsHit(slot, p) && HasItemInSlot()) {
+        app->PlayEffectAsync("se11", false);
+        itemSelected = !itemSelected;
+    }
+    UpdateSelectItem(itemSelected);
+}
+
+void RoomProc002::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc002::tickStateInitMoveToDoor() {
+    QueueWalkOutTo(CharInfoPlayer::kLeft, UI(192, 336));
+}
+
+void RoomProc002::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Room 2: lift the sofa, take the item under it, use it on the box, take the second item from the box
+// and use it on the door.
+#include "play/RoomProcBase.h"
+
+class RoomProc002 : public RoomProcBase {
+public:
+    explicit RoomProc002(eng::Node* parent);
+    void tick(float dt) override;
+
+protected:
+    void Init() override;
+    void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
+
+private:
+    void tickStateInitMoveToDoor();
+    void tickStateMoveToDoor();
+    void UpdateSofaSprite();
+    void UpdateSelectItem(bool selected);
+    bool HasItemInSlot() const { return itemSelected || firstItemState == 1 || secondItemState == 1; }
+
+    eng::RefPtr<SpriteUnRetina> firstItem, box, sofa, sofaMark, secondItem, slot;
+    int sofaPose = 0;
+    int firstItemState = 0;
+    int boxState = 0;
+    int secondItemState = 0;
+    bool itemSelected = false;
+};
