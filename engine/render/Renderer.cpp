@@ -13,6 +13,12 @@ namespace {
 constexpr int kDesignWidth = 320;
 constexpr int kDesignHeight = 480;
 
+// Edges along the axes with the picture's own orientation (mirroring allowed): bottom and top edges
+// horizontal, left and right edges vertical.
+bool isUprightRectangle(const Vec2 c[4]) {
+    return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
+}
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window)
@@ -124,13 +130,21 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
     const float h = design_.height;
     const int base = int(vertices_.size());
     // GL corners (y up) become SDL positions (y down).
-    vertices_.push_back({{corners[0].x, h - corners[0].y}, c, {u0, vBottom}});
-    vertices_.push_back({{corners[1].x, h - corners[1].y}, c, {u1, vBottom}});
-    vertices_.push_back({{corners[2].x, h - corners[2].y}, c, {u0, vTop}});
-    vertices_.push_back({{corners[3].x, h - corners[3].y}, c, {u1, vTop}});
-    // Two triangles sharing the diagonal, which the software renderer recognises as one rectangle.
-    const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
-    indices_.insert(indices_.end(), quad, quad + 6);
+    const SDL_Vertex bl{{corners[0].x, h - corners[0].y}, c, {u0, vBottom}};
+    const SDL_Vertex br{{corners[1].x, h - corners[1].y}, c, {u1, vBottom}};
+    const SDL_Vertex tl{{corners[2].x, h - corners[2].y}, c, {u0, vTop}};
+    const SDL_Vertex tr{{corners[3].x, h - corners[3].y}, c, {u1, vTop}};
+    if (isUprightRectangle(corners)) {
+        // Two triangles sharing the diagonal, which the software renderer draws as one rectangle.
+        vertices_.insert(vertices_.end(), {bl, br, tl, tr});
+        const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+        indices_.insert(indices_.end(), quad, quad + 6);
+    } else {
+        // Turned a quarter (or any angle): the rectangle shortcut would read the picture unturned, so
+        // the triangles share no vertex and are drawn as triangles.
+        vertices_.insert(vertices_.end(), {bl, br, tl, tl, br, tr});
+        for (int i = 0; i < 6; ++i) indices_.push_back(base + i);
+    }
 }
 
 void Renderer::addColorQuad(const Vec2 corners[4], const Color4B& color) {

@@ -1,0 +1,339 @@
+#include "engine_render/RenderTestSupport.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace eng;
+using namespace render_test;
+
+namespace {
+
+constexpr int kW = 320, kH = 480;
+constexpr Color4B kQuadColor{10, 20, 30, 255};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer_.reset(Renderer::createSoftware());
+        ASSERT_TRUE(renderer_);
+        ASSERT_TRUE(WritePng(dir_.file("quad.png"), QuadPixels(), 2, 2));
+        texture_ = TextureCache::instance().addImage(dir_.file("quad.png"));
+        ASSERT_NE(nullptr, texture_);
+        texture_->setAliasTexParameters();
+    }
+    void TearDown() override {
+        texture_ = nullptr;
+        AutoreleasePool::drain();
+        TextureCache::instance().removeAllTextures();
+        renderer_.reset();
+    }
+
+    // Sprites drawn at whole-pixel scales, so every texel becomes an exact block of screen pixels.
+    RefPtr<Node> buildScene() {
+        RefPtr<Node> root = Node::create();
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture_);
+        root->addChild(batch);
+        auto add = [&](const Vec2& at, float scale, bool flipX, bool flipY) {
+            Sprite* s = Sprite::createWithTexture(texture_);
+            s->setPosition(at);
+            s->setScale(scale);
+            s->setFlipX(flipX);
+            s->setFlipY(flipY);
+            batch->addChild(s);
+            return s;
+        };
+        add(Vec2(20, 460), 4, false, false);                                 // screen x 16..24, y 16..24
+        add(Vec2(40, 460), 4, true, false);                                  // x 36..44
+        add(Vec2(60, 460), 4, false, true);                                  // x 56..64
+        Sprite* cut = Sprite::createWithTexture(texture_, Rect(1, 0, 1, 1)); // the green texel alone
+        cut->setAnchorPoint(Vec2(0, 0));
+        cut->setPosition(Vec2(80, 456));
+        cut->setScale(3); // x 80..83, y 21..24
+        batch->addChild(cut);
+        return root;
+    }
+
+    void drawFrame(Node* root) {
+        renderer_->beginFrame(kBlack);
+        root->visit(*renderer_, Affine{});
+        const Vec2 corners[4] = {{100, 400}, {110, 400}, {100, 410}, {110, 410}}; // x 100..110, y 70..80
+        renderer_->addColorQuad(corners, kQuadColor);
+        renderer_->endFrame();
+    }
+
+    ScratchDir dir_;
+    std::unique_ptr<Renderer> renderer_;
+    RefPtr<Texture2D> texture_;
+};
+
+struct Probe {
+    int x, y;
+    Color4B expected;
+};
+
+// clang-format off
+const Probe kSceneProbes[] = {
+    // Plain sprite: each texel a 4 x 4 block, block edges exact.
+    {16, 16, kRed}, {19, 19, kRed}, {20, 16, kGreen}, {23, 19, kGreen},
+    {16, 20, kBlue}, {19, 23, kBlue}, {20, 20, kWhite}, {23, 23, kWhite},
+    {15, 16, kBlack}, {24, 16, kBlack}, {16, 15, kBlack}, {16, 24, kBlack},
+    // Flipped horizontally, then vertically.
+    {37, 17, kGreen}, {42, 17, kRed}, {37, 22, kWhite}, {42, 22, kBlue},
+    {57, 17, kBlue}, {62, 17, kWhite}, {57, 22, kRed}, {62, 22, kGreen},
+    // A one-texel cut from the texture.
+    {80, 21, kGreen}, {82, 23, kGreen}, {83, 21, kBlack}, {80, 20, kBlack},
+    // The colour quad.
+    {100, 70, kQuadColor}, {109, 79, kQuadColor}, {110, 75, kBlack}, {105, 80, kBlack},
+};
+// clang-format on
+
+void ExpectProbes(const std::vector<uint8_t>& pixels) {
+    ASSERT_EQ(size_t(kW * kH * 4), pixels.size());
+    for (const Probe& p : kSceneProbes) {
+        EXPECT_EQ(p.expected, PixelAt(pixels, kW, p.x, p.y)) << "at " << p.x << "," << p.y;
+    }
+}
+
+TEST_F(RendererTest, DrawsTheSceneWithExactPixels) {
+    RefPtr<Node> root = buildScene();
+    drawFrame(root);
+    ExpectProbes(renderer_->readPixels());
+}
+
+TEST_F(RendererTest, TurnedSpritesDrawAsTriangles) {
+    // SDL's triangle filler samples coarsely, so the picture is 16 x 16 quarters and the probes sit
+    // in the middle of each quarter.
+    std::vector<uint8_t> quarters(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const Color4B c = y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite);
+            std::memcpy(&quarters[size_t(y * 16 + x) * 4], &c, 4);
+        }
+    }
+    RefPtr<Texture2D> picture = new Texture2D();
+    picture->release();
+    ASSERT_TRUE(picture->initWithData(quarters.data(), 16, 16, Size(16, 16)));
+    picture->setAliasTexParameters();
+    RefPtr<Node> root = Node::create();
+    Sprite* turned = Sprite::createWithTexture(picture);
+    turned->setPosition(Vec2(200, 300)); // screen x 184..216, y 164..196
+    turned->setScale(2);
+    turned->setRotation(90); // clockwise: the top-left quarter goes to the top-right
+    root->addChild(turned);
+
+    renderer_->beginFrame(kBlack);
+    root->visit(*renderer_, Affine{});
+    renderer_->endFrame();
+    EXPECT_EQ(1, renderer_->drawCalls());
+    const auto pixels = renderer_->readPixels();
+    EXPECT_EQ(kBlue, PixelAt(pixels, kW, 192, 172));
+    EXPECT_EQ(kRed, PixelAt(pixels, kW, 208, 172));
+    EXPECT_EQ(kGreen, PixelAt(pixels, kW, 208, 188));
+    EXPECT_EQ(kWhite, PixelAt(pixels, kW, 192, 188));
+    EXPECT_EQ(kBlack, PixelAt(pixels, kW, 200, 160));
+}
+
+TEST_F(RendererTest, OneGeometryCallPerBatch) {
+    RefPtr<Node> root = buildScene();
+    drawFrame(root);
+    EXPECT_EQ(2, renderer_->drawCalls()); // the batch, then the colour quad
+
+    // Textures taking turns cost a call each; an unchanged texture keeps the run going.
+    RefPtr<Texture2D> other = new Texture2D();
+    other->release();
+    const auto px = QuadPixels();
+    ASSERT_TRUE(other->initWithData(px.data(), 2, 2, Size(2, 2)));
+    RefPtr<Node> mixed = Node::create();
+    for (Texture2D* t :
+         {texture_.get(), texture_.get(), other.get(), texture_.get(), other.get(), other.get()}) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setPosition(Vec2(160, 240));
+        mixed->addChild(s);
+    }
+    renderer_->beginFrame(kBlack);
+    mixed->visit(*renderer_, Affine{});
+    renderer_->endFrame();
+    EXPECT_EQ(4, renderer_->drawCalls());
+}
+
+TEST_F(RendererTest, BatchDrawsChildrenInZThenInsertionOrder) {
+    // Three overlapping sprites of different texels: the one drawn last shows.
+    RefPtr<Node> root = Node::create();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture_);
+    root->addChild(batch);
+    auto add = [&](const Rect& texel, int z) {
+        Sprite* s = Sprite::createWithTexture(texture_, texel);
+        s->setPosition(Vec2(160, 240));
+        s->setScale(10);
+        batch->addChild(s, z);
+        return s;
+    };
+    add(Rect(0, 0, 1, 1), 1);                // red, above
+    Sprite* blue = add(Rect(0, 1, 1, 1), 0); // blue
+    add(Rect(1, 0, 1, 1), 1);                // green, same z as red but later: on top
+    // A child of a batch child draws with it, below it for z < 0.
+    Sprite* white = Sprite::createWithTexture(texture_, Rect(1, 1, 1, 1));
+    white->setAnchorPoint(Vec2(0, 0));
+    white->setPosition(Vec2(0.5f, 0)); // from the blue sprite's middle to past its right edge
+    white->setScale(2);
+    blue->addChild(white, -1);
+    blue->setPosition(Vec2(100, 240));
+    blue->setScale(10);
+
+    renderer_->beginFrame(kBlack);
+    root->visit(*renderer_, Affine{});
+    renderer_->endFrame();
+    EXPECT_EQ(1, renderer_->drawCalls());
+    const auto pixels = renderer_->readPixels();
+    EXPECT_EQ(kGreen, PixelAt(pixels, kW, 160, 240));
+    EXPECT_EQ(kBlue, PixelAt(pixels, kW, 102, 240));  // the blue sprite covers its child
+    EXPECT_EQ(kWhite, PixelAt(pixels, kW, 112, 232)); // the child pokes out to the right (x 100..120)
+}
+
+TEST_F(RendererTest, ColourAndOpacityModulateTheTexture) {
+    RefPtr<Node> root = Node::create();
+    Sprite* tinted = Sprite::createWithTexture(texture_, Rect(1, 1, 1, 1)); // white texel
+    tinted->setAnchorPoint(Vec2(0, 0));
+    tinted->setScale(10);
+    tinted->setPosition(Vec2(0, 470)); // screen x 0..10, y 0..10
+    tinted->setColor(Color3B{255, 128, 0});
+    root->addChild(tinted);
+    Sprite* faded = Sprite::createWithTexture(texture_, Rect(1, 1, 1, 1));
+    faded->setAnchorPoint(Vec2(0, 0));
+    faded->setScale(10);
+    faded->setPosition(Vec2(20, 470)); // x 20..30
+    faded->setOpacity(128);
+    root->addChild(faded);
+
+    renderer_->beginFrame(kBlack);
+    root->visit(*renderer_, Affine{});
+    renderer_->endFrame();
+    const auto pixels = renderer_->readPixels();
+    EXPECT_EQ((Color4B{255, 128, 0, 255}), PixelAt(pixels, kW, 5, 5));
+    const Color4B half = PixelAt(pixels, kW, 25, 5);
+    EXPECT_NEAR(128, half.r, 1);
+    EXPECT_EQ(half.r, half.g);
+    EXPECT_EQ(half.r, half.b);
+}
+
+TEST_F(RendererTest, HiddenAndEmptySpritesDrawNothing) {
+    RefPtr<Node> root = Node::create();
+    Sprite* hidden = Sprite::createWithTexture(texture_);
+    hidden->setPosition(Vec2(160, 240));
+    hidden->setScale(10);
+    hidden->setVisible(false);
+    root->addChild(hidden);
+    root->addChild(Sprite::create());
+    {
+        QuietLog quiet;
+        Sprite* missing = Sprite::create(dir_.file("no_such.png"));
+        ASSERT_NE(nullptr, missing);
+        EXPECT_EQ(nullptr, missing->getTexture());
+        EXPECT_EQ(Size(), missing->getContentSize());
+        root->addChild(missing);
+    }
+    renderer_->beginFrame(kBlack);
+    root->visit(*renderer_, Affine{});
+    renderer_->endFrame();
+    EXPECT_EQ(0, renderer_->drawCalls());
+    EXPECT_EQ(kBlack, PixelAt(renderer_->readPixels(), kW, 160, 240));
+}
+
+TEST_F(RendererTest, SpriteGeometryFollowsTheTextureRect) {
+    Sprite* s = Sprite::createWithTexture(texture_, Rect(1, 0, 1, 2));
+    EXPECT_EQ(Size(1, 2), s->getContentSize());
+    EXPECT_EQ(Vec2(0.5f, 0.5f), s->getAnchorPoint());
+    s->setTextureRect(Rect(0, 0, 2, 1));
+    EXPECT_EQ(Size(2, 1), s->getContentSize());
+    Sprite* whole = Sprite::createWithTexture(texture_);
+    EXPECT_EQ(Rect(0, 0, 2, 2), whole->getTextureRect());
+    Sprite* late = Sprite::create();
+    late->setTexture(texture_);
+    EXPECT_EQ(Rect(0, 0, 2, 2), late->getTextureRect());
+}
+
+TEST_F(RendererTest, ContextLossThenDrawGivesTheSamePixels) {
+    RefPtr<Node> root = buildScene();
+    // A texture made from data, outside the cache, must come back too.
+    RefPtr<Texture2D> made = new Texture2D();
+    made->release();
+    const std::vector<uint8_t> yellow = {255, 255, 0, 255};
+    ASSERT_TRUE(made->initWithData(yellow.data(), 1, 1, Size(1, 1)));
+    Sprite* dot = Sprite::createWithTexture(made);
+    dot->setPosition(Vec2(300, 20));
+    dot->setScale(4);
+    root->addChild(dot);
+
+    drawFrame(root);
+    const auto before = renderer_->readPixels();
+    ExpectProbes(before);
+    EXPECT_EQ((Color4B{255, 255, 0, 255}), PixelAt(before, kW, 300, 460));
+
+    renderer_->loseContext();
+    EXPECT_FALSE(texture_->hasDeviceTexture());
+    EXPECT_FALSE(made->hasDeviceTexture());
+    EXPECT_TRUE(texture_->isAliased());
+    drawFrame(root);
+    EXPECT_EQ(before, renderer_->readPixels());
+
+    renderer_->handleDeviceReset();
+    drawFrame(root);
+    EXPECT_EQ(before, renderer_->readPixels());
+}
+
+TEST_F(RendererTest, ScreenshotIsADesignSizePng) {
+    RefPtr<Node> root = buildScene();
+    drawFrame(root);
+    const std::string path = dir_.file("shot.png");
+    ASSERT_TRUE(renderer_->screenshot(path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(nullptr, loaded);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(nullptr, rgba);
+    EXPECT_EQ(kW, rgba->w);
+    EXPECT_EQ(kH, rgba->h);
+    std::vector<uint8_t> pixels(size_t(kW * kH * 4));
+    for (int y = 0; y < kH; ++y)
+        std::memcpy(&pixels[size_t(y * kW * 4)], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    kW * 4);
+    SDL_FreeSurface(rgba);
+    EXPECT_EQ(renderer_->readPixels(), pixels);
+
+    QuietLog quiet;
+    EXPECT_FALSE(renderer_->screenshot(dir_.file("no/such/folder/shot.png")));
+}
+
+TEST_F(RendererTest, WindowRendererShowsTheSameFrameLetterboxed) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    // Wider than 2:3, so the design screen sits at scale 2 between black borders.
+    SDL_Window* window = SDL_CreateWindow("render test", 0, 0, 800, 960, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(nullptr, window);
+    std::vector<uint8_t> software;
+    {
+        RefPtr<Node> root = buildScene();
+        drawFrame(root);
+        software = renderer_->readPixels();
+    }
+    {
+        QuietLog quiet;
+        std::unique_ptr<Renderer> windowed(Renderer::createForWindow(window, false));
+        ASSERT_TRUE(windowed);
+        RefPtr<Node> root = buildScene();
+        windowed->beginFrame(kBlack);
+        root->visit(*windowed, Affine{});
+        const Vec2 corners[4] = {{100, 400}, {110, 400}, {100, 410}, {110, 410}};
+        windowed->addColorQuad(corners, kQuadColor);
+        windowed->endFrame();
+        EXPECT_EQ(software, windowed->readPixels());
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "engine_render/RenderTestSupport.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace eng;
+using namespace render_test;
+
+namespace {
+
+class TextureTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        TextureCache::instance().removeAllTextures();
+        AutoreleasePool::drain();
+    }
+    ScratchDir dir_;
+};
+
+RefPtr<Texture2D> MakeTexture() {
+    RefPtr<Texture2D> t;
+    auto* fresh = new Texture2D();
+    t = fresh;
+    fresh->release();
+    return t;
+}
+
+TEST_F(TextureTest, LoadsPngAsRgbaTopRowFirst) {
+    // 3 x 2, with a half-transparent pixel, so byte order and row order both show.
+    const std::vector<uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 128, 70, 80, 90, 0,
+                                       1,  2,  3,  255, 4,  5,  6,  255, 7,  8,  9,  255};
+    ASSERT_TRUE(WritePng(dir_.file("p.png"), rgba, 3, 2));
+    auto t = MakeTexture();
+    ASSERT_TRUE(t->initWithFile(dir_.file("p.png")));
+    EXPECT_EQ(3, t->getPixelsWide());
+    EXPECT_EQ(2, t->getPixelsHigh());
+    EXPECT_EQ(Size(3, 2), t->getContentSize());
+    EXPECT_EQ(dir_.file("p.png"), t->getPath());
+    EXPECT_EQ(rgba, t->pixels());
+}
+
+TEST_F(TextureTest, UnreadableFilesFailAndKeepNothing) {
+    QuietLog quiet;
+    auto t = MakeTexture();
+    EXPECT_FALSE(t->initWithFile(dir_.file("missing.png")));
+    {
+        FILE* f = std::fopen(dir_.file("junk.png").c_str(), "wb");
+        std::fputs("not a picture at all", f);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(t->initWithFile(dir_.file("junk.png")));
+    EXPECT_TRUE(t->pixels().empty());
+    EXPECT_EQ(0, t->getPixelsWide());
+}
+
+TEST_F(TextureTest, InitWithDataRejectsBadSizes) {
+    QuietLog quiet;
+    auto t = MakeTexture();
+    const auto px = QuadPixels();
+    EXPECT_FALSE(t->initWithData(px.data(), 0, 2, Size(0, 2)));
+    EXPECT_FALSE(t->initWithData(nullptr, 2, 2, Size(2, 2)));
+    EXPECT_TRUE(t->initWithData(px.data(), 2, 2, Size(2, 1)));
+    EXPECT_EQ(Size(2, 1), t->getContentSize());
+    EXPECT_EQ(px, t->pixels());
+}
+
+TEST_F(TextureTest, RegionTransparency) {
+    // 4 x 4, transparent except pixel (2, 1) which is faintly visible.
+    std::vector<uint8_t> px(4 * 4 * 4, 0);
+    px[(1 * 4 + 2) * 4 + 3] = 1;
+    auto t = MakeTexture();
+    ASSERT_TRUE(t->initWithData(px.data(), 4, 4, Size(4, 4)));
+    struct Case {
+        Rect rect;
+        bool transparent;
+    } cases[] = {
+        {Rect(0, 0, 2, 4), true},        // left half
+        {Rect(2, 1, 1, 1), false},       // the pixel itself
+        {Rect(0, 0, 4, 4), false},       // whole picture
+        {Rect(3, 0, 1, 4), true},        // right column
+        {Rect(1.5f, 0.5f, 1, 1), false}, // a fractional rectangle touching it
+        {Rect(0, 2, 4, 2), true},        // bottom half (origin top-left)
+        {Rect(10, 10, 5, 5), true},      // outside the texture
+        {Rect(-5, -5, 8, 7), false},     // partly outside, covering it
+        {Rect(2, 1, 0, 0), true},        // empty
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.transparent, t->isRegionTransparent(c.rect))
+            << c.rect.origin.x << "," << c.rect.origin.y << " " << c.rect.size.width << "x"
+            << c.rect.size.height;
+    }
+}
+
+TEST_F(TextureTest, CacheSharesTexturesByResolvedName) {
+    ASSERT_TRUE(WritePng(dir_.file("a.png"), QuadPixels(), 2, 2));
+    const std::string previous = FileUtils::instance().getResourceDirectory();
+    FileUtils::instance().setResourceDirectory(dir_.path());
+    TextureCache& cache = TextureCache::instance();
+    Texture2D* byName = cache.addImage("a.png");
+    ASSERT_NE(nullptr, byName);
+    EXPECT_EQ(byName, cache.addImage("a.png"));
+    EXPECT_EQ(byName, cache.addImage(dir_.file("a.png")));
+    EXPECT_EQ(byName, cache.textureForKey("a.png"));
+    EXPECT_EQ(1u, cache.count());
+
+    {
+        QuietLog quiet;
+        EXPECT_EQ(nullptr, cache.addImage("nothing.png"));
+    }
+    EXPECT_EQ(1u, cache.count());
+
+    // A texture someone still holds survives leaving the cache.
+    RefPtr<Texture2D> held = byName;
+    cache.removeTexture(byName);
+    EXPECT_EQ(0u, cache.count());
+    EXPECT_EQ(nullptr, cache.textureForKey("a.png"));
+    EXPECT_EQ(2, held->getPixelsWide());
+    Texture2D* again = cache.addImage("a.png");
+    EXPECT_NE(held.get(), again);
+    cache.removeTextureForKey("a.png");
+    EXPECT_EQ(0u, cache.count());
+    FileUtils::instance().setResourceDirectory(previous);
+}
+
+TEST_F(TextureTest, FilteringFollowsTheTextureAndSurvivesReupload) {
+    std::unique_ptr<Renderer> renderer(Renderer::createSoftware());
+    ASSERT_TRUE(renderer);
+    auto t = MakeTexture();
+    const auto px = QuadPixels();
+    ASSERT_TRUE(t->initWithData(px.data(), 2, 2, Size(2, 2)));
+    SDL_ScaleMode mode;
+    SDL_Texture* device = t->deviceTexture(*renderer);
+    ASSERT_NE(nullptr, device);
+    ASSERT_EQ(0, SDL_GetTextureScaleMode(device, &mode));
+    EXPECT_EQ(SDL_ScaleModeLinear, mode);
+    t->setAliasTexParameters();
+    device = t->deviceTexture(*renderer);
+    SDL_GetTextureScaleMode(device, &mode);
+    EXPECT_EQ(SDL_ScaleModeNearest, mode);
+    t->dropDeviceTexture();
+    EXPECT_FALSE(t->hasDeviceTexture());
+    device = t->deviceTexture(*renderer);
+    SDL_GetTextureScaleMode(device, &mode);
+    EXPECT_EQ(SDL_ScaleModeNearest, mode);
+    SDL_BlendMode blend;
+    SDL_GetTextureBlendMode(device, &blend);
+    EXPECT_EQ(SDL_BLENDMODE_BLEND, blend);
+}
+
+TEST_F(TextureTest, ReloadAllTexturesReadsTheFilesAgain) {
+    std::unique_ptr<Renderer> renderer(Renderer::createSoftware());
+    ASSERT_TRUE(WritePng(dir_.file("r.png"), QuadPixels(), 2, 2));
+    Texture2D* t = TextureCache::instance().addImage(dir_.file("r.png"));
+    ASSERT_NE(nullptr, t);
+    t->setAliasTexParameters();
+    ASSERT_NE(nullptr, t->deviceTexture(*renderer));
+
+    std::vector<uint8_t> changed(2 * 2 * 4, 0);
+    changed[3] = 255;
+    ASSERT_TRUE(WritePng(dir_.file("r.png"), changed, 2, 2));
+    TextureCache::instance().reloadAllTextures();
+    EXPECT_FALSE(t->hasDeviceTexture());
+    EXPECT_EQ(changed, t->pixels());
+    EXPECT_TRUE(t->isAliased());
+
+    // A file gone since: the texture keeps the pixels it had.
+    std::filesystem::remove(dir_.file("r.png"));
+    {
+        QuietLog quiet;
+        TextureCache::instance().reloadAllTextures();
+    }
+    EXPECT_EQ(changed, t->pixels());
+}
+
+TEST_F(TextureTest, DestroyingTheRendererForgetsItsDeviceTextures) {
+    auto t = MakeTexture();
+    const auto px = QuadPixels();
+    ASSERT_TRUE(t->initWithData(px.data(), 2, 2, Size(2, 2)));
+    {
+        std::unique_ptr<Renderer> first(Renderer::createSoftware());
+        ASSERT_NE(nullptr, t->deviceTexture(*first));
+    }
+    EXPECT_FALSE(t->hasDeviceTexture());
+    std::unique_ptr<Renderer> second(Renderer::createSoftware());
+    EXPECT_NE(nullptr, t->deviceTexture(*second));
+}
+
+} // namespace
