@@ -1,0 +1,263 @@
+#include "host/desktop/DesktopHost.h"
+
+#include "app/HostCallbacks.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/core/TaskQueue.h"
+#include "engine/io/FileUtils.h"
+#include "online/SocketManager.h"
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kMaxEvents = 1000;
+constexpr float kNoticeSeconds = 3;
+constexpr int kTweetPosted = 1;
+
+std::string EnvDir(const char* xdgVar, const char* homeFallback) {
+    const char* xdg = std::getenv(xdgVar);
+    if (xdg && *xdg == '/') return std::string(xdg) + "/marrowgate";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/" + homeFallback + "/marrowgate";
+}
+
+std::string LanguageFromEnvironment() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return std::string(v).rfind("ja", 0) == 0 ? "ja" : "en";
+    }
+    return "en";
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    std::string tmp = to + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << in.rdbuf();
+        if (!out.flush()) return false;
+    }
+    return std::rename(tmp.c_str(), to.c_str()) == 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string ServerHost(const DesktopHostOptions& o, int& port) {
+    std::string host = o.serverHost;
+    port = o.serverPort;
+    if (host.empty()) SocketManager::DefaultServerAddress(host, port);
+    return host;
+}
+
+} // namespace
+
+DesktopHost::DesktopHost(DesktopHostOptions options) : recordOnly_(options.recordOnly) {
+    int port = 0;
+    std::string host = ServerHost(options, port);
+    internet_ = std::make_unique<InternetCheck>(host, port);
+
+    cachesDir_ = options.cachesDir.empty() ? EnvDir("XDG_CACHE_HOME", ".cache") : options.cachesDir;
+    dataDir_ = options.dataDir.empty() ? EnvDir("XDG_DATA_HOME", ".local/share") : options.dataDir;
+    eng::MakeDirectories(cachesDir_);
+    eng::MakeDirectories(dataDir_);
+
+    strings_.SetHostLanguage(options.language.empty() ? LanguageFromEnvironment() : options.language);
+    std::vector<std::string> dirs;
+    if (!options.stringsDir.empty()) dirs.push_back(options.stringsDir);
+    dirs.push_back(eng::FileUtils::instance().getResourceDirectory() + "/strings");
+#ifdef MG_STRINGS_SOURCE_DIR
+    dirs.push_back(MG_STRINGS_SOURCE_DIR);
+#endif
+    for (const char* language : {"en", "ja"}) {
+        for (const auto& dir : dirs)
+            if (strings_.LoadFile(dir + "/" + language + ".txt", language)) break;
+    }
+}
+
+DesktopHost::~DesktopHost() {
+    if (GetHostBridge() == this) SetHostBridge(nullptr);
+}
+
+void DesktopHost::Install() {
+    eng::FileUtils::instance().setWritablePath(dataDir_);
+    SetHostBridge(this);
+}
+
+void DesktopHost::Record(HostEvent::Kind kind, std::string detail) {
+    if (events_.size() >= kMaxEvents) events_.erase(events_.begin());
+    events_.push_back({kind, std::move(detail)});
+}
+
+void DesktopHost::Notify(std::string text) {
+    if (notices_.size() >= 4) notices_.erase(notices_.begin());
+    notices_.push_back({std::move(text), kNoticeSeconds});
+}
+
+std::vector<std::string> DesktopHost::EventsOf(HostEvent::Kind kind) const {
+    std::vector<std::string> out;
+    for (const auto& e : events_)
+        if (e.kind == kind) out.push_back(e.detail);
+    return out;
+}
+
+void DesktopHost::TickNotices(float dt) {
+    for (auto& n : notices_) n.remaining -= dt;
+    std::erase_if(notices_, [](const HostNotice& n) { return n.remaining <= 0; });
+}
+
+std::optional<std::string> DesktopHost::LocalizedString(const std::string& key, int lang) {
+    return strings_.Lookup(key, lang);
+}
+
+void DesktopHost::ShowSendTweetView() {
+    Record(HostEvent::TweetView, "");
+    Notify("Tweet view");
+}
+
+void DesktopHost::SendTweetText(const char* text, int handle) {
+    std::string body = text ? text : "";
+    Record(HostEvent::Tweet, body);
+    Notify("Tweeted: " + body);
+    // No network is reached: the tweet counts as posted, reported on the next frame as a phone would.
+    if (handle != 0) eng::PostToMainThread([handle] { HostSendTweetEnd(handle, kTweetPosted); });
+}
+
+void DesktopHost::ShowPostFacebookView() {
+    Record(HostEvent::PostView, "");
+    Notify("Post view");
+}
+
+void DesktopHost::ShowAdBanner() {
+    Record(HostEvent::AdBanner, "");
+}
+void DesktopHost::HideAdBanner() {
+    Record(HostEvent::AdBannerHidden, "");
+}
+void DesktopHost::SelectViewAd(const std::string& name) {
+    Record(HostEvent::SelectAd, name);
+}
+
+void DesktopHost::ShowPopupAdView(int type) {
+    if (type < 0) return;
+    Record(HostEvent::PopupAd, std::to_string(type));
+    Notify("Ad (pop-up " + std::to_string(type) + ")");
+}
+
+void DesktopHost::ShowGameFeatAdView() {
+    Record(HostEvent::GameFeatAd, "");
+}
+
+void DesktopHost::ShowIMobileIconAdView(bool show, const std::string& spotId, int x, int y, int count) {
+    Record(HostEvent::IconAd, (show ? "create " : "destroy ") + spotId + " " + std::to_string(x) + " " +
+                                  std::to_string(y) + " " + std::to_string(count));
+}
+
+void DesktopHost::ShowHideIMobileIconAdView(bool show) {
+    Record(HostEvent::IconAd, show ? "show" : "hide");
+}
+
+bool DesktopHost::IsInternetConnection() {
+    return internet_->IsConnected();
+}
+
+bool DesktopHost::IsInstalledApp(const char*) {
+    return false; // none of the maker's phone apps live on this machine
+}
+
+void DesktopHost::MoreGames(int page) {
+    Record(HostEvent::MoreGames, std::to_string(page));
+    Notify("More games");
+}
+
+void DesktopHost::ShowMyAppWebView() {
+    Record(HostEvent::MyAppWebView, "");
+    Notify("Our apps");
+}
+
+bool DesktopHost::IsWebURL(const std::string& url) {
+    auto startsWith = [&](const char* scheme) {
+        size_t n = std::char_traits<char>::length(scheme);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) return false;
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool DesktopHost::SpawnBrowser(const std::string& url) {
+    // The URL is one argument of xdg-open: no shell ever sees it.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+void DesktopHost::OpenURL(const std::string& url) {
+    if (!IsWebURL(url)) {
+        eng::Log("Not opening a link that is not http or https");
+        return;
+    }
+    Record(HostEvent::OpenURL, url);
+    if (recordOnly_) return;
+    if (!SpawnBrowser(url)) Notify("Could not open the browser");
+}
+
+void DesktopHost::PlayEffectAsync(int loop, const std::string& file) {
+    eng::Audio().playEffect(file, loop != 0);
+}
+
+void DesktopHost::PlayBackgroundMusicAsync(const std::string& file) {
+    eng::Audio().playBackgroundMusic(file, true);
+}
+
+void DesktopHost::LoadAndPauseBackgroundMusicAsync(const std::string& file) {
+    eng::AudioEngine& audio = eng::Audio();
+    float volume = audio.getBackgroundMusicVolume();
+    audio.setBackgroundMusicVolume(0);
+    audio.playBackgroundMusic(file, true);
+    audio.pauseBackgroundMusic();
+    audio.setBackgroundMusicVolume(volume);
+}
+
+std::string DesktopHost::BackupPathFor(const std::string& path, const std::string& fileName) {
+    return DirectoryOf(path) + "/backup/" + fileName;
+}
+
+void DesktopHost::CopySaveDataToSDCard(const std::string& path, const std::string& fileName) {
+    if (path.empty() || fileName.empty() || fileName.find('/') != std::string::npos) return;
+    if (!FileExists(path)) return;
+    eng::MakeDirectories(DirectoryOf(path) + "/backup");
+    CopyFile(path, BackupPathFor(path, fileName));
+}
+
+bool DesktopHost::CopySaveDataFromSDCard(const std::string& path, const std::string& fileName) {
+    // Only a lost save is restored; a save that exists is newer than or equal to its copy.
+    if (path.empty() || fileName.empty() || fileName.find('/') != std::string::npos) return false;
+    if (FileExists(path)) return false;
+    std::string backup = BackupPathFor(path, fileName);
+    if (!FileExists(backup)) return false;
+    return CopyFile(backup, path);
+}

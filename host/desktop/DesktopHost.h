@@ -1,0 +1,114 @@
+#pragma once
+// The desktop program's host: localized texts from the string files, the caches and data
+// directories, a backup copy of the save file, links opened in the browser (http and https only),
+// ads, tweets and posts as small on-screen notices, and a real internet check. Everything the game
+// asks of the outside is also recorded, so the play-script runner can inspect it.
+#include "app/HostBridge.h"
+#include "host/desktop/InternetCheck.h"
+#include "host/desktop/LocalizedStrings.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+struct DesktopHostOptions {
+    std::string language;    // "en" or "ja"; empty: from $LANG
+    std::string stringsDir;  // holds en.txt and ja.txt; empty: the resource directory's "strings"
+    std::string cachesDir;   // empty: $XDG_CACHE_HOME/marrowgate (or ~/.cache/marrowgate)
+    std::string dataDir;     // empty: $XDG_DATA_HOME/marrowgate (or ~/.local/share/marrowgate)
+    bool recordOnly = false; // links and tweets are recorded, never opened (headless runs)
+    std::string serverHost;  // empty: the build's game server (MARROWGATE_SERVER overrides)
+    int serverPort = 0;
+};
+
+// One thing the game asked of the host.
+struct HostEvent {
+    enum Kind {
+        OpenURL,
+        TweetView,
+        Tweet,
+        PostView,
+        AdBanner,
+        AdBannerHidden,
+        SelectAd,
+        PopupAd,
+        GameFeatAd,
+        IconAd,
+        MoreGames,
+        MyAppWebView,
+    };
+    Kind kind;
+    std::string detail;
+};
+
+// A short message shown over the game for a few seconds.
+struct HostNotice {
+    std::string text;
+    float remaining = 0;
+};
+
+class DesktopHost : public HostBridge {
+public:
+    explicit DesktopHost(DesktopHostOptions options);
+    ~DesktopHost() override;
+
+    // Installs this host for the game and points the engine's writable directory at dataDir.
+    void Install();
+
+    const std::string& CachesDirectory() const { return cachesDir_; }
+    const std::string& DataDirectory() const { return dataDir_; }
+    const std::string& Language() const { return strings_.HostLanguage(); }
+
+    // The internet check's answer, forced (nullopt: measure it).
+    void SetInternetOverride(std::optional<bool> answer) { internet_->SetForced(answer); }
+    void SetRecordOnly(bool recordOnly) { recordOnly_ = recordOnly; }
+
+    const std::vector<HostEvent>& Events() const { return events_; }
+    // Events of one kind, in order, as their details.
+    std::vector<std::string> EventsOf(HostEvent::Kind kind) const;
+    void ClearEvents() { events_.clear(); }
+    const std::vector<HostNotice>& Notices() const { return notices_; }
+    // Ages the notices; call once per frame.
+    void TickNotices(float dt);
+
+    // HostBridge.
+    std::optional<std::string> LocalizedString(const std::string& key, int lang) override;
+    void ShowSendTweetView() override;
+    void SendTweetText(const char* text, int handle) override;
+    void ShowPostFacebookView() override;
+    void ShowAdBanner() override;
+    void HideAdBanner() override;
+    void SelectViewAd(const std::string& name) override;
+    void ShowPopupAdView(int type) override;
+    void ShowGameFeatAdView() override;
+    void ShowIMobileIconAdView(bool show, const std::string& spotId, int x, int y, int count) override;
+    void ShowHideIMobileIconAdView(bool show) override;
+    bool IsSoundPlayEnable() override { return true; }
+    bool IsInternetConnection() override;
+    bool IsInstalledApp(const char* package) override;
+    void MoreGames(int page) override;
+    void OpenURL(const std::string& url) override;
+    std::optional<std::string> GetCachesPath() override { return cachesDir_; }
+    void ShowMyAppWebView() override;
+    void PlayEffectAsync(int loop, const std::string& file) override;
+    void PlayBackgroundMusicAsync(const std::string& file) override;
+    void LoadAndPauseBackgroundMusicAsync(const std::string& file) override;
+    void CopySaveDataToSDCard(const std::string& path, const std::string& fileName) override;
+    bool CopySaveDataFromSDCard(const std::string& path, const std::string& fileName) override;
+
+    // http:// or https:// (any case), nothing else.
+    static bool IsWebURL(const std::string& url);
+    // Where the backup copy of the save file at path lives: "backup/<fileName>" beside it.
+    static std::string BackupPathFor(const std::string& path, const std::string& fileName);
+
+private:
+    void Record(HostEvent::Kind kind, std::string detail);
+    void Notify(std::string text);
+    bool SpawnBrowser(const std::string& url);
+
+    LocalizedStrings strings_;
+    std::unique_ptr<InternetCheck> internet_;
+    std::string cachesDir_, dataDir_;
+    bool recordOnly_ = false;
+    std::vector<HostEvent> events_;
+    std::vector<HostNotice> notices_;
+};
