@@ -43,9 +43,9 @@ private:
 
 } // namespace
 
-using DirectorTest = EngineTest;
+using CoreDirectorTest = EngineTest;
 
-TEST_F(DirectorTest, SceneChangesTakeEffectNextFrameInLifecycleOrder) {
+TEST_F(CoreDirectorTest, SceneChangesTakeEffectNextFrameInLifecycleOrder) {
     Director& director = Director::instance();
     director.runWithScene(JournalScene::create("A", &journal));
     EXPECT_EQ(director.getRunningScene(), nullptr);
@@ -72,7 +72,7 @@ TEST_F(DirectorTest, SceneChangesTakeEffectNextFrameInLifecycleOrder) {
     EXPECT_TRUE(director.isEnded());
 }
 
-TEST_F(DirectorTest, PushedOverSceneResumesItsWorkOnPop) {
+TEST_F(CoreDirectorTest, PushedOverSceneResumesItsWorkOnPop) {
     Director& director = Director::instance();
     Scene* a = Scene::create();
     director.runWithScene(a);
@@ -88,7 +88,7 @@ TEST_F(DirectorTest, PushedOverSceneResumesItsWorkOnPop) {
     EXPECT_EQ(ticks, 3);
 }
 
-TEST_F(DirectorTest, SingleTouchLayersFollowOnlyTheFirstFinger) {
+TEST_F(CoreDirectorTest, SingleTouchLayersFollowOnlyTheFirstFinger) {
     Director& director = Director::instance();
     Scene* scene = Scene::create();
     TouchProbe* single = TouchProbe::create(false);
@@ -116,7 +116,7 @@ TEST_F(DirectorTest, SingleTouchLayersFollowOnlyTheFirstFinger) {
                                                     "cancelled 8", "began 9 10", "ended 9 10"}));
 }
 
-TEST_F(DirectorTest, TouchesGoTopmostFirstAndSurviveAHandlerRemovingLayers) {
+TEST_F(CoreDirectorTest, TouchesGoTopmostFirstAndSurviveAHandlerRemovingLayers) {
     Director& director = Director::instance();
     Scene* scene = Scene::create();
     // Kept here to read their logs after the scene lets them go.
@@ -147,7 +147,7 @@ TEST_F(DirectorTest, TouchesGoTopmostFirstAndSurviveAHandlerRemovingLayers) {
     frame();
 }
 
-TEST_F(DirectorTest, FadeHandsOverToTheIncomingSceneWhenItEnds) {
+TEST_F(CoreDirectorTest, FadeHandsOverToTheIncomingSceneWhenItEnds) {
     Director& director = Director::instance();
     std::unique_ptr<Renderer> renderer(Renderer::createSoftware());
     ASSERT_TRUE(renderer);
@@ -203,7 +203,7 @@ TEST_F(DirectorTest, FadeHandsOverToTheIncomingSceneWhenItEnds) {
     director.setRenderer(nullptr);
 }
 
-TEST_F(DirectorTest, StoppedAnimationRunsNothing) {
+TEST_F(CoreDirectorTest, StoppedAnimationRunsNothing) {
     Director& director = Director::instance();
     director.runWithScene(Scene::create());
     frame();

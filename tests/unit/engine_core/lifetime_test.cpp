@@ -35,9 +35,9 @@ private:
 
 } // namespace
 
-using LifetimeTest = EngineTest;
+using CoreLifetimeTest = EngineTest;
 
-TEST_F(LifetimeTest, PoolDrainsAtFrameEndIncludingObjectsAutoreleasedWhileDraining) {
+TEST_F(CoreLifetimeTest, PoolDrainsAtFrameEndIncludingObjectsAutoreleasedWhileDraining) {
     int destroyed = 0;
     Tracked::create(&destroyed, true);
     RefPtr<Tracked> kept = Tracked::create(&destroyed);
@@ -59,7 +59,7 @@ TEST_F(LifetimeTest, PoolDrainsAtFrameEndIncludingObjectsAutoreleasedWhileDraini
     EXPECT_EQ(destroyed, 3);
 }
 
-TEST_F(LifetimeTest, RemovedAndReplacedNodesDieWithTheirLastReference) {
+TEST_F(CoreLifetimeTest, RemovedAndReplacedNodesDieWithTheirLastReference) {
     Director& director = Director::instance();
     Scene* first = JournalScene::create("first", &journal);
     Node* child = JournalScene::create("child", &journal);
@@ -77,7 +77,7 @@ TEST_F(LifetimeTest, RemovedAndReplacedNodesDieWithTheirLastReference) {
               (std::vector<std::string>{"first-", "firstc", "second+", "first~"}));
 }
 
-TEST_F(LifetimeTest, SchedulerAddsAndRemovesSafelyWhileUpdating) {
+TEST_F(CoreLifetimeTest, SchedulerAddsAndRemovesSafelyWhileUpdating) {
     Scheduler scheduler;
     int destroyed = 0;
     RefPtr<Tracked> a = Tracked::create(&destroyed), b = Tracked::create(&destroyed);
@@ -101,7 +101,7 @@ TEST_F(LifetimeTest, SchedulerAddsAndRemovesSafelyWhileUpdating) {
     EXPECT_TRUE(scheduler.isScheduled(a, "late"));
 }
 
-TEST_F(LifetimeTest, NotificationObserversMayRemoveEachOtherDuringAPost) {
+TEST_F(CoreLifetimeTest, NotificationObserversMayRemoveEachOtherDuringAPost) {
     NotificationCenter& center = NotificationCenter::instance();
     int owners[2];
     std::vector<int> calls;
@@ -118,7 +118,7 @@ TEST_F(LifetimeTest, NotificationObserversMayRemoveEachOtherDuringAPost) {
     EXPECT_EQ(calls, std::vector<int>{0});
 }
 
-TEST_F(LifetimeTest, TasksFromAWorkerRunInOrderOnTheNextFrame) {
+TEST_F(CoreLifetimeTest, TasksFromAWorkerRunInOrderOnTheNextFrame) {
     DrainMainThreadTasks();
     EXPECT_TRUE(IsMainThread());
     std::vector<int> ran;
@@ -140,7 +140,7 @@ TEST_F(LifetimeTest, TasksFromAWorkerRunInOrderOnTheNextFrame) {
     EXPECT_EQ(ran.back(), -1);
 }
 
-TEST_F(LifetimeTest, FilesResolveInResourcesThenWritableWithASizeCap) {
+TEST_F(CoreLifetimeTest, FilesResolveInResourcesThenWritableWithASizeCap) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("eng_core_files_" + std::to_string(::getpid()));
     fs::remove_all(root);

@@ -50,9 +50,9 @@ Scene* runScene() {
 
 } // namespace
 
-using NodeTest = EngineTest;
+using CoreNodeTest = EngineTest;
 
-TEST_F(NodeTest, ChildrenOrderByZThenArrivalAndVisitDrawsNegativeZFirst) {
+TEST_F(CoreNodeTest, ChildrenOrderByZThenArrivalAndVisitDrawsNegativeZFirst) {
     std::vector<int> drawn;
     RefPtr<DrawProbe> parent = DrawProbe::create(100, &drawn);
     const int zs[] = {2, -1, 0, 2, -1};
@@ -71,7 +71,7 @@ TEST_F(NodeTest, ChildrenOrderByZThenArrivalAndVisitDrawsNegativeZFirst) {
     EXPECT_EQ(drawn, (std::vector<int>{1, 0, 4, 100, 3}));
 }
 
-TEST_F(NodeTest, ScheduledFunctionMayRemoveItsOwnNodeAndASibling) {
+TEST_F(CoreNodeTest, ScheduledFunctionMayRemoveItsOwnNodeAndASibling) {
     Scene* scene = runScene();
     int destroyed = 0;
     Node* first = CountedNode::create(&destroyed);
@@ -103,7 +103,7 @@ TEST_F(NodeTest, ScheduledFunctionMayRemoveItsOwnNodeAndASibling) {
     EXPECT_EQ(thirdRuns, 2);
 }
 
-TEST_F(NodeTest, ActionCallbackMayRemoveItsNodeAndAllSiblings) {
+TEST_F(CoreNodeTest, ActionCallbackMayRemoveItsNodeAndAllSiblings) {
     Scene* scene = runScene();
     Node* holder = Node::create();
     scene->addChild(holder);
@@ -115,7 +115,7 @@ TEST_F(NodeTest, ActionCallbackMayRemoveItsNodeAndAllSiblings) {
     EXPECT_EQ(holder->getChildrenCount(), 0u);
 }
 
-TEST_F(NodeTest, WorkStartedBeforeEnteringWaitsAndExitPausesIt) {
+TEST_F(CoreNodeTest, WorkStartedBeforeEnteringWaitsAndExitPausesIt) {
     Scene* scene = runScene();
     RefPtr<Node> node = Node::create();
     int ticks = 0;
@@ -150,7 +150,7 @@ TEST_F(NodeTest, WorkStartedBeforeEnteringWaitsAndExitPausesIt) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
-TEST_F(NodeTest, ExitAndCleanupReachTheWholeSubtree) {
+TEST_F(CoreNodeTest, ExitAndCleanupReachTheWholeSubtree) {
     Scene* scene = runScene();
     Node* parent = Node::create();
     Node* child = Node::create();
@@ -170,7 +170,7 @@ TEST_F(NodeTest, ExitAndCleanupReachTheWholeSubtree) {
     EXPECT_FALSE(Director::instance().getScheduler().isScheduled(grandchild, "tick"));
 }
 
-TEST_F(NodeTest, TransformsFollowAnchorScaleAndClockwiseRotation) {
+TEST_F(CoreNodeTest, TransformsFollowAnchorScaleAndClockwiseRotation) {
     RefPtr<Node> parent = Node::create();
     parent->setPosition(100, 200);
     RefPtr<Node> node = Node::create();
@@ -214,7 +214,7 @@ TEST_F(NodeTest, TransformsFollowAnchorScaleAndClockwiseRotation) {
     EXPECT_EQ(layer->convertToWorldSpace({160, 240}), Vec2(160, 240));
 }
 
-TEST_F(NodeTest, UiAndGlPointsConvertBothWays) {
+TEST_F(CoreNodeTest, UiAndGlPointsConvertBothWays) {
     Director& director = Director::instance();
     EXPECT_EQ(director.getWinSize(), Size(320, 480));
     EXPECT_EQ(director.convertToGL({10, 30}), Vec2(10, 450));
@@ -229,7 +229,7 @@ TEST_F(NodeTest, UiAndGlPointsConvertBothWays) {
     EXPECT_EQ(touch->getStartLocationInView(), Vec2(20, 40));
 }
 
-TEST_F(NodeTest, LayerColorFillsItsRectangleInGlPoints) {
+TEST_F(CoreNodeTest, LayerColorFillsItsRectangleInGlPoints) {
     std::unique_ptr<Renderer> renderer(Renderer::createSoftware());
     ASSERT_TRUE(renderer);
     Director::instance().setRenderer(renderer.get());
