@@ -132,10 +132,6 @@ void HttpClient::get(const std::string& url, const std::string& tag, Completion 
 }
 
 void HttpClient::post(std::shared_ptr<Request> request) {
-    {
-        std::lock_guard lock(mutex_);
-        --inFlight_;
-    }
     // The completion and the keep-alive are moved out and dropped inside the task, so both end on the
     // main thread whichever thread drops the last reference to the request.
     PostToMainThread([request = std::move(request)] {
@@ -143,6 +139,9 @@ void HttpClient::post(std::shared_ptr<Request> request) {
         RefPtr<Ref> keepAlive = std::move(request->keepAlive);
         if (completion) completion(request->response);
     });
+    // Counted down only once the task is queued: inFlight() == 0 means every completion is waiting.
+    std::lock_guard lock(mutex_);
+    --inFlight_;
 }
 
 void HttpClient::run() {

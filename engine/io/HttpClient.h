@@ -58,7 +58,7 @@ public:
     // keep-alives are released on the calling thread (the main thread). Safe to call twice.
     void shutdown();
 
-    // Requests started whose completions have not been posted yet.
+    // Requests started whose completions have not been queued for the main thread yet.
     size_t inFlight() const;
 
     struct Request;

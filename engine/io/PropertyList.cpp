@@ -178,8 +178,9 @@ bool parseDictionary(const tinyxml2::XMLElement* e, int depth, PlistValue& out) 
 }
 
 bool parseValue(const tinyxml2::XMLElement* e, int depth, PlistValue& out) {
-    if (depth > PropertyList::kMaxDepth) return false;
     const char* name = e->Name();
+    bool container = std::strcmp(name, "dict") == 0 || std::strcmp(name, "array") == 0;
+    if (container && depth > PropertyList::kMaxDepth) return false;
     if (std::strcmp(name, "dict") == 0) return parseDictionary(e, depth, out);
     if (std::strcmp(name, "array") == 0) return parseArray(e, depth, out);
     if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {

@@ -61,6 +61,7 @@ private:
 class PropertyList {
 public:
     static constexpr size_t kMaxFileBytes = 1u << 20;
+    // Dictionaries and arrays nested deeper than this make the document unreadable.
     static constexpr int kMaxDepth = 64;
 
     // The top-level dictionary of the file; nothing when the file is missing, larger than

@@ -97,16 +97,27 @@ std::string lookUpFont(const std::string& fontName, bool japanese) {
 }
 
 // Fonts stay open for the life of the process, one per file and pixel size.
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : fonts_)
+            if (font) TTF_CloseFont(font);
+    }
+    TTF_Font* open(const std::string& path, int pixelSize) {
+        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+        auto key = std::make_pair(path, pixelSize);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        return fonts_[key] = TTF_OpenFont(path.c_str(), pixelSize);
+    }
+
+private:
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+};
+
 TTF_Font* openFont(const std::string& path, int pixelSize) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    static bool ready = TTF_WasInit() || TTF_Init() == 0;
-    if (!ready) return nullptr;
-    auto key = std::make_pair(path, pixelSize);
-    auto it = fonts.find(key);
-    if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
-    fonts[key] = font;
-    return font;
+    static FontCache cache;
+    return cache.open(path, pixelSize);
 }
 
 std::string encodeUtf8(uint32_t cp) {
