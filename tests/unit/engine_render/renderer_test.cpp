@@ -162,35 +162,40 @@ TEST_F(RendererTest, OneGeometryCallPerBatch) {
 }
 
 TEST_F(RendererTest, BatchDrawsChildrenInZThenInsertionOrder) {
-    // Three overlapping sprites of different texels: the one drawn last shows.
+    // Overlapping sprites of different texels: the one drawn last shows.
     RefPtr<Node> root = Node::create();
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture_);
     root->addChild(batch);
-    auto add = [&](const Rect& texel, int z) {
+    auto add = [&](const Rect& texel, int z, float x) {
         Sprite* s = Sprite::createWithTexture(texture_, texel);
-        s->setPosition(Vec2(160, 240));
+        s->setPosition(Vec2(x, 240));
         s->setScale(10);
         batch->addChild(s, z);
         return s;
     };
-    add(Rect(0, 0, 1, 1), 1);                // red, above
-    Sprite* blue = add(Rect(0, 1, 1, 1), 0); // blue
-    add(Rect(1, 0, 1, 1), 1);                // green, same z as red but later: on top
+    const Rect red(0, 0, 1, 1), green(1, 0, 1, 1), blueTexel(0, 1, 1, 1);
+    add(red, 2, 160); // above the green one although added first
+    add(green, 1, 160);
+    add(green, 0, 220); // same z: the later one is on top
+    add(red, 0, 220);
+    add(red, 3, 280); // below the green one once that is reordered
+    batch->reorderChild(add(green, 1, 280), 5);
+    Sprite* blue = add(blueTexel, 0, 100);
     // A child of a batch child draws with it, below it for z < 0.
     Sprite* white = Sprite::createWithTexture(texture_, Rect(1, 1, 1, 1));
     white->setAnchorPoint(Vec2(0, 0));
     white->setPosition(Vec2(0.5f, 0)); // from the blue sprite's middle to past its right edge
     white->setScale(2);
     blue->addChild(white, -1);
-    blue->setPosition(Vec2(100, 240));
-    blue->setScale(10);
 
     renderer_->beginFrame(kBlack);
     root->visit(*renderer_, Affine{});
     renderer_->endFrame();
     EXPECT_EQ(1, renderer_->drawCalls());
     const auto pixels = renderer_->readPixels();
-    EXPECT_EQ(kGreen, PixelAt(pixels, kW, 160, 240));
+    EXPECT_EQ(kRed, PixelAt(pixels, kW, 160, 240));
+    EXPECT_EQ(kRed, PixelAt(pixels, kW, 220, 240));
+    EXPECT_EQ(kGreen, PixelAt(pixels, kW, 280, 240));
     EXPECT_EQ(kBlue, PixelAt(pixels, kW, 102, 240));  // the blue sprite covers its child
     EXPECT_EQ(kWhite, PixelAt(pixels, kW, 112, 232)); // the child pokes out to the right (x 100..120)
 }
