@@ -1,0 +1,228 @@
+#include "server/GameServer.h"
+
+#include "online/PacketSystem.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+constexpr int kEpollTimeoutMs = 250;
+constexpr size_t kReadChunk = 16 * 1024;
+} // namespace
+
+GameServer::GameServer(const ServerConfig& config) : config_(config), handler_(database_, config_) {
+    CPacketSystemAcceptConnect accept;
+    accept.Create();
+    acceptBody_.assign(accept.GetData(), accept.GetData() + accept.GetDataSize());
+}
+
+GameServer::~GameServer() {
+    for (auto& [fd, connection] : connections_) close(fd);
+    connections_.clear();
+    if (listener_ >= 0) close(listener_);
+    if (epoll_ >= 0) close(epoll_);
+    if (stopEvent_ >= 0) close(stopEvent_);
+    database_.Close();
+}
+
+bool GameServer::Start(std::string& error) {
+    if (!database_.Open(config_.databasePath, config_.fullSync, error)) {
+        error = "database " + config_.databasePath + ": " + error;
+        return false;
+    }
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(config_.listenPort));
+    if (inet_pton(AF_INET, config_.listenHost.c_str(), &address.sin_addr) != 1) {
+        error = "bad listen address " + config_.listenHost;
+        return false;
+    }
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 256) != 0) {
+        error = "listen on " + config_.listenHost + ":" + std::to_string(config_.listenPort) + ": " +
+                std::strerror(errno);
+        return false;
+    }
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    stopEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (epoll_ < 0 || stopEvent_ < 0) {
+        error = std::string("epoll: ") + std::strerror(errno);
+        return false;
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = listener_;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &event);
+    event.data.fd = stopEvent_;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, stopEvent_, &event);
+    return true;
+}
+
+void GameServer::RequestStop() {
+    if (stopEvent_ < 0) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(stopEvent_, &one, sizeof one);
+}
+
+void GameServer::Run() {
+    if (epoll_ < 0) return;
+    epoll_event events[64];
+    bool stopping = false;
+    while (!stopping) {
+        const int count = epoll_wait(epoll_, events, 64, kEpollTimeoutMs);
+        if (count < 0 && errno != EINTR) break;
+        for (int i = 0; i < count; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == stopEvent_) {
+                stopping = true;
+            } else if (fd == listener_) {
+                AcceptAll();
+            } else {
+                auto it = connections_.find(fd);
+                if (it == connections_.end()) continue;
+                ServerConnection& connection = *it->second;
+                if (events[i].events & (EPOLLERR | EPOLLHUP)) {
+                    CloseConnection(fd);
+                    continue;
+                }
+                if ((events[i].events & EPOLLOUT) && !Pump(connection)) continue;
+                if (events[i].events & EPOLLIN) OnReadable(connection);
+            }
+        }
+        SweepIdle();
+    }
+    // Every answer already sent was committed first; nothing in flight needs finishing.
+    while (!connections_.empty()) CloseConnection(connections_.begin()->first);
+    database_.Close();
+}
+
+void GameServer::AcceptAll() {
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int fd =
+            accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return; // would block, or out of descriptors: try again on the next wake-up
+        if (connections_.size() >= static_cast<size_t>(config_.maxConnections)) {
+            close(fd); // over the limit: the client sees the close and gives up
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        auto connection = std::make_unique<ServerConnection>(fd, text);
+        connection->QueueFrame(acceptBody_);
+        ServerConnection& ref = *connection;
+        connections_[fd] = std::move(connection);
+        connectionCount_ = connections_.size();
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+        Pump(ref);
+    }
+}
+
+void GameServer::OnReadable(ServerConnection& connection) {
+    uint8_t buffer[kReadChunk];
+    const ssize_t n = recv(connection.Fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) {
+        CloseConnection(connection.Fd());
+        return;
+    }
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) CloseConnection(connection.Fd());
+        return;
+    }
+    connection.Touch();
+    if (connection.GetState() != ServerConnection::StateAwaitRequest) return; // one request per connection
+    const int fd = connection.Fd();
+    bool closed = false;
+    const bool ok =
+        connection.Assembler().Feed(buffer, static_cast<size_t>(n), [&](const uint8_t* body, size_t len) {
+            if (!closed && connection.GetState() == ServerConnection::StateAwaitRequest)
+                OnBody(connection, body, len);
+        });
+    if (!ok) {
+        LogRequest(connection, "bad frame header, closed");
+        CloseConnection(fd);
+        return;
+    }
+    if (connection.GetState() != ServerConnection::StateAwaitRequest) Pump(connection);
+}
+
+void GameServer::OnBody(ServerConnection& connection, const uint8_t* body, size_t length) {
+    RequestResult result = handler_.Handle(body, length);
+    LogRequest(connection, result.summary);
+    if (result.served) ++served_;
+    if (!result.reply.empty()) connection.QueueFrame(result.reply);
+    // Served or refused, the connection's one request is used up.
+    connection.SetState(ServerConnection::StateAnswering);
+}
+
+bool GameServer::Pump(ServerConnection& connection) {
+    if (!connection.Flush()) {
+        CloseConnection(connection.Fd());
+        return false;
+    }
+    if (connection.GetState() == ServerConnection::StateAnswering && !connection.HasOutput()) {
+        shutdown(connection.Fd(), SHUT_WR);
+        connection.SetState(ServerConnection::StateDraining);
+    }
+    UpdateInterest(connection);
+    return true;
+}
+
+void GameServer::UpdateInterest(ServerConnection& connection) {
+    epoll_event event{};
+    event.events = EPOLLIN | (connection.HasOutput() ? EPOLLOUT : 0u);
+    event.data.fd = connection.Fd();
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, connection.Fd(), &event);
+}
+
+void GameServer::CloseConnection(int fd) {
+    auto it = connections_.find(fd);
+    if (it == connections_.end()) return;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    close(fd);
+    connections_.erase(it);
+    connectionCount_ = connections_.size();
+}
+
+void GameServer::SweepIdle() {
+    const auto now = ServerConnection::Clock::now();
+    const std::chrono::seconds limit(config_.idleTimeoutSeconds);
+    std::vector<int> idle;
+    for (const auto& [fd, connection] : connections_)
+        if (connection->IsIdleSince(now, limit)) idle.push_back(fd);
+    for (int fd : idle) CloseConnection(fd);
+}
+
+void GameServer::LogRequest(const ServerConnection& connection, const std::string& summary) {
+    if (config_.quiet) return;
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::fprintf(stderr, "%s %s %s\n", stamp, connection.Peer().c_str(), summary.c_str());
+}

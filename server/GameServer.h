@@ -1,0 +1,54 @@
+#pragma once
+// The game server: one thread, one epoll loop over the listener and every connection. Each connection
+// gets the accept packet, sends one request, gets its answer and is closed.
+#include "server/GameDatabase.h"
+#include "server/RequestHandler.h"
+#include "server/ServerConfig.h"
+#include "server/ServerConnection.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+class GameServer {
+public:
+    explicit GameServer(const ServerConfig& config);
+    ~GameServer();
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Opens the database and starts listening. The port is known after this (config port 0: any).
+    bool Start(std::string& error);
+    int Port() const { return port_; }
+    // Serves until RequestStop, then closes every connection and the database.
+    void Run();
+    // Safe from any thread and from a signal handler.
+    void RequestStop();
+
+    size_t ConnectionCount() const { return connectionCount_.load(); }
+    uint64_t ServedCount() const { return served_.load(); }
+
+private:
+    void AcceptAll();
+    void OnReadable(ServerConnection& connection);
+    void OnBody(ServerConnection& connection, const uint8_t* body, size_t length);
+    // Writes pending output and moves the connection on; false when it was closed.
+    bool Pump(ServerConnection& connection);
+    void UpdateInterest(ServerConnection& connection);
+    void CloseConnection(int fd);
+    void SweepIdle();
+    void LogRequest(const ServerConnection& connection, const std::string& summary);
+
+    ServerConfig config_;
+    GameDatabase database_;
+    RequestHandler handler_;
+    int listener_ = -1;
+    int epoll_ = -1;
+    int stopEvent_ = -1;
+    int port_ = 0;
+    std::map<int, std::unique_ptr<ServerConnection>> connections_;
+    std::atomic<size_t> connectionCount_{0};
+    std::atomic<uint64_t> served_{0};
+    std::vector<uint8_t> acceptBody_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Serves one request body: decodes it, applies the game's rules against the database and builds the
+// answer body, if the request has one. Knows nothing of sockets.
+#include "server/GameDatabase.h"
+#include "server/ServerConfig.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RequestResult {
+    bool served = false;        // false: not a request we serve, or a malformed one
+    std::vector<uint8_t> reply; // empty: nothing to answer
+    std::string summary;        // one log line's worth; never holds an account ID
+};
+
+class RequestHandler {
+public:
+    static constexpr size_t kMaxNicknameBytes = 32;
+    static constexpr int32_t kMaxAvatarType = 1000;
+
+    RequestHandler(GameDatabase& database, const ServerConfig& config)
+        : database_(database), config_(config) {}
+    RequestResult Handle(const uint8_t* body, size_t length);
+
+    // A best time the game sends: 0 (none yet) or 12001 .. 9999998 hundredths.
+    static bool IsValidScore(int32_t score) { return score == 0 || (score >= 12001 && score <= 9999998); }
+    static bool IsValidNickname(const std::string& nickname);
+
+private:
+    RequestResult MakeAccount(const uint8_t* body, size_t length);
+    RequestResult CheckFriendID(const uint8_t* body, size_t length);
+    RequestResult AppIconClick(const uint8_t* body, size_t length);
+    RequestResult SetAvatarInfo(const uint8_t* body, size_t length);
+    RequestResult AvatarInfo(const uint8_t* body, size_t length);
+    RequestResult SendScore(const uint8_t* body, size_t length);
+    RequestResult Ranking(const uint8_t* body, size_t length);
+    RequestResult AdSwitch(const uint8_t* body, size_t length, bool gameFeat);
+    RequestResult AdRefreshTime(const uint8_t* body, size_t length);
+
+    GameDatabase& database_;
+    const ServerConfig& config_;
+};

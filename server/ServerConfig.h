@@ -1,0 +1,29 @@
+#pragma once
+// The game server's settings, all from the command line.
+#include <cstdint>
+#include <string>
+
+struct ServerConfig {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 10005; // 0: any free port (tests)
+    std::string databasePath = "marrowgate-server.db";
+    // The three ad answers.
+    bool enableGameFeat = true;
+    bool enableIMobileIconAd = true;
+    int32_t adRefreshTime = 30; // seconds
+    // Entries in each ranking list. Bounded so that a full answer fits in one frame.
+    int rankingSize = 100;
+    int maxConnections = 128;
+    int idleTimeoutSeconds = 10;
+    bool quiet = false; // no request log
+    // Durable against power loss too (slower); committed writes survive a crash or signal either way.
+    bool fullSync = false;
+
+    static constexpr int kMaxRankingSize = 500;
+    static constexpr int kMaxConnectionsLimit = 4096;
+};
+
+// Parses the flags into config. False with a message for unknown flags or bad values; help is set
+// for --help.
+bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error, bool& help);
+const char* ServerUsage();

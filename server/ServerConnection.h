@@ -1,0 +1,48 @@
+#pragma once
+// One client connection of the game server: its frame assembly, its pending output and where it is in
+// the accept, request, answer, close sequence.
+#include "online/FrameCodec.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ServerConnection {
+public:
+    enum State {
+        StateAwaitRequest = 0, // accept packet sent; waiting for the one request
+        StateAnswering = 1,    // request served; writing the answer, then closing our side
+        StateDraining = 2,     // our side closed; waiting for the peer to close
+    };
+    using Clock = std::chrono::steady_clock;
+
+    ServerConnection(int fd, std::string peer)
+        : fd_(fd), peer_(std::move(peer)), lastActivity_(Clock::now()) {}
+
+    int Fd() const { return fd_; }
+    const std::string& Peer() const { return peer_; }
+    int GetState() const { return state_; }
+    void SetState(int state) { state_ = state; }
+    CFrameAssembler& Assembler() { return assembler_; }
+
+    void QueueFrame(const std::vector<uint8_t>& body);
+    bool HasOutput() const { return sent_ < output_.size(); }
+    // Writes what the socket takes now; false when the connection broke.
+    bool Flush();
+
+    void Touch() { lastActivity_ = Clock::now(); }
+    bool IsIdleSince(Clock::time_point now, std::chrono::seconds limit) const {
+        return now - lastActivity_ >= limit;
+    }
+
+private:
+    int fd_;
+    std::string peer_;
+    int state_ = StateAwaitRequest;
+    CFrameAssembler assembler_;
+    CFrameWriter writer_;
+    std::vector<uint8_t> output_;
+    size_t sent_ = 0;
+    Clock::time_point lastActivity_;
+};

@@ -1,0 +1,445 @@
+#include "online/PacketAd.h"
+#include "online/PacketAvatar.h"
+#include "online/PacketScore.h"
+#include "online/PacketSystem.h"
+#include "server/IdGenerator.h"
+#include "test_server_harness.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <optional>
+#include <random>
+#include <set>
+
+namespace {
+
+using testserver::Bytes;
+using testserver::RawClient;
+using testserver::RunningServer;
+
+bool IsAccept(const Bytes& body) {
+    uint32_t category = 0, command = 0;
+    return CPacketBase::PeekHeader(body.data(), body.size(), category, command) && category == 1 &&
+           command == 1;
+}
+
+// One request: accept, send, then the answer (nothing for requests without one) and the server's close.
+std::optional<Bytes> Exchange(int port, const CPacketBase& request, bool* closed = nullptr) {
+    RawClient client(port);
+    Bytes accept;
+    if (!client.connected() || !client.ReadBody(accept) || !IsAccept(accept)) return std::nullopt;
+    client.SendBody(request.GetData(), request.GetDataSize());
+    Bytes answer;
+    const bool got = client.ReadBody(answer);
+    const bool closedAfter = client.WaitClosed();
+    if (closed) *closed = closedAfter;
+    if (!got) return std::nullopt;
+    return answer;
+}
+
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server_.started()) << server_.error(); }
+
+    struct Account {
+        std::string accountID, friendID;
+    };
+    Account MakeAccount() {
+        CPacketSystemReqMakeAccount req;
+        req.Create(1);
+        auto answer = Exchange(server_.port(), req);
+        CPacketSystemResMakeAccount res;
+        EXPECT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+        return {res.GetAccountID(), res.GetFriendID()};
+    }
+    bool SetAvatar(const Account& a, const std::string& nick, int type) {
+        CPacketAvatarSetAvatarInfo req;
+        req.Create(a.accountID, nick, type);
+        bool closed = false;
+        EXPECT_FALSE(Exchange(server_.port(), req, &closed)); // no answer, then the server closes
+        EXPECT_TRUE(closed);
+        return closed;
+    }
+    void SendScore(const Account& a, int score, int first, int coins) {
+        CPacketScoreSendScore req;
+        req.Create(a.accountID, score, first, coins);
+        bool closed = false;
+        EXPECT_FALSE(Exchange(server_.port(), req, &closed));
+        EXPECT_TRUE(closed);
+    }
+    CPacketScoreResRanking Ranking() {
+        CPacketScoreReqRanking req;
+        req.Create("");
+        CPacketScoreResRanking res;
+        auto answer = Exchange(server_.port(), req);
+        EXPECT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+        return res;
+    }
+    int64_t CountRows(const char* table) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(server_.config().databasePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        const int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return n;
+    }
+
+    static ServerConfig Config() {
+        ServerConfig config;
+        config.enableGameFeat = false;
+        config.enableIMobileIconAd = true;
+        config.adRefreshTime = 45;
+        config.rankingSize = 3;
+        return config;
+    }
+    RunningServer server_{Config()};
+};
+
+TEST_F(GameServerTest, AccountIdsHaveTheirFormatsAndAreUnique) {
+    std::set<std::string> accounts, friends;
+    for (int i = 0; i < 20; ++i) {
+        Account a = MakeAccount();
+        EXPECT_TRUE(IsAccountIDFormat(a.accountID)) << a.accountID;
+        EXPECT_TRUE(IsFriendIDFormat(a.friendID)) << a.friendID;
+        EXPECT_NE(a.friendID[0], '0');
+        accounts.insert(a.accountID);
+        friends.insert(a.friendID);
+    }
+    EXPECT_EQ(accounts.size(), 20u);
+    EXPECT_EQ(friends.size(), 20u);
+}
+
+TEST_F(GameServerTest, FriendIdCheckAndAvatarInfo) {
+    Account a = MakeAccount();
+    Account b = MakeAccount();
+    SetAvatar(a, "\xE3\x81\x82nick", 12);
+    SendScore(a, 15000, 16000, 3);
+
+    CPacketSystemReqCheckFriendID check;
+    check.Create(a.friendID);
+    auto answer = Exchange(server_.port(), check);
+    CPacketSystemResCheckFriendID res;
+    ASSERT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+    EXPECT_GT(res.GetResult(), 0);
+    EXPECT_EQ(res.GetNickname(), "\xE3\x81\x82nick");
+
+    for (const char* unknown : {"0000000000", "abc", ""}) {
+        check.Create(unknown);
+        answer = Exchange(server_.port(), check);
+        ASSERT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+        EXPECT_EQ(res.GetResult(), 0);
+        EXPECT_EQ(res.GetNickname(), "");
+    }
+
+    CPacketAvatarReqInfo info;
+    info.AddFriendID(b.friendID);
+    info.AddFriendID("9999999999");
+    info.AddFriendID(a.friendID);
+    info.Create();
+    answer = Exchange(server_.port(), info);
+    CPacketAvatarResInfo records;
+    ASSERT_TRUE(answer && records.SetPacket(answer->data(), answer->size()));
+    ASSERT_EQ(records.GetAvatarResInfo().size(), 2u); // unknown IDs are left out, order kept
+    EXPECT_EQ(records.GetAvatarResInfo()[0].friendID, b.friendID);
+    EXPECT_EQ(records.GetAvatarResInfo()[0].score, 0);
+    EXPECT_EQ(records.GetAvatarResInfo()[1].friendID, a.friendID);
+    EXPECT_EQ(records.GetAvatarResInfo()[1].type, 12);
+    EXPECT_EQ(records.GetAvatarResInfo()[1].score, 15000);
+}
+
+TEST_F(GameServerTest, NicknameRulesAndUnknownAccount) {
+    Account a = MakeAccount();
+    SetAvatar(a, "good", 1);
+    struct Case {
+        std::string nickname;
+        int type;
+    };
+    const Case refused[] = {
+        {std::string(33, 'x'), 1}, {"\xFF\xFE", 1}, {"\xE3\x81", 1}, {"ok", -1}, {"ok", 1000}};
+    for (const Case& c : refused) SetAvatar(a, c.nickname, c.type);
+    SetAvatar(Account{std::string(32, 'f'), ""}, "ghost", 1);
+
+    CPacketSystemReqCheckFriendID check;
+    check.Create(a.friendID);
+    auto answer = Exchange(server_.port(), check);
+    CPacketSystemResCheckFriendID res;
+    ASSERT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+    EXPECT_EQ(res.GetNickname(), "good");
+    SetAvatar(a, std::string(32, 'y'), 2); // exactly 32 bytes is allowed
+    answer = Exchange(server_.port(), check);
+    ASSERT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+    EXPECT_EQ(res.GetNickname(), std::string(32, 'y'));
+}
+
+TEST_F(GameServerTest, ScoreRulesAndRankingOrder) {
+    Account a = MakeAccount(), b = MakeAccount(), c = MakeAccount(), d = MakeAccount(), e = MakeAccount();
+    SetAvatar(a, "a", 1);
+    SetAvatar(b, "b", 2);
+    SendScore(a, 20000, 20000, 5);
+    SendScore(a, 30000, 1, 2);     // slower time, fewer coins: both bests stay
+    SendScore(a, 0, 0, 0);         // no time: kept
+    SendScore(a, 500, 0, 99);      // time below the game's range: refused as a whole
+    SendScore(b, 18000, 18000, 5); // tie on coins with a, later
+    SendScore(c, 18000, 18000, 7); // tie on time with b, later
+    SendScore(d, 0, 0, 1);         // coins only
+    SendScore(e, 25000, 25000, 0);
+
+    CPacketScoreResRanking r = Ranking();
+    const auto& time = r.GetScoreResRankingInfo();
+    ASSERT_EQ(time.size(), 3u); // ranking size 3
+    EXPECT_EQ(time[0].friendID, b.friendID);
+    EXPECT_EQ(time[0].nickname, "b");
+    EXPECT_EQ(time[0].avatarType, 2);
+    EXPECT_EQ(time[1].friendID, c.friendID);
+    EXPECT_EQ(time[2].friendID, a.friendID);
+    EXPECT_EQ(time[2].score, 20000);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(time[i].rank, i + 1);
+
+    const auto& coins = r.GetScoreResRankingInfoCoinCount();
+    ASSERT_EQ(coins.size(), 3u);
+    EXPECT_EQ(coins[0].friendID, c.friendID);
+    EXPECT_EQ(coins[0].score, 7);
+    EXPECT_EQ(coins[1].friendID, a.friendID); // 5 coins first, before b's 5
+    EXPECT_EQ(coins[2].friendID, b.friendID);
+
+    SendScore(b, 0, 0, 6); // raising coins later moves b above a
+    r = Ranking();
+    EXPECT_EQ(r.GetScoreResRankingInfoCoinCount()[1].friendID, b.friendID);
+    EXPECT_EQ(CountRows("score_submissions"), 8); // the refused one is not stored
+}
+
+TEST_F(GameServerTest, AppIconClicksAreRecordedAndAdAnswersComeFromConfig) {
+    CPacketSystemSendAppIconClick click;
+    click.Create(2, 0, 1);
+    bool closed = false;
+    EXPECT_FALSE(Exchange(server_.port(), click, &closed));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(CountRows("app_icon_clicks"), 1);
+
+    CPacketAdReqEnableGameFeat gameFeat;
+    gameFeat.Create(1, 3);
+    auto answer = Exchange(server_.port(), gameFeat);
+    CPacketAdResEnableGameFeat gameFeatRes;
+    ASSERT_TRUE(answer && gameFeatRes.SetPacket(answer->data(), answer->size()));
+    EXPECT_FALSE(gameFeatRes.isEnableGameFeat());
+
+    CPacketAdReqEnableIMobileIconAd icon;
+    icon.Create(1, 3);
+    answer = Exchange(server_.port(), icon);
+    CPacketAdResEnableIMobileIconAd iconRes;
+    ASSERT_TRUE(answer && iconRes.SetPacket(answer->data(), answer->size()));
+    EXPECT_TRUE(iconRes.isEnable());
+
+    CPacketAdReqRefreshTime refresh;
+    refresh.Create();
+    answer = Exchange(server_.port(), refresh);
+    CPacketAdResRefreshTime refreshRes;
+    ASSERT_TRUE(answer && refreshRes.SetPacket(answer->data(), answer->size()));
+    EXPECT_EQ(refreshRes.GetRefreshTime(), 45);
+}
+
+TEST_F(GameServerTest, UnknownOrShortRequestClosesWithoutAnswer) {
+    const Bytes bodies[] = {{0, 0, 0, 4, 0, 0, 0, 1},            // no category 4
+                            {0, 0, 0, 1, 0, 0, 0, 5, 'x', 0, 0}, // a server packet
+                            {0, 0, 0, 3, 0, 0, 0, 1, 'a', 'b'}}; // score without its fields
+    for (const Bytes& body : bodies) {
+        RawClient client(server_.port());
+        Bytes accept;
+        ASSERT_TRUE(client.ReadBody(accept));
+        client.SendBody(body.data(), body.size());
+        EXPECT_TRUE(client.WaitClosed());
+    }
+}
+
+TEST_F(GameServerTest, BadFrameHeaderClosesAndServerKeepsServing) {
+    for (uint32_t length : {0u, 7u, 65537u, 0x7FFFFFFFu}) {
+        RawClient client(server_.port());
+        Bytes accept;
+        ASSERT_TRUE(client.ReadBody(accept));
+        Bytes header(16, 0);
+        for (int i = 0; i < 4; ++i) header[4 + i] = uint8_t(length >> (8 * i));
+        client.WriteRaw(header);
+        EXPECT_TRUE(client.WaitClosed()) << length;
+    }
+    EXPECT_EQ(MakeAccount().friendID.size(), 10u);
+}
+
+// Random bytes and mutated valid frames: none may crash or wedge the server, and it serves afterwards.
+TEST_F(GameServerTest, SurvivesRandomAndMutatedInput) {
+    std::mt19937 rng(20261223);
+    Account a = MakeAccount();
+    std::vector<Bytes> seeds;
+    {
+        CPacketScoreSendScore s;
+        s.Create(a.accountID, 13000, 13000, 1);
+        seeds.emplace_back(s.GetData(), s.GetData() + s.GetDataSize());
+        CPacketAvatarReqInfo r;
+        r.AddFriendID(a.friendID);
+        r.Create();
+        seeds.emplace_back(r.GetData(), r.GetData() + r.GetDataSize());
+        CPacketScoreResRanking big;
+        big.AddInfo("1", "n", 1, 2, 3);
+        big.Create();
+        seeds.emplace_back(big.GetData(), big.GetData() + big.GetDataSize());
+    }
+    for (int round = 0; round < 150; ++round) {
+        RawClient client(server_.port(), 2000);
+        Bytes accept;
+        ASSERT_TRUE(client.ReadBody(accept));
+        Bytes stream;
+        if (round % 3 == 0) {
+            stream.resize(1 + rng() % 200);
+            for (auto& b : stream) b = uint8_t(rng());
+        } else {
+            Bytes body = seeds[rng() % seeds.size()];
+            const int flips = 1 + rng() % 4;
+            for (int f = 0; f < flips; ++f) body[rng() % body.size()] ^= uint8_t(1 + rng() % 255);
+            if (round % 3 == 2) body.resize(8 + rng() % body.size());
+            CFrameWriter().Append(body.data(), body.size(), stream);
+            if (rng() % 4 == 0) stream[rng() % 16] ^= uint8_t(rng()); // header damage too
+        }
+        client.WriteRaw(stream);
+        client.ShutdownWrite();
+        EXPECT_TRUE(client.WaitClosed()); // whatever it made of the bytes, the server lets go
+    }
+    Account b = MakeAccount();
+    EXPECT_TRUE(IsAccountIDFormat(b.accountID));
+}
+
+TEST(GameServerLimitsTest, IdleConnectionIsClosedAndLimitHolds) {
+    ServerConfig config;
+    config.idleTimeoutSeconds = 1;
+    config.maxConnections = 2;
+    RunningServer server(config);
+    ASSERT_TRUE(server.started()) << server.error();
+    RawClient first(server.port(), 4000), second(server.port(), 4000);
+    Bytes accept;
+    ASSERT_TRUE(first.ReadBody(accept));
+    ASSERT_TRUE(second.ReadBody(accept));
+    RawClient third(server.port(), 4000);
+    EXPECT_FALSE(third.ReadBody(accept));
+    EXPECT_TRUE(third.closed()); // over the limit: closed at once
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(first.WaitClosed()); // silent: closed after the idle time
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(700));
+}
+
+TEST(GameServerStorageTest, CommittedWritesSurviveARestartAndSchemaIsVersioned) {
+    const std::string dir = testserver::MakeTempDir();
+    std::string friendID;
+    {
+        RunningServer server(ServerConfig{}, dir);
+        ASSERT_TRUE(server.started()) << server.error();
+        CPacketSystemReqMakeAccount req;
+        req.Create(1);
+        auto answer = Exchange(server.port(), req);
+        CPacketSystemResMakeAccount res;
+        ASSERT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+        friendID = res.GetFriendID();
+        CPacketScoreSendScore score;
+        score.Create(res.GetAccountID(), 14000, 14000, 2);
+        Exchange(server.port(), score);
+    } // stopped as a signal stops it
+    {
+        RunningServer server(ServerConfig{}, dir);
+        ASSERT_TRUE(server.started()) << server.error();
+        CPacketScoreReqRanking req;
+        req.Create("");
+        auto answer = Exchange(server.port(), req);
+        CPacketScoreResRanking res;
+        ASSERT_TRUE(answer && res.SetPacket(answer->data(), answer->size()));
+        ASSERT_EQ(res.GetScoreResRankingInfo().size(), 1u);
+        EXPECT_EQ(res.GetScoreResRankingInfo()[0].friendID, friendID);
+        EXPECT_EQ(res.GetScoreResRankingInfo()[0].score, 14000);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/game.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), GameDatabase::kSchemaVersion);
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    {
+        RunningServer server(ServerConfig{}, dir);
+        EXPECT_FALSE(server.started()); // a newer schema is not touched
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// 1,000 requests from 50 concurrent clients; every one answered.
+TEST(GameServerLoadTest, ThousandRequestsFromFiftyClients) {
+    ServerConfig config;
+    RunningServer server(config);
+    ASSERT_TRUE(server.started()) << server.error();
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 50; ++c) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 20; ++i) {
+                if ((c + i) % 2 == 0) {
+                    CPacketScoreReqRanking req;
+                    req.Create("");
+                    auto answer = Exchange(server.port(), req);
+                    CPacketScoreResRanking res;
+                    if (answer && res.SetPacket(answer->data(), answer->size())) ++answered;
+                } else {
+                    CPacketSystemReqMakeAccount req;
+                    req.Create(1);
+                    auto answer = Exchange(server.port(), req);
+                    CPacketSystemResMakeAccount res;
+                    if (answer && res.SetPacket(answer->data(), answer->size())) ++answered;
+                }
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(answered.load(), 1000);
+    EXPECT_EQ(server.server().ServedCount(), 1000u);
+}
+
+TEST(ServerConfigTest, FlagsParseAndBadValuesAreRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--listen", "0.0.0.0:9000", "--db", "/tmp/x.db", "--ranking-size", "50"}, true},
+        {{"--ad-game-feat", "0", "--ad-imobile-icon", "1", "--ad-refresh-time", "60"}, true},
+        {{"--max-connections", "10", "--idle-timeout", "3", "--quiet", "--full-sync"}, true},
+        {{"--listen", "localhost:9000"}, false},
+        {{"--listen", "127.0.0.1"}, false},
+        {{"--listen", "127.0.0.1:70000"}, false},
+        {{"--ranking-size", "0"}, false},
+        {{"--ranking-size", "501"}, false},
+        {{"--ad-game-feat", "2"}, false},
+        {{"--db"}, false},
+        {{"--what"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"marrowgate-server"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ServerConfig config;
+        std::string error;
+        bool help = false;
+        EXPECT_EQ(ParseServerArgs(int(argv.size()), argv.data(), config, error, help), c.ok) << c.args[0];
+    }
+    const char* argv[] = {"s", "--listen", "0.0.0.0:9000", "--ad-game-feat", "0", "--ranking-size", "7"};
+    ServerConfig config;
+    std::string error;
+    bool help = false;
+    ASSERT_TRUE(ParseServerArgs(7, argv, config, error, help));
+    EXPECT_EQ(config.listenHost, "0.0.0.0");
+    EXPECT_EQ(config.listenPort, 9000);
+    EXPECT_FALSE(config.enableGameFeat);
+    EXPECT_EQ(config.rankingSize, 7);
+}
+
+} // namespace
