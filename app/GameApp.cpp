@@ -84,13 +84,24 @@ void GameApp::SendAppIconClick(int place, int appNo) {
     if (socketManager_) socketManager_->SendAppIconClick(place, appNo);
 }
 
-void GameApp::SendScore(int bestClearTime, int firstClearTime, int coinTotal) {
-    CSettings* settings = GetSetting();
-    if (settings && settings->disableSendScore) return;
+GameApp::ScoreRoute GameApp::RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime,
+                                        int coinTotal) {
+    ScoreRoute route;
+    if (sendingDisabled) return route;
+    // A best time of 0 means none yet and is sent; 1 .. 12000 hundredths cannot be a real run.
     bool bestOk = bestClearTime == 0 || (bestClearTime >= 12001 && bestClearTime <= 9999998);
     bool firstOk = firstClearTime >= 0 && firstClearTime <= 9999998;
     bool coinsOk = coinTotal >= 0 && coinTotal <= 9999999;
-    if (!bestOk || !firstOk || !coinsOk) return;
-    if (socketManager_) socketManager_->SendScore(bestClearTime, firstClearTime, coinTotal);
-    if (bestClearTime >= 18000) NativeSendScore(bestClearTime);
+    if (!bestOk || !firstOk || !coinsOk) return route;
+    route.toServer = true;
+    route.toLeaderboard = bestClearTime >= 18000;
+    return route;
+}
+
+void GameApp::SendScore(int bestClearTime, int firstClearTime, int coinTotal) {
+    CSettings* settings = GetSetting();
+    ScoreRoute route =
+        RouteScore(settings && settings->disableSendScore, bestClearTime, firstClearTime, coinTotal);
+    if (route.toServer && socketManager_) socketManager_->SendScore(bestClearTime, firstClearTime, coinTotal);
+    if (route.toLeaderboard) NativeSendScore(bestClearTime);
 }

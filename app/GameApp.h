@@ -32,6 +32,13 @@ public:
     void SendScore(int bestClearTime, int firstClearTime, int coinTotal);
     SocketManager* GetSocketManager() const { return socketManager_.get(); }
 
+    // Where a score goes: the server gets the values within range, the leaderboard long best times.
+    struct ScoreRoute {
+        bool toServer = false;
+        bool toLeaderboard = false;
+    };
+    static ScoreRoute RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime, int coinTotal);
+
     // Set by a front end before run().
     // A fixed random seed in place of the time (the play-script runner's "seed").
     void SetRandomSeed(long seed) { seed_ = seed; }
