@@ -1,1 +1,24 @@
-int main() { return 0; }
+// The desktop program: a window, or with --headless a play-script run.
+#include "desktop/CommandLine.h"
+#include "desktop/DesktopProgram.h"
+#include "desktop/HeadlessRunner.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    desktop::CommandLine options;
+    std::string error;
+    if (!desktop::ParseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "marrowgate: %s\n%s", error.c_str(), desktop::CommandLineUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", desktop::CommandLineUsage());
+        return 0;
+    }
+    if (options.headless) return desktop::RunHeadless(options);
+    return desktop::RunDesktop(options);
+}

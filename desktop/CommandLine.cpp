@@ -1,0 +1,71 @@
+#include "desktop/CommandLine.h"
+
+#include <charconv>
+
+namespace desktop {
+
+const char* CommandLineUsage() {
+    return "usage: marrowgate [--assets DIR] [--lang CODE] [--windowed | --fullscreen]\n"
+           "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] "
+           "[--draw]\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+    out = CommandLine{};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--script") {
+            if (!value(out.script)) return false;
+        } else if (a == "--seed") {
+            std::string text;
+            if (!value(text)) return false;
+            uint64_t seed = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
+                error = "--seed expects a whole number 0 or more, found \"" + text + "\"";
+                return false;
+            }
+            out.seed = seed;
+        } else if (a == "--save-dir") {
+            if (!value(out.saveDir)) return false;
+        } else if (a == "--trace") {
+            out.trace = true;
+        } else if (a == "--strict-art") {
+            out.strictArt = true;
+        } else if (a == "--draw") {
+            out.draw = true;
+        } else if (a == "--assets") {
+            if (!value(out.assetDir)) return false;
+        } else if (a == "--lang") {
+            if (!value(out.lang)) return false;
+        } else if (a == "--fullscreen" || a == "--windowed") {
+            out.fullscreen = a == "--fullscreen";
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return false;
+        }
+    }
+    if (out.headless && out.script.empty()) {
+        error = "--headless needs --script FILE";
+        return false;
+    }
+    if (!out.headless && !out.script.empty()) {
+        error = "--script runs only with --headless";
+        return false;
+    }
+    return true;
+}
+
+} // namespace desktop

@@ -1,0 +1,30 @@
+#pragma once
+// The program's options:
+//   marrowgate [--assets DIR] [--lang CODE] [--windowed | --fullscreen]
+//   marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] [--draw]
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+struct CommandLine {
+    bool headless = false;
+    std::string script;
+    std::optional<uint64_t> seed;
+    std::string saveDir;
+    bool trace = false;
+    bool strictArt = false;
+    bool draw = false;
+    std::string assetDir;           // empty: the build's asset folder
+    std::string lang;               // empty: the host decides
+    std::optional<bool> fullscreen; // unset: as the last run left it
+    bool help = false;
+};
+
+// False with a message naming the bad option.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+const char* CommandLineUsage();
+
+} // namespace desktop

@@ -1,0 +1,8 @@
+#pragma once
+// The hooks in force before the game installs its own: `start ...` shows the engine's demo scene,
+// settings live in the engine's key/value store, and only the "scene" and "setting" conditions exist.
+#include "desktop/GameHooks.h"
+
+namespace desktop {
+GameHooks MakeDemoHooks();
+} // namespace desktop

@@ -1,0 +1,447 @@
+#include "desktop/DesktopProgram.h"
+
+#include "desktop/DesktopOverlay.h"
+#include "desktop/DesktopTouches.h"
+#include "desktop/GameHooks.h"
+#include "desktop/ScriptRunner.h"
+#include "desktop/TiltInput.h"
+#include "desktop/ViewMapping.h"
+#include "desktop/WindowPrefs.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/TextEditBox.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Scene.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace desktop {
+
+using namespace eng;
+
+std::string DesktopWritableDirectory() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data) return std::string(data) + "/marrowgate";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/marrowgate";
+}
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+// A hitch never fast-forwards the game by more than this many steps.
+constexpr int kMaxCatchUpSteps = 4;
+
+struct SdlWindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct ControllerDeleter {
+    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+};
+
+class DesktopProgram {
+public:
+    explicit DesktopProgram(const CommandLine& options) : options_(options), prefs_("") {}
+    int run();
+
+private:
+    bool openWindow();
+    void handleEvent(const SDL_Event& e);
+    void handleKey(const SDL_KeyboardEvent& key, bool down);
+    void handleWindowEvent(const SDL_WindowEvent& e);
+    void handleController(const SDL_Event& e);
+    void deliverTouch(TouchPhase phase, int id, const Vec2& ui);
+    bool touchTakenByEditBox(const Vec2& ui);
+    void toggleFullscreen();
+    void enterBackground();
+    void enterForeground();
+    void refreshMapping();
+    void draw();
+    Vec2 mouseToUi(int x, int y, bool* inside = nullptr) const {
+        return mapping_.windowToUi(float(x), float(y), inside);
+    }
+
+    const CommandLine& options_;
+    WindowPrefs prefs_;
+    std::unique_ptr<SDL_Window, SdlWindowDeleter> window_;
+    std::unique_ptr<Renderer> renderer_;
+    ViewMapping mapping_;
+    DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
+    TiltInput tilt_;
+    RefPtr<DesktopOverlay> overlay_;
+    std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, ControllerDeleter>> controllers_;
+    bool controllersStarted_ = false;
+    bool background_ = false;
+    bool quit_ = false;
+};
+
+bool DesktopProgram::openWindow() {
+    // A window of the largest whole scale that fits the screen's usable area.
+    int scale = 2;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const int fit = std::min((usable.w - 40) / 320, (usable.h - 60) / 480);
+        scale = std::max(1, fit);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (prefs_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_.reset(SDL_CreateWindow("Marrowgate", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                                   480 * scale, flags));
+    if (!window_) {
+        Log("Desktop: cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_.get(), 160, 240);
+    renderer_.reset(Renderer::createForWindow(window_.get(), true));
+    if (!renderer_) return false;
+    refreshMapping();
+    return true;
+}
+
+void DesktopProgram::refreshMapping() {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_.get(), &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
+    mapping_.setSizes(ww, wh, ow, oh);
+}
+
+void DesktopProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
+    Director& director = Director::instance();
+    const std::vector<std::pair<int, Vec2>> set{{id, ui}};
+    switch (phase) {
+    case TouchPhase::Began:
+        director.handleTouchesBegin(set);
+        break;
+    case TouchPhase::Moved:
+        director.handleTouchesMove(set);
+        break;
+    case TouchPhase::Ended:
+        director.handleTouchesEnd(set);
+        break;
+    }
+    if (overlay_) overlay_->setPinnedPoints(touches_.pinnedPoints());
+}
+
+// While an edit box is open, a touch beginning anywhere belongs to it (outside the field it ends
+// editing) and never reaches the game.
+bool DesktopProgram::touchTakenByEditBox(const Vec2& ui) {
+    TextEditBox* box = TextEditBox::active();
+    return box && box->handleTouchBegan(ui);
+}
+
+void DesktopProgram::toggleFullscreen() {
+    prefs_.fullscreen = !prefs_.fullscreen;
+    SDL_SetWindowFullscreen(window_.get(), prefs_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!prefs_.save()) Log("Desktop: cannot remember the window state");
+    refreshMapping();
+}
+
+void DesktopProgram::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    touches_.releaseAll();
+    tilt_.releaseAll();
+    Director::instance().stopAnimation();
+    Audio().pauseAll();
+    GameHooks& hooks = CurrentGameHooks();
+    if (hooks.didEnterBackground)
+        hooks.didEnterBackground();
+    else if (Application* app = Application::getInstance())
+        app->applicationDidEnterBackground();
+}
+
+void DesktopProgram::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    GameHooks& hooks = CurrentGameHooks();
+    if (hooks.willEnterForeground)
+        hooks.willEnterForeground();
+    else if (Application* app = Application::getInstance())
+        app->applicationWillEnterForeground();
+    Audio().resumeAll();
+    Director::instance().startAnimation();
+}
+
+void DesktopProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
+    const SDL_Keycode code = key.keysym.sym;
+    TextEditBox* box = TextEditBox::active();
+    if (down && !key.repeat) {
+        if (code == SDLK_F11 ||
+            ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT))) {
+            toggleFullscreen();
+            return;
+        }
+        if (code == SDLK_F1) {
+            if (overlay_) overlay_->toggleHelp();
+            return;
+        }
+    }
+    if (box) {
+        // The edit box has the keyboard: no tilt, no back key.
+        if (!down) return;
+        if (code == SDLK_RETURN || code == SDLK_KP_ENTER) box->handleKey(TextEditBox::Key::Return);
+        if (code == SDLK_BACKSPACE) box->handleKey(TextEditBox::Key::Backspace);
+        if (code == SDLK_ESCAPE && !key.repeat) box->handleKey(TextEditBox::Key::Escape);
+        return;
+    }
+    switch (code) {
+    case SDLK_LEFT:
+        tilt_.setKey(TiltInput::Key::Left, down);
+        break;
+    case SDLK_RIGHT:
+        tilt_.setKey(TiltInput::Key::Right, down);
+        break;
+    case SDLK_UP:
+        tilt_.setKey(TiltInput::Key::Up, down);
+        break;
+    case SDLK_DOWN:
+        tilt_.setKey(TiltInput::Key::Down, down);
+        break;
+    case SDLK_u:
+        tilt_.setKey(TiltInput::Key::UpsideDown, down);
+        break;
+    case SDLK_s:
+        tilt_.setKey(TiltInput::Key::Shake, down);
+        break;
+    case SDLK_ESCAPE:
+        if (down && !key.repeat) Director::instance().handleBackKey();
+        break;
+    case SDLK_MENU:
+    case SDLK_F2:
+        if (down && !key.repeat) Director::instance().handleMenuKey();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopProgram::handleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        enterBackground();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+        enterForeground();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+        refreshMapping();
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopProgram::handleController(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            controllers_[id].reset(pad);
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        controllers_.erase(e.cdevice.which);
+        tilt_.setStick(0, 0);
+        tilt_.setControllerShake(false);
+        tilt_.setControllerTurnOver(false);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        auto it = controllers_.find(e.caxis.which);
+        if (it == controllers_.end()) break;
+        SDL_GameController* pad = it->second.get();
+        const float x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
+        const float y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;
+        tilt_.setStick(x, y);
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) tilt_.setControllerShake(down);
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) tilt_.setControllerTurnOver(down);
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK && down) Director::instance().handleBackKey();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DesktopProgram::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(e.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(e.key, e.type == SDL_KEYDOWN);
+        break;
+    case SDL_TEXTINPUT:
+        if (TextEditBox* box = TextEditBox::active()) box->handleTextInput(e.text.text);
+        break;
+    case SDL_TEXTEDITING:
+        if (TextEditBox* box = TextEditBox::active()) box->handleTextEditing(e.edit.text, e.edit.start);
+        break;
+    case SDL_MOUSEBUTTONDOWN: {
+        bool inside = false;
+        const Vec2 ui = mouseToUi(e.button.x, e.button.y, &inside);
+        if (!inside || touchTakenByEditBox(ui)) break;
+        if (e.button.button == SDL_BUTTON_LEFT) touches_.mouseDown(ui);
+        if (e.button.button == SDL_BUTTON_RIGHT) touches_.rightClick(ui);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (touches_.mouseDown()) touches_.mouseMove(mouseToUi(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) touches_.mouseUp(mouseToUi(e.button.x, e.button.y));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_.get(), &ww, &wh);
+        bool inside = false;
+        const Vec2 ui = mapping_.windowToUi(e.tfinger.x * float(ww), e.tfinger.y * float(wh), &inside);
+        if (e.type == SDL_FINGERDOWN) {
+            if (inside && !touchTakenByEditBox(ui)) touches_.fingerDown(int64_t(e.tfinger.fingerId), ui);
+        } else if (e.type == SDL_FINGERMOTION) {
+            touches_.fingerMove(int64_t(e.tfinger.fingerId), ui);
+        } else {
+            touches_.fingerUp(int64_t(e.tfinger.fingerId), ui);
+        }
+        break;
+    }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // The renderer forgets its device textures and the engine reloads its cached ones.
+        renderer_->handleDeviceReset();
+        if (CurrentGameHooks().texturesReloaded) CurrentGameHooks().texturesReloaded();
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        handleController(e);
+        break;
+    default:
+        break;
+    }
+}
+
+void DesktopProgram::draw() {
+    Renderer& r = *renderer_;
+    r.beginFrame(Color4B{0, 0, 0, 255});
+    if (Scene* scene = Director::instance().getRunningScene()) scene->visit(r, Affine{});
+    if (overlay_) overlay_->visit(r, Affine{});
+    r.endFrame();
+}
+
+int DesktopProgram::run() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log("Desktop: cannot start SDL: %s", SDL_GetError());
+        return 1;
+    }
+    FileUtils& files = FileUtils::instance();
+    files.setWritablePath(DesktopWritableDirectory());
+    files.setResourceDirectory(options_.assetDir.empty() ? MG_DEFAULT_ASSET_DIR : options_.assetDir);
+    prefs_ = WindowPrefs(files.getWritablePath() + WindowPrefs::kFileName);
+    prefs_.load();
+    if (options_.fullscreen) prefs_.fullscreen = *options_.fullscreen;
+
+    if (!openWindow()) {
+        SDL_Quit();
+        return 1;
+    }
+    TextEditBox::setTextInputRectMapper([this](const Rect& ui) { return mapping_.uiToWindow(ui); });
+    if (auto mixer = CreateMixerAudioEngine()) SetAudioEngine(std::move(mixer));
+
+    Director& director = Director::instance();
+    director.setRenderer(renderer_.get());
+    director.setAnimationInterval(kStep);
+    overlay_ = DesktopOverlay::create();
+
+    GameHooks& hooks = CurrentGameHooks();
+    std::string error;
+    if (!hooks.start || !hooks.start(StartRequest{}, error)) {
+        Log("Desktop: the game did not start: %s", error.c_str());
+        director.setRenderer(nullptr);
+        SDL_Quit();
+        return 1;
+    }
+
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    double accumulator = 0;
+    while (!quit_ && !director.isEnded()) {
+        SDL_Event e;
+        if (background_) {
+            // Nothing to draw in the background: sleep until something happens.
+            if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e);
+            last = SDL_GetPerformanceCounter();
+            accumulator = 0;
+        }
+        while (SDL_PollEvent(&e)) handleEvent(e);
+        if (background_) continue;
+
+        const Uint64 now = SDL_GetPerformanceCounter();
+        accumulator = std::min(accumulator + double(now - last) / frequency, kMaxCatchUpSteps * kStep);
+        last = now;
+        int steps = 0;
+        while (accumulator >= kStep) {
+            director.handleAcceleration(tilt_.sample(kStep));
+            director.mainLoop(float(kStep), false);
+            accumulator -= kStep;
+            ++steps;
+        }
+        if (steps == 0) {
+            SDL_Delay(Uint32(std::max(0.0, (kStep - accumulator) * 1000.0 - 0.5)));
+            continue;
+        }
+        draw();
+        if (!controllersStarted_) {
+            // Off the first frame's path: finding controllers can take a while on some systems.
+            controllersStarted_ = true;
+            if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+                Log("Desktop: no game controller support: %s", SDL_GetError());
+        }
+    }
+
+    overlay_ = nullptr;
+    controllers_.clear();
+    director.reset();
+    AutoreleasePool::drain();
+    director.setRenderer(nullptr);
+    Texture2D::dropDeviceTextures(renderer_.get());
+    renderer_.reset();
+    window_.reset();
+    SDL_Quit();
+    return 0;
+}
+
+} // namespace
+
+int RunDesktop(const CommandLine& options) {
+    DesktopProgram program(options);
+    return program.run();
+}
+
+} // namespace desktop

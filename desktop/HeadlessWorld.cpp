@@ -1,0 +1,140 @@
+#include "desktop/HeadlessWorld.h"
+
+#include "desktop/GameHooks.h"
+#include "desktop/Trace.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+
+namespace desktop {
+
+namespace {
+constexpr float kStep = 1.0f / 60.0f;
+
+std::vector<std::pair<int, eng::Vec2>> toDirector(const std::vector<ScriptTouch>& touches) {
+    std::vector<std::pair<int, eng::Vec2>> out;
+    out.reserve(touches.size());
+    for (const ScriptTouch& t : touches) out.emplace_back(t.id, t.ui);
+    return out;
+}
+
+std::string effectName(const std::string& file) {
+    std::string name = file.substr(file.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string sceneName(eng::Scene* scene) {
+    GameHooks& hooks = CurrentGameHooks();
+    if (!scene) return "none";
+    return hooks.sceneName ? hooks.sceneName(scene) : "scene";
+}
+} // namespace
+
+HeadlessWorld::HeadlessWorld(eng::Renderer& renderer, eng::RecordingAudioEngine& audio,
+                             HeadlessWorldOptions options)
+    : renderer_(renderer), audio_(audio), options_(options) {
+    tracedAudioEvents_ = audio_.events().size();
+}
+
+void HeadlessWorld::deliverTouches(TouchPhase phase, const std::vector<ScriptTouch>& touches) {
+    eng::Director& director = eng::Director::instance();
+    switch (phase) {
+    case TouchPhase::Began:
+        director.handleTouchesBegin(toDirector(touches));
+        break;
+    case TouchPhase::Moved:
+        director.handleTouchesMove(toDirector(touches));
+        break;
+    case TouchPhase::Ended:
+        director.handleTouchesEnd(toDirector(touches));
+        break;
+    }
+}
+
+void HeadlessWorld::deliverAcceleration(const eng::Acceleration& sample) {
+    eng::Director::instance().handleAcceleration(sample);
+}
+
+bool HeadlessWorld::runFrame(std::string& failure) {
+    eng::Director& director = eng::Director::instance();
+    director.mainLoop(kStep, options_.drawEveryFrame);
+    drawnThisFrame_ = options_.drawEveryFrame;
+    if (TraceEnabled()) traceFrame();
+    if (options_.strictArt && !art_.check(director.getRunningScene(), failure)) return false;
+    return true;
+}
+
+void HeadlessWorld::traceFrame() {
+    eng::Scene* running = eng::Director::instance().getRunningScene();
+    if (running != tracedScene_) {
+        tracedScene_ = running;
+        TraceEvent("scene " + sceneName(running));
+    }
+    const auto& events = audio_.events();
+    for (; tracedAudioEvents_ < events.size(); ++tracedAudioEvents_) {
+        const auto& event = events[tracedAudioEvents_];
+        if (event.kind == eng::RecordingAudioEngine::Event::PlayEffect)
+            TraceEvent("effect " + effectName(event.file));
+        if (event.kind == eng::RecordingAudioEngine::Event::PlayMusic)
+            TraceEvent("music " + effectName(event.file));
+    }
+}
+
+bool HeadlessWorld::apply(const ScriptCommand& c, std::string& error) {
+    GameHooks& hooks = CurrentGameHooks();
+    using Kind = ScriptCommand::Kind;
+    switch (c.kind) {
+    case Kind::Seed:
+        if (hooks.seed) hooks.seed(c.count);
+        return true;
+    case Kind::Online:
+        if (hooks.setOnline) hooks.setOnline(c.flag);
+        return true;
+    case Kind::Server:
+        if (hooks.setServer) hooks.setServer(c.text, int(c.count));
+        return true;
+    case Kind::Save:
+        if (!hooks.saveSetting) {
+            error = "no game installed to keep settings";
+            return false;
+        }
+        return hooks.saveSetting(c.key, c.text, error);
+    case Kind::Unlock:
+        if (!hooks.unlockRooms) {
+            error = "no game installed to unlock rooms";
+            return false;
+        }
+        return hooks.unlockRooms(int(c.count), error);
+    case Kind::Start:
+        if (!hooks.start) {
+            error = "nothing to start";
+            return false;
+        }
+        return hooks.start(c.start, error);
+    default:
+        error = "a command the game does not handle";
+        return false;
+    }
+}
+
+bool HeadlessWorld::holds(const ScriptCondition& condition, std::string& found) {
+    return CurrentGameHooks().conditions.evaluate(condition.name, condition.args, found);
+}
+
+std::vector<std::string> HeadlessWorld::takeEffectsPlayed() {
+    return audio_.takeEffectsPlayed();
+}
+
+bool HeadlessWorld::screenshot(const std::string& path, std::string& error) {
+    if (!drawnThisFrame_) {
+        eng::Director::instance().drawScene();
+        drawnThisFrame_ = true;
+    }
+    if (renderer_.screenshot(path)) return true;
+    error = "the file could not be written";
+    return false;
+}
+
+} // namespace desktop

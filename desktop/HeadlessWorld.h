@@ -1,0 +1,47 @@
+#pragma once
+// The headless game as a script sees it: the director stepped by exactly 1/60 s, the software renderer
+// drawing only when asked (or every frame with --draw), the recording audio engine, and the installed
+// game hooks for starting, settings and conditions.
+#include "desktop/ScriptRunner.h"
+#include "desktop/StrictArtChecker.h"
+
+#include <cstddef>
+
+namespace eng {
+class Renderer;
+class RecordingAudioEngine;
+class Scene;
+} // namespace eng
+
+namespace desktop {
+
+struct HeadlessWorldOptions {
+    bool drawEveryFrame = false; // --draw
+    bool strictArt = false;      // --strict-art
+};
+
+class HeadlessWorld : public ScriptWorld {
+public:
+    HeadlessWorld(eng::Renderer& renderer, eng::RecordingAudioEngine& audio, HeadlessWorldOptions options);
+
+    void deliverTouches(TouchPhase phase, const std::vector<ScriptTouch>& touches) override;
+    void deliverAcceleration(const eng::Acceleration& sample) override;
+    bool runFrame(std::string& failure) override;
+    bool apply(const ScriptCommand& command, std::string& error) override;
+    bool holds(const ScriptCondition& condition, std::string& found) override;
+    std::vector<std::string> takeEffectsPlayed() override;
+    bool screenshot(const std::string& path, std::string& error) override;
+
+private:
+    void traceFrame();
+
+    eng::Renderer& renderer_;
+    eng::RecordingAudioEngine& audio_;
+    HeadlessWorldOptions options_;
+    StrictArtChecker art_;
+    bool drawnThisFrame_ = false;
+    const eng::Scene* tracedScene_ = nullptr; // compared only, never dereferenced
+    size_t tracedAudioEvents_ = 0;
+};
+
+} // namespace desktop

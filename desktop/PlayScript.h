@@ -1,0 +1,72 @@
+#pragma once
+// A parsed play script: one command per line, checked whole before anything runs. A script that cannot
+// be parsed (unknown command, missing argument, bad number) is refused with the line named.
+#include "desktop/GameHooks.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+// A condition of `until` / `expect`, as written ("state 3" -> name "state", args {"3"}).
+struct ScriptCondition {
+    std::string name;
+    std::vector<std::string> args;
+    std::string text() const;
+};
+
+struct ScriptCommand {
+    enum class Kind {
+        Seed,         // seed N                  -> count
+        Online,       // online on|off           -> flag
+        Server,       // server HOST PORT        -> text, count
+        Save,         // save KEY VALUE          -> key, text
+        Unlock,       // unlock N                -> count
+        Start,        // start launch|title|room INDEX [timeattack] -> start
+        Wait,         // wait N / waitsec S      -> frames
+        Until,        // until COND SECONDS      -> condition, frames
+        Down,         // down ID X Y             -> id, x1, y1
+        Move,         // move ID X Y
+        Up,           // up ID X Y
+        Tap,          // tap X Y                 -> x1, y1
+        Hold,         // hold X Y SECONDS        -> x1, y1, frames
+        Drag,         // drag X1 Y1 X2 Y2 SECONDS -> x1, y1, x2, y2, frames
+        Pinch,        // pinch CX CY D1 D2 SECONDS -> x1 (cx), y1 (cy), x2 (d1), y2 (d2), frames
+        Accel,        // accel X Y Z             -> x1, y1, x2 (z)
+        Shake,        // shake N                 -> count
+        Expect,       // expect COND / expect setting KEY VALUE -> condition
+        ExpectEffect, // expect effect NAME      -> text
+        Screenshot,   // screenshot FILE         -> text
+    };
+    Kind kind = Kind::Wait;
+    int line = 0;
+    uint64_t count = 0;
+    int id = 0;
+    int frames = 0;
+    bool flag = false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::string key, text;
+    StartRequest start;
+    ScriptCondition condition;
+};
+
+struct PlayScript {
+    std::string file;
+    std::vector<ScriptCommand> commands;
+};
+
+struct ParseError {
+    int line = 0;
+    std::string message; // "FILE:LINE: expected ..., found ..."
+};
+
+// Seconds to frames at 60 per second: round(S x 60).
+int SecondsToFrames(double seconds);
+
+// Parses the text of a script. Conditions are the documented ones ("state", "room", "scene",
+// "cleared") and any other the registry knows; false with the first error.
+bool ParsePlayScript(const std::string& text, const std::string& file, const ConditionRegistry* extra,
+                     PlayScript& out, ParseError& error);
+
+} // namespace desktop

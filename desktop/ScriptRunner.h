@@ -1,0 +1,72 @@
+#pragma once
+// Plays a parsed script against a world (the headless game, or a recording fake in tests). Input issued
+// between two frames is delivered together before the next frame, one touch set per phase in the order
+// issued, then that frame's accelerometer sample.
+#include "desktop/PlayScript.h"
+#include "engine/core/Geometry.h"
+#include "engine/input/Touch.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace desktop {
+
+enum class TouchPhase { Began, Moved, Ended };
+
+struct ScriptTouch {
+    int id = 0;
+    eng::Vec2 ui; // UI points
+};
+
+// What a script acts on.
+class ScriptWorld {
+public:
+    virtual ~ScriptWorld() = default;
+    virtual void deliverTouches(TouchPhase phase, const std::vector<ScriptTouch>& touches) = 0;
+    virtual void deliverAcceleration(const eng::Acceleration& sample) = 0;
+    // One frame of exactly 1/60 s. False, with what went wrong, when the frame broke a rule.
+    virtual bool runFrame(std::string& failure) = 0;
+    // seed, online, server, save, unlock and start. False with the reason when it cannot be done.
+    virtual bool apply(const ScriptCommand& command, std::string& error) = 0;
+    // Whether the condition holds now; `found` tells what was seen.
+    virtual bool holds(const ScriptCondition& condition, std::string& found) = 0;
+    // Effect names played since the last call.
+    virtual std::vector<std::string> takeEffectsPlayed() = 0;
+    virtual bool screenshot(const std::string& path, std::string& error) = 0;
+};
+
+struct RunOutcome {
+    int exitCode = 0;    // 0 every check met, 1 a check failed
+    std::string message; // "FILE:LINE: expected ..., found ..." when exitCode is 1
+};
+
+class ScriptRunner {
+public:
+    ScriptRunner(const PlayScript& script, ScriptWorld& world) : script_(script), world_(world) {}
+    RunOutcome run();
+
+    // Frames run so far.
+    int framesRun() const { return frames_; }
+
+private:
+    bool execute(const ScriptCommand& command);
+    bool frame();
+    bool frames(int count);
+    bool touch(TouchPhase phase, int id, const eng::Vec2& ui);
+    bool fail(const std::string& expected, const std::string& found);
+
+    const PlayScript& script_;
+    ScriptWorld& world_;
+    const ScriptCommand* current_ = nullptr;
+    RunOutcome outcome_;
+    int frames_ = 0;
+    std::vector<std::pair<TouchPhase, std::vector<ScriptTouch>>> pending_;
+    std::set<int> down_;
+    eng::Acceleration accel_;                  // what `accel` last set (upright at first)
+    std::optional<eng::Acceleration> shaking_; // this frame's sample while a shake runs
+    std::vector<std::string> effects_;         // played since the last `expect effect`
+};
+
+} // namespace desktop
