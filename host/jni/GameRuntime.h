@@ -1,0 +1,40 @@
+#pragma once
+// What the library keeps between the host activity's calls: the one GameApp, the renderer and the
+// JNI host. The renderer's initialisation either starts the game (first call) or, when the process
+// survived and only the GL context was re-created, reloads textures and nothing else.
+#include "app/GameApp.h"
+#include "engine/render/Renderer.h"
+#include "host/jni/JniHost.h"
+#include <memory>
+#include <string>
+
+class GameRuntime {
+public:
+    static GameRuntime& instance();
+
+    void SetDirectories(const std::string& resourceDir, const std::string& writableDir);
+    void InitRenderer(int width, int height);
+    void DrawFrame();
+    // Surface pixels to UI points of the design screen (shown whole, centred).
+    eng::Vec2 ToDesign(float x, float y) const;
+
+    void Pause();
+    void Resume();
+
+    GameApp* app() const { return app_.get(); }
+    int appsCreated() const { return appsCreated_; }
+    int contextReloads() const { return contextReloads_; }
+
+private:
+    GameRuntime() = default;
+    void Start(int width, int height);
+    void ReloadContext(int width, int height);
+
+    JniHost host_;
+    std::unique_ptr<GameApp> app_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    int surfaceWidth_ = 320, surfaceHeight_ = 480;
+    int appsCreated_ = 0;
+    int contextReloads_ = 0;
+    bool paused_ = false;
+};
