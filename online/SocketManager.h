@@ -5,6 +5,7 @@
 // settings writes and delegate calls always happen on the main thread.
 #include "engine/core/Ref.h"
 #include "online/PacketRecords.h"
+#include "online/SocketManagerImpl.h"
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,6 @@
 
 class CSettings;
 class CPacketBase;
-class SocketManagerImpl;
 
 // Implemented by callers; every operation has an empty default. Called on the main thread only.
 class SocketManagerDelegate {
@@ -79,8 +79,30 @@ public:
     void Cancel() { delegate_ = nullptr; }
     int GetState() const { return state_; }
 
+    // Main thread: one event of the current connection (SocketManagerImpl delivers it).
+    void OnNetworkEvent(const SocketManagerImpl::NetworkEvent& event);
+
 private:
     explicit SocketManager(const SocketManagerContext& context);
+
+    // Records the request and opens its connection.
+    void StartRequest(int state, std::unique_ptr<CPacketBase> packet, bool setDelegate,
+                      SocketManagerDelegate* delegate);
+    void Connect();
+    void Disconnect();
+    const std::string& AccountID() const;
+    bool HasSettings() const { return context_.settings != nullptr; }
+
+    void OnRecv(const uint8_t* body, size_t length);
+    void OnDisconnect();
+    void OnAccept();
+    void OnResMakeAccount(const uint8_t* body, size_t length);
+    void OnResCheckFriendID(const uint8_t* body, size_t length);
+    void OnResAvatarInfo(const uint8_t* body, size_t length);
+    void OnResRanking(const uint8_t* body, size_t length);
+    void OnResAd(uint32_t command, const uint8_t* body, size_t length);
+    // Returns to idle and closes the connection.
+    void Finish();
 
     SocketManagerContext context_;
     eng::RefPtr<SocketManagerImpl> impl_;
