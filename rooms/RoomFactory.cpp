@@ -3,6 +3,13 @@
 #include "play/RoomProcEND.h"
 #include "rooms/RoomProc001.h"
 #include "rooms/RoomProc002.h"
+#include "rooms/RoomProc003.h"
+#include "rooms/RoomProc004.h"
+#include "rooms/RoomProc009.h"
+#include "rooms/RoomProc010.h"
+#include "rooms/RoomProc017.h"
+#include "rooms/RoomProc023.h"
+#include "rooms/RoomProc024.h"
 
 namespace {
 template <class Room> RoomProcBase* Make(eng::Node* parent) {
@@ -14,28 +21,28 @@ using Maker = RoomProcBase* (*)(eng::Node*);
 const Maker kRooms[26] = {
     Make<RoomProc001>, // room 1
     Make<RoomProc002>, // room 2
-    nullptr,           // room 3
-    nullptr,           // room 4
+    Make<RoomProc003>, // room 3
+    Make<RoomProc004>, // room 4
     nullptr,           // room 5
     nullptr,           // room 6
     nullptr,           // room 7
     nullptr,           // room 8
-    nullptr,           // room 9
-    nullptr,           // room 10
+    Make<RoomProc009>, // room 9
+    Make<RoomProc010>, // room 10
     nullptr,           // room 11
     nullptr,           // room 12
     nullptr,           // room 13
     nullptr,           // room 14
     nullptr,           // room 15
     nullptr,           // room 16
-    nullptr,           // room 17
+    Make<RoomProc017>, // room 17
     nullptr,           // room 18
     nullptr,           // room 19
     nullptr,           // room 20
     nullptr,           // room 21
     nullptr,           // room 22
-    nullptr,           // room 23
-    nullptr,           // room 24
+    Make<RoomProc023>, // room 23
+    Make<RoomProc024>, // room 24
     nullptr,           // room 25
     Make<RoomProcEND>, // the ending room
 };

@@ -1,0 +1,20 @@
+#pragma once
+// Room 10's four parts as numbers (UI points): each part's size, its place in the row above the
+// door, the room area a dragged part stays inside, and how near its place a dropped part snaps.
+#include "engine/core/Geometry.h"
+
+class Room010Parts {
+public:
+    static constexpr int kCount = 4;
+    static constexpr float kSnapReach = 24;
+    static constexpr float kAreaLeft = 16, kAreaTop = 48, kAreaRight = 304, kAreaBottom = 416;
+
+    // The part's place: its room position plus the room's corner (16, 48).
+    static eng::Vec2 GetCorrectPos(int part);
+    // The part's size on screen (its atlas size at scale 2).
+    static eng::Vec2 Size(int part);
+    // Where a part centred at `centre` ends once its rectangle is kept inside the room area.
+    static eng::Vec2 KeepInRoom(int part, const eng::Vec2& centre);
+    // Within kSnapReach of its own place on both axes, inclusive.
+    static bool IsNearPlace(int part, const eng::Vec2& centre);
+};

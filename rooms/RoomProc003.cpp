@@ -1,0 +1,139 @@
+#include "rooms/RoomProc003.h"
+
+#include <cmath>
+
+namespace {
+const eng::Rect kBoxRect(160, 56, 16, 17);
+const eng::Rect kDoorOpenRect(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+constexpr float kBoxBottomY = 337, kBoxPitch = 32;
+constexpr float kCheckDelay = 0.05f;
+constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
+constexpr float kJumpTime = 0.4f;
+} // namespace
+
+RoomProc003::RoomProc003(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc003::Init() {
+    RoomProcBase::Init();
+    AddSprite({160, 248, 144, 184}, {160, 232});
+    for (int k = 0; k < Room003BoxStack::kCount; ++k)
+        boxes[k] = AddSprite(kBoxRect, {stack.x[k], kBoxBottomY - kBoxPitch * k});
+    door->setPosition(UI(256, 142));
+    player->SetPosition(UI(63, 336));
+    state = StatePlay;
+}
+
+void RoomProc003::PlaceBoxes() {
+    for (int k = 0; k < Room003BoxStack::kCount; ++k)
+        boxes[k]->setPosition(UI(stack.x[k], kBoxBottomY - kBoxPitch * k));
+}
+
+int RoomProc003::BoxAt(const eng::Vec2& glPoint) {
+    for (int k = 0; k < Room003BoxStack::kCount; ++k)
+        if (IsHit(boxes[k], glPoint)) return k;
+    return -1;
+}
+
+void RoomProc003::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (activeTouch) return;
+    eng::Touch* t = GetTouch(touches, true);
+    if (!t) return;
+    const eng::Vec2 p = t->getLocation();
+    activeTouch = t;
+    previousTouchPoint = ToUI(p);
+    selectedBox = BoxAt(p);
+    if (selectedBox >= 0) return;
+    if (!doorOpened && IsHit(door, p, kDoorTolerance)) {
+        app->PlayEffectAsync("se01", false);
+        door->setTextureRect(kDoorOpenRect);
+        doorOpened = 1;
+        if (IsEnableClear()) state = StateInitMoveToDoor;
+    }
+}
+
+void RoomProc003::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* t = GetTouch(touches, false);
+    if (!t) return;
+    const eng::Vec2 gl = t->getLocation();
+    const eng::Vec2 p = ToUI(gl);
+    if (selectedBox >= 0 && !IsHit(boxes[selectedBox], gl)) selectedBox = -1;
+    if (selectedBox < 0) {
+        selectedBox = BoxAt(gl);
+        activeTouch = t;
+        previousTouchPoint = p;
+        return;
+    }
+    if (p.x == previousTouchPoint.x && p.y == previousTouchPoint.y) return;
+    const float dx = stack.LimitStep(selectedBox, p.x - previousTouchPoint.x);
+    stack.Move(selectedBox, dx);
+    PlaceBoxes();
+    previousTouchPoint = p;
+    checkDelay = kCheckDelay;
+}
+
+void RoomProc003::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (!GetTouch(touches, false)) return;
+    selectedBox = -1;
+    activeTouch = nullptr;
+    checkDelay = kCheckDelay;
+}
+
+bool RoomProc003::IsEnableClear() const {
+    return doorOpened && stack.IsStaircase();
+}
+
+void RoomProc003::tickStatePlay(float dt) {
+    if (checkDelay == 0) return;
+    checkDelay -= dt;
+    if (checkDelay > 0) return;
+    checkDelay = 0;
+    if (IsEnableClear()) state = StateInitMoveToDoor;
+}
+
+void RoomProc003::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+// The climb: up to the bottom box, one jump onto each box, a last jump onto the ledge, in at the door.
+void RoomProc003::tickStateInitMoveToDoor() {
+    const float px = ToUI(player->GetPosition()).x;
+    const eng::Vec2 doorUI = ToUI(door->getPosition());
+    const float x0 = stack.x[0];
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kRight, (x0 - 32 - px) * kSecondsPerPoint, UI(x0 - 32, 336));
+    for (int k = 0; k < Room003BoxStack::kCount; ++k) {
+        const float landX = k < Room003BoxStack::kCount - 1 ? stack.x[k] - 12 : stack.x[k];
+        player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UI(landX, 304 - kBoxPitch * k));
+    }
+    const float ledgeX = stack.x[Room003BoxStack::kCount - 1] + 24;
+    player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UI(ledgeX, doorUI.y + 2));
+    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(doorUI.x - ledgeX) * kSecondsPerPoint,
+                          UI(doorUI.x, doorUI.y + 2));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc003::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

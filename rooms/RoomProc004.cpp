@@ -1,0 +1,134 @@
+#include "rooms/RoomProc004.h"
+
+#include "rooms/Room004Light.h"
+#include <cmath>
+
+namespace {
+const eng::Rect kSwitchOff(208, 8, 16, 14);
+const eng::Rect kSwitchOn(232, 8, 16, 14);
+const eng::Rect kDoorOpenRect(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
+constexpr float kFollowDelay = 0.5f;
+} // namespace
+
+RoomProc004::RoomProc004(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc004::Init() {
+    RoomProcBase::Init();
+    AddSprite({312, 248, 144, 184}, {160, 232});
+    light = AddSprite({8, 88, 304, 152}, {256, 200}, 500);
+    cover = AddSprite({64, 40, 1, 1}, {160, 232}, 500);
+    cover->setScaleX(288);
+    cover->setScaleY(368);
+    switchSprite = AddSprite(kSwitchOff, {256, 384}, 500);
+    door->setPosition(UI(64, 334));
+    player->SetPosition(UI(256, 336));
+    state = StatePlay;
+}
+
+bool RoomProc004::IsOnHandle(const eng::Vec2& touchUI) const {
+    return Room004Light::IsOnHandle(ToUI(light->getPosition()), touchUI);
+}
+
+void RoomProc004::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* t = GetTouch(touches, true);
+    if (!t || draggingTouch) return;
+    const eng::Vec2 gl = t->getLocation();
+    const eng::Vec2 p = ToUI(gl);
+    if (!switchedOn) {
+        if (!IsHit(switchSprite, gl)) return;
+        cover->removeFromParentAndCleanup(true);
+        cover = nullptr;
+        app->PlayEffectAsync("se10", false);
+        switchedOn = 1;
+        switchSprite->setTextureRect(kSwitchOn);
+        return;
+    }
+    if (IsOnHandle(p)) {
+        draggingTouch = t;
+        previousTouchPoint = p;
+    }
+    if (!doorOpened && IsHit(door, gl, kDoorTolerance)) {
+        if (!Room004Light::IsAtDoor(light->getPositionX(), door->getPositionX())) return;
+        doorOpened = 1;
+        lastStop = eng::Vec2();
+        app->PlayEffectAsync("se01", false);
+        door->setTextureRect(kDoorOpenRect);
+    }
+}
+
+void RoomProc004::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* t = GetTouch(touches, false);
+    if (!t) return;
+    const eng::Vec2 p = ToUI(t->getLocation());
+    if (p.x == previousTouchPoint.x && p.y == previousTouchPoint.y) return;
+    if (draggingTouch) {
+        const float x = Room004Light::Slide(light->getPositionX(), p.x - previousTouchPoint.x);
+        light->setPositionX(x);
+        if (player->IsStateAction()) followDelay = 0;
+        previousTouchPoint = p;
+    } else if (switchedOn && IsOnHandle(p)) {
+        draggingTouch = t;
+        previousTouchPoint = p;
+    }
+}
+
+void RoomProc004::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (GetTouch(touches, false)) draggingTouch = nullptr;
+}
+
+void RoomProc004::tickStatePlay(float dt) {
+    if (player->IsStateAction()) return;
+    followDelay -= dt;
+    if (followDelay > 0) return;
+    followDelay = 0;
+
+    const eng::Vec2 pos = player->GetPosition();
+    const float lightX = light->getPositionX();
+    if (Room004Light::IsUnder(pos.x, lightX)) {
+        if (!Room004Light::IsAtDoor(pos.x, door->getPositionX())) return;
+        if (doorOpened) {
+            player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+            player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+            player->StartAction();
+            state = StateMoveToDoor;
+        } else if (pos.x != lastStop.x) {
+            lastStop = pos;
+            app->PlayEffectAsync("se05", false);
+            player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+            player->StartAction();
+        }
+        return;
+    }
+    lastStop = eng::Vec2();
+    player->CancelAllActions();
+    const int d = lightX < pos.x ? CharInfoPlayer::kLeft : CharInfoPlayer::kRight;
+    player->AddActionMove(d, std::fabs(lightX - pos.x) * kSecondsPerPoint, eng::Vec2(lightX, pos.y));
+    player->AddActionWait(d, 0);
+    player->StartAction();
+    followDelay = kFollowDelay;
+}
+
+void RoomProc004::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc004::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

@@ -1,0 +1,123 @@
+#include "rooms/RoomProc010.h"
+
+#include "engine/action/Action.h"
+
+namespace {
+const eng::Rect kPartRects[Room010Parts::kCount] = {
+    {320, 8, 10, 12}, {336, 8, 10, 7}, {352, 8, 12, 12}, {304, 8, 8, 10}};
+const eng::Vec2 kPartStarts[Room010Parts::kCount] = {{74, 308}, {134, 349}, {240, 336}, {258, 256}};
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kPartTolerance(-16, -16, 32, 32);
+constexpr float kSnapTime = 0.05f;
+
+bool IsCleared(const eng::Vec2& p) {
+    return p.x == 0 && p.y == 0;
+}
+} // namespace
+
+RoomProc010::RoomProc010(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc010::Init() {
+    RoomProcBase::Init();
+    AddSprite({160, 440, 144, 184}, {160, 232});
+    for (int i = 0; i < Room010Parts::kCount; ++i) parts[i] = AddSprite(kPartRects[i], kPartStarts[i], 10);
+    door->setPosition(UI(160, 174));
+    player->SetPosition(UI(271, 176));
+    state = StatePlay;
+}
+
+void RoomProc010::TakePart(const eng::Vec2& glPoint) {
+    if (selectedPart >= 0) return;
+    for (int i = 0; i < Room010Parts::kCount; ++i) {
+        if (!IsHit(parts[i], glPoint, kPartTolerance)) continue;
+        selectedPart = i;
+        previousTouchPoint = eng::Vec2();
+        // A part caught while it snaps stays in the hand, not in the snap.
+        parts[i]->stopAllActions();
+        return;
+    }
+}
+
+void RoomProc010::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* t = GetTouch(touches, true);
+    if (!t) return;
+    const eng::Vec2 gl = t->getLocation();
+    TakePart(gl);
+    if (!IsHit(door, gl, kDoorTolerance)) return;
+    if (ClearCheck())
+        OpenDoor();
+    else
+        PlayDoorSound();
+}
+
+void RoomProc010::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* t = GetTouch(touches, false);
+    if (!t) return;
+    const eng::Vec2 gl = t->getLocation();
+    const eng::Vec2 p = ToUI(gl);
+    TakePart(gl);
+    if (selectedPart >= 0 && !IsCleared(previousTouchPoint)) {
+        const eng::Vec2 from = ToUI(parts[selectedPart]->getPosition());
+        const eng::Vec2 to(from.x + p.x - previousTouchPoint.x, from.y + p.y - previousTouchPoint.y);
+        parts[selectedPart]->setPosition(UI(Room010Parts::KeepInRoom(selectedPart, to)));
+    }
+    previousTouchPoint = p;
+}
+
+void RoomProc010::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (!GetTouch(touches, false)) return;
+    if (selectedPart >= 0) {
+        const int part = selectedPart;
+        SpriteUnRetina* sprite = parts[part].get();
+        if (Room010Parts::IsNearPlace(part, ToUI(sprite->getPosition()))) {
+            sprite->runAction(eng::Sequence::create({
+                eng::MoveTo::create(kSnapTime, UI(GetCorrectPos(part))),
+                eng::CallFunc::create([this, part] { PartsMoveEnd(part); }),
+            }));
+        }
+    }
+    selectedPart = -1;
+}
+
+// Ends the snap exactly on the place: the door compares positions exactly.
+void RoomProc010::PartsMoveEnd(int part) {
+    parts[part]->setPosition(UI(GetCorrectPos(part)));
+    app->PlayEffectAsync("se10", false);
+}
+
+bool RoomProc010::ClearCheck() const {
+    for (int i = 0; i < Room010Parts::kCount; ++i) {
+        const eng::Vec2 p = parts[i]->getPosition();
+        const eng::Vec2 place = UI(GetCorrectPos(i));
+        if (p.x != place.x || p.y != place.y) return false;
+    }
+    return true;
+}
+
+void RoomProc010::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc010::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kLeft);
+}
+
+void RoomProc010::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}
