@@ -1,0 +1,152 @@
+#include "rooms/RoomProc017.h"
+
+#include <cmath>
+
+namespace {
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kRoomMargin(-16, -16, 32, 32);
+const eng::Rect kGrabTolerance(-8, -8, 16, 16);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+// Draggable positions are kept relative to the background's top-left corner.
+const eng::Vec2 kRoomCorner(16, 48);
+constexpr float kLadderTop = -119, kLadderBottom = 153;
+constexpr float kShelfLeft = 120, kShelfRight = 232;
+constexpr float kSecondsPerPoint = 0.009375f;
+} // namespace
+
+RoomProc017::RoomProc017(eng::Node* parent) : RoomProcBase(parent) {
+    hitMargin = kRoomMargin;
+    Init();
+}
+
+float RoomProc017::LimitLadderY(float wanted) {
+    if (wanted <= kLadderTop) return kLadderTop;
+    if (wanted >= kLadderBottom) return kLadderBottom;
+    return wanted;
+}
+
+float RoomProc017::LimitShelfX(float wanted) {
+    if (wanted <= kShelfLeft) return kShelfLeft;
+    if (wanted >= kShelfRight) return kShelfRight;
+    return wanted;
+}
+
+bool RoomProc017::IsWayOut(int doorOpened, const eng::Vec2& ladderUI, const eng::Vec2& shelfUI) {
+    return doorOpened != 0 && ladderUI.y >= kLadderBottom + kRoomCorner.y &&
+           shelfUI.x <= kShelfLeft + kRoomCorner.x;
+}
+
+void RoomProc017::Init() {
+    RoomProcBase::Init();
+    AddSprite({160, 632, 144, 184}, {160, 232});
+    ladder = AddSprite({649, 8, 14, 153}, {48, -71});
+    shelf = AddSprite({512, 96, 72, 16}, {248, 144});
+    SpriteUnRetina* bracket = AddSprite({16, 16, 1, 1}, {289, 159});
+    bracket->setScaleX(30);
+    bracket->setScaleY(6);
+    door->setPosition(UI(224, 334));
+    player->SetPosition(UI(223, 112));
+    state = StatePlay;
+}
+
+void RoomProc017::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    const eng::Vec2 gl = touch->getLocation();
+    if (!dragged) {
+        if (IsHit(ladder, gl, kGrabTolerance)) {
+            dragged = ladder.get();
+            previousTouchPoint = touch->getLocationInView();
+        }
+        // The shelf wins where both are in reach; its drag starts on the next move.
+        if (IsHit(shelf, gl, kGrabTolerance)) {
+            dragged = shelf.get();
+            previousTouchPoint = eng::Vec2(0, 0);
+        }
+    }
+    if (doorOpened == 0 && IsHit(door, gl, kDoorTolerance)) {
+        doorOpened = 1;
+        app->PlayEffectAsync("se01", false);
+        door->setTextureRect(kDoorOpen);
+    }
+}
+
+void RoomProc017::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, false);
+    if (!touch) return;
+    const eng::Vec2 gl = touch->getLocation();
+    const eng::Vec2 ui = touch->getLocationInView();
+    if (dragged && !IsHit(dragged, gl, kGrabTolerance)) {
+        // A finger faster than the sprite drops it.
+        dragged = nullptr;
+        return;
+    }
+    if (!dragged) {
+        if (IsHit(ladder, gl, kGrabTolerance)) {
+            dragged = ladder.get();
+            previousTouchPoint = eng::Vec2(0, 0);
+        }
+        if (IsHit(shelf, gl, kGrabTolerance)) {
+            dragged = shelf.get();
+            previousTouchPoint = eng::Vec2(0, 0);
+        }
+    }
+    if (dragged && !(previousTouchPoint.x == 0 && previousTouchPoint.y == 0)) DragBy(ui - previousTouchPoint);
+    previousTouchPoint = ui;
+}
+
+void RoomProc017::DragBy(const eng::Vec2& d) {
+    const eng::Vec2 a = ToUI(dragged->getPosition()) - kRoomCorner;
+    if (dragged == ladder.get()) {
+        ladder->setPosition(UI(48, LimitLadderY(a.y + d.y) + kRoomCorner.y));
+    } else {
+        shelf->setPosition(UI(LimitShelfX(a.x + d.x) + kRoomCorner.x, 144));
+    }
+}
+
+void RoomProc017::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (GetTouch(touches, false)) dragged = nullptr;
+}
+
+void RoomProc017::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay();
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc017::tickStatePlay() {
+    if (IsWayOut(doorOpened, ToUI(ladder->getPosition()), ToUI(shelf->getPosition())))
+        state = StateInitMoveToDoor;
+}
+
+void RoomProc017::tickStateInitMoveToDoor() {
+    const eng::Vec2 p = ToUI(player->GetPosition());
+    const eng::Vec2 l = ToUI(ladder->getPosition());
+    const eng::Vec2 d = ToUI(door->getPosition());
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kLeft, std::fabs(p.x - l.x) * kSecondsPerPoint, UI(l.x, p.y));
+    player->AddActionMove(CharInfoPlayer::kClimb, std::fabs(p.y - d.y) * kSecondsPerPoint, UI(l.x, d.y + 2));
+    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(l.x - d.x) * kSecondsPerPoint, UI(d.x, d.y + 2));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc017::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

@@ -1,0 +1,93 @@
+#include "rooms/RoomProc023.h"
+
+namespace {
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Vec2 kRoomCorner(16, 48);
+constexpr float kCoverLeft = 32, kCoverRight = 256, kCoverTop = 0, kCoverBottom = 246;
+} // namespace
+
+RoomProc023::RoomProc023(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+eng::Vec2 RoomProc023::LimitCover(const eng::Vec2& wanted) {
+    eng::Vec2 a = wanted;
+    if (a.x < kCoverLeft) a.x = kCoverLeft;
+    if (a.x >= kCoverRight) a.x = kCoverRight;
+    if (a.y < kCoverTop) a.y = kCoverTop;
+    if (a.y >= kCoverBottom) a.y = kCoverBottom;
+    return a;
+}
+
+bool RoomProc023::IsOpeningOverDoor(const eng::Vec2& a) {
+    return a.x >= 16 && a.x <= 80 && a.y >= 214 && a.y <= 278;
+}
+
+void RoomProc023::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 824, 144, 184}, {160, 232});
+    // The door was added by the base before the cover, so the cover hides it.
+    cover = AddSprite({768, 632, 256, 304}, {224, 64}, 10);
+    AddSprite({8, 976, 144, 32}, {160, 384}, 10);
+    door->setPosition(UI(64, 334));
+    player->SetPosition(UI(255, 336));
+    state = StatePlay;
+}
+
+void RoomProc023::GrabCover(eng::Touch* touch) {
+    if (dragged || !IsHit(cover, touch->getLocation())) return;
+    dragged = cover.get();
+    previousTouchPoint = touch->getLocationInView();
+}
+
+void RoomProc023::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    GrabCover(touch);
+    // The door's own rectangle counts, hidden or not; it opens only through the opening.
+    if (IsHit(door, touch->getLocation(), kDoorTolerance) &&
+        IsOpeningOverDoor(ToUI(cover->getPosition()) - kRoomCorner)) {
+        OpenDoor();
+    }
+}
+
+void RoomProc023::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, false);
+    if (!touch) return;
+    GrabCover(touch);
+    const eng::Vec2 ui = touch->getLocationInView();
+    if (dragged) {
+        const eng::Vec2 a = ToUI(cover->getPosition()) - kRoomCorner;
+        cover->setPosition(UI(LimitCover(a + (ui - previousTouchPoint)) + kRoomCorner));
+    }
+    previousTouchPoint = ui;
+}
+
+void RoomProc023::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (GetTouch(touches, false)) dragged = nullptr;
+}
+
+void RoomProc023::tick(float dt) {
+    switch (state) {
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc023::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kLeft);
+}
+
+void RoomProc023::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Room 23: a huge cover hides the door. Drag it until its opening lies over the door, then touch the
+// door.
+#include "play/RoomProcBase.h"
+
+class RoomProc023 : public RoomProcBase {
+public:
+    explicit RoomProc023(eng::Node* parent);
+    void tick(float dt) override;
+
+    // The cover's position after a drag step, relative to the room's top-left corner, kept in limits.
+    static eng::Vec2 LimitCover(const eng::Vec2& wanted);
+    // Whether the cover's opening lies over the door (cover position relative to the corner).
+    static bool IsOpeningOverDoor(const eng::Vec2& cover);
+
+protected:
+    void Init() override;
+    void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
+    void TouchesMovedStatePlay(const eng::TouchSet& touches) override;
+    void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
+
+private:
+    void GrabCover(eng::Touch* touch);
+    void tickStateInitMoveToDoor();
+    void tickStateMoveToDoor();
+
+    eng::RefPtr<SpriteUnRetina> cover;
+    SpriteUnRetina* dragged = nullptr; // the cover while held
+    eng::Vec2 previousTouchPoint;      // UI
+};

@@ -1,0 +1,202 @@
+#include "rooms/RoomProc024.h"
+
+#include "engine/action/Action.h"
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const eng::Rect kBackground(160, 824, 144, 184);
+const eng::Rect kLampLit(968, 8, 8, 8);
+const eng::Rect kLampOut(984, 8, 8, 8);
+const eng::Rect kDoorPicture(8, 28, 16, 20);
+// Figure pictures by index; the right-pointing one is the left one mirrored.
+const eng::Rect kFigure[4] = {{26, 8, 11, 16}, {26, 8, 11, 16}, {42, 8, 11, 16}, {58, 8, 11, 16}};
+// Sign over the figure's head, so its way reads at a glance.
+const eng::Rect kArrowSide(1000, 8, 10, 10);
+const eng::Rect kArrowDown(1000, 20, 10, 10);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Vec2 kScreenCentre(160, 232);
+// Where a stage made for a swipe starts (UI), and how far every stage moves: one screen.
+const eng::Vec2 kStageOffset[4] = {{-288, 0}, {288, 0}, {0, 368}, {0, -368}};
+const eng::Vec2 kScrollBy[4] = {{288, 0}, {-288, 0}, {0, -368}, {0, 368}};
+constexpr int kSectorScroll[4] = {3, 1, 2, 0};
+constexpr int kSectorFigure[4] = {2, 0, 3, 1};
+constexpr float kScrollSeconds = 1.0f;
+
+int RandomBelow(int n) {
+    return static_cast<int>(std::floor(static_cast<double>(lrand48()) * std::ldexp(1.0, -31) * n));
+}
+} // namespace
+
+RoomProc024::RoomProc024(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+int RoomProc024::SwipeSector(const eng::Vec2& d) {
+    const int distance = static_cast<int>(std::sqrt(d.x * d.x + d.y * d.y));
+    if (distance <= 15) return -1;
+    const int a = static_cast<int>(std::atan2(d.y, d.x) * 180.0 / M_PI);
+    return ((((a + 270) % 360) + 45) / 90) % 4;
+}
+
+int RoomProc024::ScrollDirectionOfSector(int sector) {
+    return kSectorScroll[sector];
+}
+
+int RoomProc024::FigureOfSector(int sector) {
+    return kSectorFigure[sector];
+}
+
+int RoomProc024::NextFigure(bool right, int count, int coin, int& previous, int& repeats) {
+    int h = right && count > 3 ? static_cast<int>(FigureDown) : coin;
+    if (h == previous) {
+        ++repeats;
+        if (repeats > 2) {
+            repeats = 0;
+            h = 1 - h;
+        }
+    } else {
+        repeats = 0;
+    }
+    previous = h;
+    return h;
+}
+
+void RoomProc024::Init() {
+    RoomProcBase::Init();
+    AddSprite(kBackground, kScreenCentre);
+    for (int i = 0; i < 5; ++i) AddSprite(kLampLit, {96.0f + 32 * i, 128});
+    door->setPosition(UI(192, 238));
+    player->SetPosition(UI(127, 240));
+    previousFigure = RandomBelow(2);
+    stages.push_back(MakeNewStageInfo(false, false, 0, previousFigure, -1));
+    state = StatePlay;
+}
+
+eng::RefPtr<StageInfo> RoomProc024::MakeNewStageInfo(bool right, bool doorStage, int lamps, int figure,
+                                                     int direction) {
+    eng::RefPtr<StageInfo> stage(new StageInfo);
+    stage->release();
+    stage->right = right;
+    stage->figure = figure;
+    const eng::Vec2 c =
+        direction >= 0 && direction < 4 ? kScreenCentre + kStageOffset[direction] : kScreenCentre;
+    // Stages sit above the player, so one covers the whole real room.
+    auto add = [&](const eng::Rect& rect, const eng::Vec2& at) {
+        SpriteUnRetina* s = AddSprite(rect, at, 500);
+        stage->sprites.emplace_back(s);
+        return s;
+    };
+    add(kBackground, c);
+    const eng::Vec2 figureAt = c + (doorStage ? eng::Vec2(-33, 8) : eng::Vec2(0, 8));
+    add(kFigure[figure], figureAt)->setFlipX(figure == FigureRight);
+    if (doorStage) {
+        add(kDoorPicture, c + eng::Vec2(32, 6));
+    } else {
+        const eng::Rect& arrow = figure == FigureDown ? kArrowDown : kArrowSide;
+        add(arrow, figureAt + eng::Vec2(0, -26))->setFlipX(figure == FigureRight);
+    }
+    for (int i = 0; i < 5; ++i) add(i < lamps ? kLampLit : kLampOut, c + eng::Vec2(-64.0f + 32 * i, -104));
+    return stage;
+}
+
+void RoomProc024::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (subState == SubIdle) TouchesBeganStatePlaySubIdle(touches);
+}
+
+void RoomProc024::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (subState == SubIdle) TouchesEndedStatePlaySubIdle(touches);
+}
+
+void RoomProc024::TouchesBeganStatePlaySubIdle(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    if (count <= 4) {
+        swipeStart = touch->getLocationInView();
+    } else if (IsHit(door, touch->getLocation(), kDoorTolerance)) {
+        OpenDoor();
+    }
+}
+
+void RoomProc024::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, false);
+    if (!touch || count > 4 || stages.empty()) return;
+    const int sector = SwipeSector(touch->getLocationInView() - swipeStart);
+    if (sector < 0) return;
+    const int direction = ScrollDirectionOfSector(sector);
+    if (direction == ScrollUp) return;
+    if (direction == ScrollDown && count <= 3) return;
+    scrollDirection = direction;
+    const bool right = stages.front()->figure == FigureOfSector(sector);
+    if (right) ++count;
+    const bool forced = right && count > 3;
+    const int coin = forced ? 0 : RandomBelow(2);
+    if (!right) count = 0;
+    const int h = NextFigure(right, count, coin, previousFigure, repeats);
+    stages.push_back(MakeNewStageInfo(right, count > 4, count, h, scrollDirection));
+    subState = SubInitScroll;
+    trackedTouch = nullptr;
+}
+
+void RoomProc024::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc024::tickStatePlay(float dt) {
+    if (subState == SubInitScroll)
+        tickStatePlaySubInitScroll();
+    else if (subState == SubScroll)
+        tickStatePlaySubScroll(dt);
+}
+
+void RoomProc024::tickStatePlaySubInitScroll() {
+    const eng::Vec2 ui = kScrollBy[scrollDirection];
+    const eng::Vec2 by(ui.x, -ui.y); // the engine's y points up
+    for (const auto& stage : stages)
+        for (const auto& s : stage->sprites)
+            s->runAction(eng::EaseOut::create(eng::MoveBy::create(kScrollSeconds, by), 2));
+    clearDelay = kScrollSeconds;
+    subState = SubScroll;
+}
+
+void RoomProc024::tickStatePlaySubScroll(float dt) {
+    clearDelay -= dt;
+    if (clearDelay > 0) return;
+    clearDelay = 0;
+    subState = SubIdle;
+    // After the door picture has slid in, every stage goes and the real room stays.
+    const size_t keep = count > 4 ? 0 : 1;
+    while (stages.size() > keep) {
+        RemoveStage(stages.front());
+        stages.erase(stages.begin());
+    }
+}
+
+void RoomProc024::RemoveStage(StageInfo* stage) {
+    for (const auto& s : stage->sprites) s->removeFromParentAndCleanup(true);
+    stage->sprites.clear();
+}
+
+void RoomProc024::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kRight);
+}
+
+void RoomProc024::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}
