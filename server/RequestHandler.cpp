@@ -131,6 +131,7 @@ RequestResult RequestHandler::SetAvatarInfo(const uint8_t* body, size_t length) 
         return Refused("set-avatar");
     if (!database_.SetAvatarInfo(request.GetAccountID(), request.GetNickname(), request.GetType()))
         return Refused("set-avatar");
+    rankingAnswerValid_ = false;
     return Served("set-avatar type=" + std::to_string(request.GetType()));
 }
 
@@ -161,6 +162,7 @@ RequestResult RequestHandler::SendScore(const uint8_t* body, size_t length) {
     if (!database_.SubmitScore(request.GetAccountID(), request.GetScore(), request.GetFirstTime(),
                                request.GetCoinCount()))
         return Refused("send-score");
+    rankingAnswerValid_ = false;
     return Served("send-score time=" + std::to_string(request.GetScore()) +
                   " coins=" + std::to_string(request.GetCoinCount()));
 }
@@ -168,15 +170,17 @@ RequestResult RequestHandler::SendScore(const uint8_t* body, size_t length) {
 RequestResult RequestHandler::Ranking(const uint8_t* body, size_t length) {
     CPacketScoreReqRanking request;
     if (!request.SetPacket(body, length)) return Refused("ranking");
-    CPacketScoreResRanking answer;
-    const auto times = database_.TimeRanking(config_.rankingSize);
-    const auto coins = database_.CoinRanking(config_.rankingSize);
-    for (const RankingRow& r : times) answer.AddInfo(r.friendID, r.nickname, r.avatarType, r.score, r.rank);
-    for (const RankingRow& r : coins)
-        answer.AddInfoCoinCount(r.friendID, r.nickname, r.avatarType, r.score, r.rank);
-    answer.Create();
-    return Served("ranking times=" + std::to_string(times.size()) + " coins=" + std::to_string(coins.size()),
-                  BodyOf(answer));
+    if (!rankingAnswerValid_) {
+        CPacketScoreResRanking answer;
+        for (const RankingRow& r : database_.TimeRanking(config_.rankingSize))
+            answer.AddInfo(r.friendID, r.nickname, r.avatarType, r.score, r.rank);
+        for (const RankingRow& r : database_.CoinRanking(config_.rankingSize))
+            answer.AddInfoCoinCount(r.friendID, r.nickname, r.avatarType, r.score, r.rank);
+        answer.Create();
+        rankingAnswer_ = BodyOf(answer);
+        rankingAnswerValid_ = true;
+    }
+    return Served("ranking", rankingAnswer_);
 }
 
 RequestResult RequestHandler::AdSwitch(const uint8_t* body, size_t length, bool gameFeat) {

@@ -41,4 +41,7 @@ private:
 
     GameDatabase& database_;
     const ServerConfig& config_;
+    // The encoded ranking answer, kept until a score or an avatar changes.
+    std::vector<uint8_t> rankingAnswer_;
+    bool rankingAnswerValid_ = false;
 };
