@@ -39,7 +39,6 @@ public final class JniHostTest {
         MarrowgateRenderer.nativeInit(640, 960);
         String s = state();
         check(field(s, "apps").equals("1"), "start-up makes one GameApp: " + s);
-        check(field(s, "scene").equals("launch") && field(s, "launchState").equals("0"), "the launch scene runs first");
         check(HostRecord.count("LocalizedString langCode -1") >= 1, "the settings asked the host for langCode");
         check(HostRecord.count("CopySaveDataToSDCard ") == 1, "the first save was handed to the host");
 
@@ -51,14 +50,24 @@ public final class JniHostTest {
             check(NativeProbe.query("internet").equals("1"), "and follows the host");
         }
 
-        // The splash waits 0.5 s, then loading picture, preload and the scene change take a frame each.
-        frames(29);
-        check(field(state(), "launchState").equals("0"), "no step before the splash delay ends");
-        frames(2);
-        check(field(state(), "launchState").equals("2"), "the loading picture goes up: " + state());
+        // The splash waits 0.5 s; then the loading picture, the preload and the scene change take one
+        // frame each.
         frames(1);
-        check(field(state(), "launchState").equals("3"), "atlases and effects preloaded");
-        frames(2);
+        check(field(state(), "scene").equals("launch") && field(state(), "launchState").equals("0"),
+              "the launch scene runs first: " + state());
+        int waited = 1;
+        while (!field(state(), "launchState").equals("1") && waited < 60) {
+            frames(1);
+            waited++;
+        }
+        check(waited >= 30 && waited <= 32, "the splash stays half a second: " + waited + " frames");
+        frames(1);
+        check(field(state(), "launchState").equals("2"), "the loading picture goes up");
+        frames(1);
+        check(field(state(), "launchState").equals("3"), "atlases and effects preloaded: " + state());
+        frames(1);
+        check(field(state(), "launchState").equals("0"), "the scene change is asked for");
+        frames(1);
         check(field(state(), "scene").equals("transition"), "the fade to the title begins: " + state());
         frames(40);
         check(field(state(), "scene").equals("title"), "the title scene follows: " + state());
