@@ -1,6 +1,7 @@
 // The desktop program: a window, or with --headless a play-script run.
 #include "desktop/CommandLine.h"
 #include "desktop/DesktopProgram.h"
+#include "desktop/GameBinding.h"
 #include "desktop/HeadlessRunner.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::printf("%s", desktop::CommandLineUsage());
         return 0;
     }
+    desktop::InstallGameBinding(options.headless);
     if (options.headless) return desktop::RunHeadless(options);
     return desktop::RunDesktop(options);
 }

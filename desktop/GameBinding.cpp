@@ -1,0 +1,245 @@
+#include "desktop/GameBinding.h"
+
+#include "app/GameApp.h"
+#include "app/LaunchLayer.h"
+#include "app/TextureUpdateManager.h"
+#include "desktop/GameHooks.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "host/desktop/DesktopHost.h"
+#include "play/GameMainLayer.h"
+#include "save/CSettings.h"
+#include "title/TitleLayer.h"
+#if __has_include("title/OptionLayer.h")
+#include "title/OptionLayer.h"
+#define MG_HAVE_OPTION_LAYER 1
+#endif
+#if __has_include("title/HowtoLayer.h")
+#include "title/HowtoLayer.h"
+#define MG_HAVE_HOWTO_LAYER 1
+#endif
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace desktop {
+namespace {
+
+struct Binding {
+    bool headless = false;
+    std::optional<uint64_t> seed;
+    std::optional<bool> online;
+    std::string serverHost;
+    int serverPort = 0;
+    // Both live as long as the process: the director and the engine's singletons outlive any scope.
+    DesktopHost* host = nullptr;
+    GameApp* app = nullptr;
+};
+
+Binding& State() {
+    static Binding binding;
+    return binding;
+}
+
+DesktopHost& Host() {
+    Binding& b = State();
+    if (!b.host) {
+        DesktopHostOptions options;
+        options.recordOnly = b.headless;
+        if (b.headless) options.dataDir = eng::FileUtils::instance().getWritablePath();
+        options.serverHost = b.serverHost;
+        options.serverPort = b.serverPort;
+        b.host = new DesktopHost(options);
+        b.host->Install();
+    }
+    if (b.online) b.host->SetInternetOverride(b.online);
+    return *b.host;
+}
+
+const char* SceneName(eng::Scene* scene) {
+    if (!scene) return "none";
+    for (eng::Node* child : scene->getChildren()) {
+        if (dynamic_cast<GameMainLayer*>(child)) return "game";
+        if (dynamic_cast<TitleLayer*>(child)) return "title";
+        if (dynamic_cast<LaunchLayer*>(child)) return "launch";
+#ifdef MG_HAVE_OPTION_LAYER
+        if (dynamic_cast<OptionLayer*>(child)) return "option";
+#endif
+#ifdef MG_HAVE_HOWTO_LAYER
+        if (dynamic_cast<HowtoLayer*>(child)) return "howto";
+#endif
+    }
+    return "other";
+}
+
+// The settings of the running game, or of the save directory before the game starts.
+CSettings* LiveSettings() {
+    GameApp* app = State().app;
+    return app ? app->GetSetting() : nullptr;
+}
+
+template <class Fn> bool WithStoredSettings(Fn fn) {
+    Host();
+    CSettings settings(eng::FileUtils::instance().getWritablePath());
+    settings.Load();
+    bool ok = fn(settings);
+    settings.Save();
+    return ok;
+}
+
+bool StartGame(const StartRequest& request, std::string& error) {
+    Binding& b = State();
+    if (b.app) {
+        error = "the game has already started";
+        return false;
+    }
+    Host();
+    b.app = new GameApp();
+    if (b.seed) b.app->SetRandomSeed(long(*b.seed));
+    switch (request.kind) {
+    case StartRequest::Kind::Launch:
+        break;
+    case StartRequest::Kind::Title:
+        b.app->SetFirstSceneFactory([] { return TitleLayer::scene(); });
+        break;
+    case StartRequest::Kind::Room: {
+        int room = request.room;
+        int mode = request.timeAttack ? GameMainLayer::kModeTimeAttack : GameMainLayer::kModeNormal;
+        b.app->SetFirstSceneFactory([room, mode] { return GameMainLayer::scene(room, mode); });
+        break;
+    }
+    }
+    if (!b.app->run()) {
+        error = "the game did not start";
+        return false;
+    }
+    return true;
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    try {
+        size_t used = 0;
+        out = std::stoi(text, &used);
+        return used == text.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+void AddConditions(ConditionRegistry& conditions) {
+    conditions.add("state", 1, [](const ConditionArgs& args, std::string& found) {
+        GameMainLayer* layer = GameMainLayer::Running();
+        RoomProcBase* room = layer ? layer->GetRoomProc() : nullptr;
+        if (!room) {
+            found = layer ? "no room" : "no in-game layer";
+            return false;
+        }
+        // While the room fades in it takes no touches yet: it counts as not ready (state 0), so that
+        // `until state 1` waits until a tap can reach it.
+        const bool fadingIn = layer->GetState() == 2 || layer->GetState() == 3;
+        const int current = fadingIn ? 0 : room->GetState();
+        found = "state " + std::to_string(current) + (fadingIn ? " (fading in)" : "");
+        int want = 0;
+        return ParseInt(args[0], want) && current == want;
+    });
+    conditions.add("room", 1, [](const ConditionArgs& args, std::string& found) {
+        GameMainLayer* layer = GameMainLayer::Running();
+        if (!layer || !layer->GetRoomProc()) {
+            found = layer ? "no room" : "no in-game layer";
+            return false;
+        }
+        found = "room " + std::to_string(layer->GetRoomIndex());
+        int want = 0;
+        return ParseInt(args[0], want) && layer->GetRoomIndex() == want;
+    });
+    conditions.add("scene", 1, [](const ConditionArgs& args, std::string& found) {
+        std::string name = SceneName(eng::Director::instance().getEnteringScene());
+        found = "scene " + name;
+        return name == args[0];
+    });
+    conditions.add("cleared", 1, [](const ConditionArgs& args, std::string& found) {
+        CSettings* settings = LiveSettings();
+        int index = 0;
+        if (!settings || !ParseInt(args[0], index) || index < 0 || index >= CSettings::kRoomCount) {
+            found = settings ? "no room " + args[0] : "no game";
+            return false;
+        }
+        int t = settings->firstClearTimeRoom[index];
+        found = "first clear time " + std::to_string(t);
+        return t > 0;
+    });
+    conditions.add("setting", ConditionRegistry::kRestOfLine,
+                   [](const ConditionArgs& args, std::string& found) {
+                       CSettings* settings = LiveSettings();
+                       std::optional<std::string> value;
+                       if (settings) {
+                           value = settings->GetValueByKeyText(args[0]);
+                       } else {
+                           Host();
+                           CSettings stored(eng::FileUtils::instance().getWritablePath());
+                           stored.Load();
+                           value = stored.GetValueByKeyText(args[0]);
+                       }
+                       if (!value) {
+                           found = "no setting " + args[0];
+                           return false;
+                       }
+                       found = args[0] + " " + *value;
+                       return args.size() > 1 && *value == args[1];
+                   });
+}
+
+} // namespace
+
+void InstallGameBinding(bool headless) {
+    State().headless = headless;
+    GameHooks hooks;
+    hooks.seed = [](uint64_t seed) { State().seed = seed; };
+    hooks.setOnline = [](bool online) {
+        State().online = online;
+        if (State().host) State().host->SetInternetOverride(online);
+    };
+    hooks.setServer = [](const std::string& host, int port) {
+        State().serverHost = host;
+        State().serverPort = port;
+    };
+    hooks.saveSetting = [](const std::string& key, const std::string& value, std::string& error) {
+        return WithStoredSettings([&](CSettings& settings) {
+            if (settings.SetValueByKeyText(key, value)) return true;
+            error = "no setting " + key + " that takes \"" + value + "\"";
+            return false;
+        });
+    };
+    hooks.unlockRooms = [](int rooms, std::string& error) {
+        if (rooms < 0 || rooms > CSettings::kRoomCount) {
+            error = "unlock takes 0.." + std::to_string(CSettings::kRoomCount);
+            return false;
+        }
+        return WithStoredSettings([rooms](CSettings& settings) {
+            for (int i = 0; i < rooms; ++i) settings.firstClearTimeRoom[i] = 100;
+            if (rooms == CSettings::kRoomCount) {
+                // A finished game, as the ending room would have stored it.
+                settings.firstClearTime = 100 * rooms;
+                settings.UpdateBestClearTime(settings.firstClearTime);
+            }
+            return true;
+        });
+    };
+    hooks.start = StartGame;
+    hooks.sceneName = [](eng::Scene* scene) { return std::string(SceneName(scene)); };
+    hooks.didEnterBackground = [] {
+        if (State().app) State().app->applicationDidEnterBackground();
+    };
+    hooks.willEnterForeground = [] {
+        if (State().app) State().app->applicationWillEnterForeground();
+    };
+    hooks.texturesReloaded = [] {
+        if (State().app && State().app->GetTextureUpdateManager())
+            State().app->GetTextureUpdateManager()->UpdateTexture();
+    };
+    AddConditions(hooks.conditions);
+    InstallGameHooks(std::move(hooks));
+}
+
+} // namespace desktop

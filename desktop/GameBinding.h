@@ -1,0 +1,9 @@
+#pragma once
+// Plugs the game into the desktop front ends: its host, its application object, and the runner's
+// start requests and conditions.
+
+namespace desktop {
+// headless: the host records links, tweets and ads instead of opening them, and keeps its data in the
+// engine's writable directory (the runner's save directory).
+void InstallGameBinding(bool headless);
+} // namespace desktop
