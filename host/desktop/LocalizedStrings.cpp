@@ -22,6 +22,11 @@ std::string Unescape(const std::string& s) {
                 ++i;
                 continue;
             }
+            if (n == 't') {
+                out += '\t';
+                ++i;
+                continue;
+            }
             if (n == '\\') {
                 out += '\\';
                 ++i;
