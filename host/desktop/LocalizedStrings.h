@@ -1,6 +1,7 @@
 #pragma once
 // The host's localized texts: one table per language from "key = value" lines ("#" starts a comment
-// line; "\n", "\t" and "\\" in a value are a line break, a tab and a backslash). A table is chosen by its own "langCode" text.
+// line; "\n", "\t" and "\\" in a value are a line break, a tab and a backslash). A table is chosen by its own
+// "langCode" text.
 #include <map>
 #include <optional>
 #include <string>
