@@ -1,8 +1,7 @@
 #include "title/TitleLayer.h"
 
-#include "engine/core/Director.h"
-#include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Scene.h"
+#include "title/TitleScrollLayer.h"
 
 eng::Scene* TitleLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -20,21 +19,38 @@ TitleLayer* TitleLayer::create() {
 }
 
 bool TitleLayer::init() {
-    if (!initWithColor({255, 255, 255, 255})) return false;
-    if (eng::LabelBMFont* label = eng::LabelBMFont::create("Title", "dot_font.fnt")) {
-        eng::Size win = eng::Director::instance().getWinSize();
-        label->setAnchorPoint({0.5f, 0.5f});
-        label->setPosition(win.width / 2, win.height / 2);
-        label->setColor({0, 0, 0});
-        label->setScale(2);
-        AddUpdateNeedTexture(label->getTexture());
-        addChild(label);
-    }
+    if (!initWithColor({0, 0, 0, 255})) return false;
     setTouchEnabled(true);
+    setMultiTouchEnabled(true);
+    scroller = TitleScrollLayer::create();
+    if (!scroller) return false;
+    addChild(scroller);
     scheduleUpdate();
     return true;
 }
 
 void TitleLayer::update(float dt) {
+    tick(dt);
+}
+
+void TitleLayer::tick(float dt) {
     LayerBase::tick(dt);
+    scroller->tick(dt);
+}
+
+void TitleLayer::onTouchesBegan(const eng::TouchSet& touches) {
+    scroller->ToucheBegan(touches);
+}
+void TitleLayer::onTouchesMoved(const eng::TouchSet& touches) {
+    scroller->ToucheMoved(touches);
+}
+void TitleLayer::onTouchesEnded(const eng::TouchSet& touches) {
+    scroller->ToucheEnded(touches);
+}
+void TitleLayer::onTouchesCancelled(const eng::TouchSet& touches) {
+    scroller->ToucheCancelled(&touches);
+}
+
+void TitleLayer::TouchCancel() {
+    scroller->ToucheCancelled(nullptr);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The title scene's layer. For now a plain white screen with its name; the page scroller lands later.
+// The title scene's layer: black under the pages, and every touch handed to the page scroller.
 #include "app/LayerBase.h"
 
 namespace eng {
 class Scene;
 }
+class TitleScrollLayer;
 
 class TitleLayer : public LayerBase {
 public:
@@ -13,9 +14,19 @@ public:
     static TitleLayer* create();
     bool init() override;
     void update(float dt) override;
-    // Forgets a tracked touch.
-    void TouchCancel() {}
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesMoved(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onTouchesCancelled(const eng::TouchSet& touches) override;
+
+    // Forgets the scroller's tracked touch.
+    void TouchCancel();
+    TitleScrollLayer* GetScroller() const { return scroller; }
 
 private:
     TitleLayer() = default;
+    void tick(float dt);
+
+    TitleScrollLayer* scroller = nullptr; // a child of this layer
 };

@@ -1,0 +1,53 @@
+#include "title/HowtoLayer.h"
+
+#include "app/GameApp.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Sprite.h"
+#include "title/TitleArt.h"
+
+namespace {
+const eng::Rect kCloseUI(8, 8, 32, 32);
+} // namespace
+
+eng::Scene* HowtoLayer::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (HowtoLayer* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+HowtoLayer* HowtoLayer::create() {
+    auto* layer = new HowtoLayer();
+    if (!layer->Init()) {
+        delete layer;
+        return nullptr;
+    }
+    return eng::autoreleased(layer);
+}
+
+bool HowtoLayer::Init() {
+    if (!initWithColor({255, 255, 255, 255})) return false;
+    setTouchEnabled(true);
+    setMultiTouchEnabled(true);
+    setKeypadEnabled(true);
+    app = GameApp::shared();
+    // The picture's file name is a localized text, so each language can have its own.
+    const std::string file = title::TextOr("screenHowto", "screen_howto.png");
+    if (eng::Sprite* picture = eng::Sprite::create(file)) {
+        picture->setPosition(title::UI(160, 240));
+        addChild(picture, 0);
+    }
+    return true;
+}
+
+void HowtoLayer::onTouchesBegan(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (active && touch && kCloseUI.containsPoint(touch->getLocationInView())) pressed = true;
+}
+
+void HowtoLayer::onTouchesEnded(const eng::TouchSet& touches) {
+    if (!active || !pressed || touches.empty()) return;
+    if (app) app->PlayEffectAsync("se00", false);
+    eng::Director::instance().popScene();
+    active = false;
+    pressed = false;
+}

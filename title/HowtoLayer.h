@@ -1,0 +1,23 @@
+#pragma once
+// The how-to screen pushed over the title: one picture explaining the game, closed from its corner.
+#include "app/LayerBase.h"
+
+class GameApp;
+
+class HowtoLayer : public LayerBase {
+public:
+    static eng::Scene* scene();
+    static HowtoLayer* create();
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+
+protected:
+    HowtoLayer() = default;
+    bool Init();
+
+private:
+    GameApp* app = nullptr;
+    bool pressed = false;
+    bool active = true;
+};

@@ -1,0 +1,120 @@
+#include "title/OptionLayer.h"
+
+#include "app/GameApp.h"
+#include "engine/core/Director.h"
+#include "save/CSettings.h"
+#include "title/TitleArt.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const eng::Rect kSwitchOn(144, 0, 48, 48);
+const eng::Rect kSwitchOff(200, 0, 48, 48);
+const eng::Rect kCloseUI(8, 8, 32, 32);
+constexpr float kCodeBandTop = 256;
+constexpr float kCodeBandBottom = 288;
+constexpr float kCodeColumnWidth = 106;
+enum Pressed { kNone = 0, kMusic, kSound, kClose };
+} // namespace
+
+eng::Scene* OptionLayer::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (OptionLayer* layer = create()) scene->addChild(layer);
+    return scene;
+}
+
+OptionLayer* OptionLayer::create() {
+    auto* layer = new OptionLayer();
+    if (!layer->Init()) {
+        delete layer;
+        return nullptr;
+    }
+    return eng::autoreleased(layer);
+}
+
+bool OptionLayer::Init() {
+    if (!initWithColor({255, 255, 255, 255})) return false;
+    setTouchEnabled(true);
+    setMultiTouchEnabled(true);
+    setKeypadEnabled(true);
+    app = GameApp::shared();
+    settings = app ? app->GetSetting() : nullptr;
+    if (settings) {
+        musicAtOpen = settings->settingMusic;
+        soundAtOpen = settings->settingSound;
+    }
+
+    if (eng::Sprite* picture = eng::Sprite::create("screen_option.png")) {
+        picture->setPosition(title::UI(160, 240));
+        addChild(picture, 0);
+    }
+    batch = eng::SpriteBatchNode::create("system.png", 10);
+    if (batch) addChild(batch, 1);
+    musicSwitch = title::AddPlainSprite(batch, kSwitchOn, 88, 124);
+    soundSwitch = title::AddPlainSprite(batch, kSwitchOn, 232, 124);
+
+    noScoreLabel = title::MakeLabel("スコア送信しない", 16, {198, 18}, true);
+    if (noScoreLabel) {
+        noScoreLabel->setColor({255, 255, 255});
+        noScoreLabel->setAnchorPoint({1, 0.5f});
+        noScoreLabel->setPosition(title::UI(320, 12));
+        addChild(noScoreLabel, 2);
+    }
+    UpdateState();
+    return true;
+}
+
+void OptionLayer::UpdateState() {
+    if (!settings) return;
+    if (musicSwitch) musicSwitch->setTextureRect(settings->settingMusic ? kSwitchOn : kSwitchOff);
+    if (soundSwitch) soundSwitch->setTextureRect(settings->settingSound ? kSwitchOn : kSwitchOff);
+    if (noScoreLabel) noScoreLabel->setVisible(settings->disableSendScore);
+}
+
+void OptionLayer::onTouchesBegan(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!active || !touch || !app) return;
+    const eng::Vec2 ui = touch->getLocationInView();
+    const eng::Vec2 gl = touch->getLocation();
+    if (musicSwitch && app->IsHit(musicSwitch, gl))
+        pressed = kMusic;
+    else if (soundSwitch && app->IsHit(soundSwitch, gl))
+        pressed = kSound;
+    else if (kCloseUI.containsPoint(ui))
+        pressed = kClose;
+    AddCodeTap(ui);
+}
+
+void OptionLayer::AddCodeTap(const eng::Vec2& ui) {
+    if (ui.y < kCodeBandTop || ui.y > kCodeBandBottom || !settings) return;
+    codeTaps.push_back(std::clamp(static_cast<int>(std::floor(ui.x / kCodeColumnWidth)), 0, 3));
+    if (codeTaps.size() > kScoreCode.size()) codeTaps.pop_front();
+    if (codeTaps.size() == kScoreCode.size() && std::equal(codeTaps.begin(), codeTaps.end(), kScoreCode.begin())) {
+        app->PlayEffectAsync("se04", false);
+        settings->disableSendScore = !settings->disableSendScore;
+        settings->Save();
+        UpdateState();
+    }
+}
+
+void OptionLayer::onTouchesEnded(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!active || !touch || !app || !settings) return;
+    const eng::Vec2 gl = touch->getLocation();
+    if (pressed == kMusic && app->IsHit(musicSwitch, gl)) {
+        app->PlayEffectAsync("se00", false);
+        settings->settingMusic = !settings->settingMusic;
+        UpdateState();
+    } else if (pressed == kSound && app->IsHit(soundSwitch, gl)) {
+        // Switched first, so turning effects off is silent and turning them on is heard.
+        settings->settingSound = !settings->settingSound;
+        app->PlayEffectAsync("se00", false);
+        UpdateState();
+    } else if (pressed == kClose) {
+        app->PlayEffectAsync("se00", false);
+        if (settings->settingMusic != musicAtOpen || settings->settingSound != soundAtOpen) settings->Save();
+        eng::Director::instance().popScene();
+        active = false;
+    }
+    pressed = kNone;
+}

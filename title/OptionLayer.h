@@ -1,0 +1,44 @@
+#pragma once
+// The option screen pushed over the title: the music and sound switches, and a hidden six-tap code
+// in the band across the middle that switches the sending of scores off or on.
+#include "app/LayerBase.h"
+#include "engine/scene/LabelTTF.h"
+#include "engine/scene/Sprite.h"
+#include <array>
+#include <deque>
+
+class CSettings;
+class GameApp;
+
+class OptionLayer : public LayerBase {
+public:
+    // The columns (0..3) of the six latest taps in the code band that switch score sending.
+    static constexpr std::array<int, 6> kScoreCode = {3, 0, 3, 0, 1, 2};
+
+    static eng::Scene* scene();
+    static OptionLayer* create();
+
+    // The switches and the label from the settings.
+    void UpdateState();
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+
+protected:
+    OptionLayer() = default;
+    bool Init();
+
+private:
+    void AddCodeTap(const eng::Vec2& uiPoint);
+
+    GameApp* app = nullptr;
+    CSettings* settings = nullptr;
+    eng::RefPtr<eng::SpriteBatchNode> batch;
+    eng::RefPtr<eng::Sprite> musicSwitch, soundSwitch;
+    eng::RefPtr<eng::LabelTTF> noScoreLabel;
+    bool musicAtOpen = true;
+    bool soundAtOpen = true;
+    bool active = true;
+    int pressed = 0;
+    std::deque<int> codeTaps;
+};

@@ -1,0 +1,113 @@
+#include "title/TitleNodeAchievement.h"
+
+#include "app/GameApp.h"
+#include "save/CSettings.h"
+#include "title/TitleArt.h"
+#include "title/TitleRules.h"
+#include <cmath>
+
+namespace {
+const eng::Rect kPanelRect(4, 196, 264, 56);
+const eng::Rect kBadgeRect(0, 144, 48, 48);
+const eng::Size kLabelBox(198, 18);
+constexpr float kPanelY[2] = {96, 154};
+constexpr float kCaptionY[2] = {76, 134};
+const char* const kCaptionKeys[2] = {"AchievementFirstClearTime", "AchievementBestClearTime"};
+const char* const kCaptionFallbacks[2] = {"First clear time", "Best clear time"};
+} // namespace
+
+TitleNodeAchievement* TitleNodeAchievement::create() {
+    auto* page = new TitleNodeAchievement();
+    if (!page->Init()) {
+        delete page;
+        return nullptr;
+    }
+    return eng::autoreleased(page);
+}
+
+bool TitleNodeAchievement::Init() {
+    if (!TitleNodeBase::Init()) return false;
+    enableShowAd = true;
+    dotBatch = eng::SpriteBatchNode::create("system_dot.png", 30);
+    if (dotBatch) {
+        AddUpdateNeedTexture(dotBatch->getTexture());
+        addChild(dotBatch, 0);
+    }
+    title::AddDotSprite(dotBatch, {336, 108, 160, 24}, 160, 32);
+
+    for (int i = 0; i < 2; ++i) {
+        title::AddPlainSprite(systemBatch, kPanelRect, 160, kPanelY[i]);
+        if (eng::LabelTTF* caption =
+                title::MakeLabel(title::TextOr(kCaptionKeys[i], kCaptionFallbacks[i]), 16, kLabelBox, true)) {
+            caption->setAnchorPoint({0, 1});
+            caption->setPosition(title::UI(84, kCaptionY[i]));
+            addChild(caption, 10);
+        }
+        valueLabels[i] = title::MakeLabel("", 16, kLabelBox, true);
+        if (valueLabels[i]) {
+            valueLabels[i]->setAnchorPoint({0, 1});
+            valueLabels[i]->setColor({0, 0, 0});
+            valueLabels[i]->setPosition(title::UI(84, kPanelY[i]));
+            addChild(valueLabels[i], 10);
+        }
+        badges[i] = title::AddPlainSprite(systemBatch, kBadgeRect, 56, kPanelY[i]);
+        if (badges[i]) badges[i]->setVisible(false);
+    }
+
+    if (app && app->IsGameCenterAvailable()) {
+        leaderboardButton = eng::Sprite::create("game_center_button.png");
+        if (leaderboardButton) {
+            leaderboardButton->setPosition(title::UI(160, 212));
+            leaderboardButton->setOpacity(app->IsInternetConnection() ? 255 : 76);
+            addChild(leaderboardButton, 2);
+        }
+    }
+    UpdateAchievement();
+    return true;
+}
+
+void TitleNodeAchievement::UpdateAchievement() {
+    CSettings* settings = app ? app->GetSetting() : nullptr;
+    const int times[2] = {settings ? settings->firstClearTime : 0, settings ? settings->bestClearTime : 0};
+    for (int i = 0; i < 2; ++i)
+        if (valueLabels[i]) valueLabels[i]->setString(title::FormatRecordTime(times[i]));
+
+    if (badges[0] && times[0] > 0) {
+        badges[0]->setTextureRect({2, 146, 44, 44});
+        badges[0]->setVisible(true);
+    }
+    const int grade = title::BestTimeGrade(times[1]);
+    if (badges[1] && grade >= 0) {
+        badges[1]->setTextureRect({48.0f * static_cast<float>(grade) + 2, 146, 44, 44});
+        badges[1]->setVisible(true);
+    }
+}
+
+bool TitleNodeAchievement::ToucheBegan(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    touchStart = touch->getLocationInView();
+    if (leaderboardButton && app && app->IsHit(leaderboardButton, touch->getLocation()) &&
+        leaderboardButton->getOpacity() == 255)
+        pressed = true;
+    return false;
+}
+
+bool TitleNodeAchievement::ToucheMoved(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    if (std::fabs(touch->getLocationInView().x - touchStart.x) >= title::kPressSlop) {
+        pressed = false;
+        return false;
+    }
+    return true;
+}
+
+bool TitleNodeAchievement::ToucheEnded(const eng::TouchSet&) {
+    const bool wasPressed = pressed;
+    pressed = false;
+    if (!wasPressed || !app) return false;
+    app->PlayEffectAsync("se00", false);
+    app->ShowLeaderboard();
+    return true;
+}

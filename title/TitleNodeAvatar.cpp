@@ -1,0 +1,25 @@
+#include "title/TitleNodeAvatar.h"
+
+#include "title/TitleArt.h"
+
+TitleNodeAvatar* TitleNodeAvatar::create(TitleScrollLayer* parentLayer) {
+    auto* page = new TitleNodeAvatar();
+    page->parentLayer = parentLayer;
+    if (!page->Init()) {
+        delete page;
+        return nullptr;
+    }
+    return eng::autoreleased(page);
+}
+
+bool TitleNodeAvatar::Init() {
+    if (!TitleNodeBase::Init()) return false;
+    enableShowAd = true;
+    dotBatch = eng::SpriteBatchNode::create("system_dot.png", 20);
+    if (dotBatch) {
+        AddUpdateNeedTexture(dotBatch->getTexture());
+        addChild(dotBatch, 10);
+        title::AddDotSprite(dotBatch, {336, 132, 160, 24}, 160, 32);
+    }
+    return true;
+}

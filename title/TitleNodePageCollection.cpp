@@ -1,0 +1,150 @@
+#include "title/TitleNodePageCollection.h"
+
+#include "ads/AdLayer.h"
+#include "app/GameApp.h"
+#include "engine/action/Action.h"
+#include "save/CSettings.h"
+#include "title/TitleArt.h"
+#include "title/TitleNodeAchievement.h"
+#include "title/TitleNodeApps.h"
+#include "title/TitleNodeAvatar.h"
+#include "title/TitleNodeCoinRanking.h"
+#include "title/TitleNodeFernwildGames.h"
+#include "title/TitleNodeRanking.h"
+#include "title/TitleNodeRoomSelect.h"
+#include "title/TitleRules.h"
+#include "title/TitleScrollLayer.h"
+
+namespace {
+const eng::Rect kMarkRect(120, 64, 8, 8);
+constexpr float kMarkFadeTime = 0.15f;
+} // namespace
+
+TitleNodePageCollection* TitleNodePageCollection::create(TitleScrollLayer* scroller) {
+    auto* page = new TitleNodePageCollection(scroller);
+    if (!page->Init()) {
+        delete page;
+        return nullptr;
+    }
+    return eng::autoreleased(page);
+}
+
+TitleNodePageCollection::~TitleNodePageCollection() {
+    // No answer may reach this page once it is gone.
+    if (socketManager) socketManager->Cancel();
+    for (auto& manager : extraManagers) manager->Cancel();
+}
+
+bool TitleNodePageCollection::Init() {
+    if (!TitleNodeCollectionBase::Init()) return false;
+    settings = app ? app->GetSetting() : nullptr;
+    if (app) socketManager = SocketManager::create();
+
+    AddSubPage(TitleNodeRoomSelect::create());
+    AddSubPage(TitleNodeFernwildGames::create());
+    rankingPage = TitleNodeRanking::create();
+    AddSubPage(rankingPage);
+    coinRankingPage = TitleNodeCoinRanking::create();
+    AddSubPage(coinRankingPage);
+    AddSubPage(TitleNodeAchievement::create());
+    AddSubPage(TitleNodeAvatar::create(parentLayer));
+    appsPage = TitleNodeApps::create();
+    AddSubPage(appsPage);
+
+    markBatch = eng::SpriteBatchNode::create("system.png", 10);
+    if (markBatch) {
+        addChild(markBatch, 20);
+        const int firstX = title::FirstMarkX(markCount, winSize.width);
+        for (int i = 0; i < markCount; ++i)
+            if (eng::Sprite* mark =
+                    title::AddPlainSprite(markBatch, kMarkRect, static_cast<float>(firstX + 16 * i), winSize.height - 62))
+                marks.emplace_back(mark);
+    }
+
+    if (app && app->IsInternetConnection()) rankingTimer = kRankingDelay;
+    return true;
+}
+
+bool TitleNodePageCollection::IsShowPageMark() {
+    TitleNodeBase* page = GetCurrentSubPage();
+    return page ? page->IsShowPageMark() : showPageMark;
+}
+
+bool TitleNodePageCollection::IsEnableShowAd() {
+    TitleNodeBase* page = GetCurrentSubPage();
+    return page ? page->IsEnableShowAd() : enableShowAd;
+}
+
+void TitleNodePageCollection::SetPage(bool toLeft) {
+    TitleNodeCollectionBase::SetPage(toLeft);
+    int used = 0;
+    for (auto& entry : pages) used += entry->node->SetPageNo(used);
+    UpdatePageMark();
+}
+
+void TitleNodePageCollection::ScrollStart() {
+    for (auto& entry : pages) entry->node->ScrollStart();
+    TitleNodeBase* page = GetCurrentSubPage();
+    const uint8_t alpha = page && page->IsShowPageMark() ? 255 : 0;
+    for (auto& mark : marks) {
+        mark->stopAllActions();
+        mark->runAction(eng::FadeTo::create(kMarkFadeTime, alpha));
+    }
+    if (page && parentLayer) {
+        if (AdLayer* ads = parentLayer->GetAdLayer()) {
+            const bool wanted = page->IsEnableShowAd();
+            if (ads->IsShowAd() != wanted) ads->SetShowAd(wanted);
+        }
+    }
+    UpdatePageMark();
+}
+
+void TitleNodePageCollection::UpdatePageMark() {
+    TitleNodeBase* page = GetCurrentSubPage();
+    if (!page || !page->IsShowPageMark()) return;
+    const int lit = page->GetPageNo();
+    for (int i = 0; i < static_cast<int>(marks.size()); ++i) {
+        marks[static_cast<size_t>(i)]->stopAllActions();
+        marks[static_cast<size_t>(i)]->runAction(eng::FadeTo::create(kMarkFadeTime, i == lit ? 255 : 128));
+    }
+}
+
+void TitleNodePageCollection::tick(float dt) {
+    TitleNodeCollectionBase::tick(dt);
+    if (appsPage) appsPage->tick(dt);
+    tickWaitGetRanking(dt);
+}
+
+void TitleNodePageCollection::tickWaitGetRanking(float dt) {
+    if (rankingTimer <= 0) return;
+    rankingTimer -= dt;
+    if (rankingTimer > 0) return;
+    rankingTimer = 0;
+    if (!settings || settings->avatarInfo.friendID.empty()) {
+        // No account yet: look again shortly.
+        rankingTimer = kRankingDelay;
+        return;
+    }
+    if (!socketManager) return;
+    socketManager->ReqRanking(this);
+    for (int i = 0; i < 3; ++i) {
+        SocketManager* manager = SocketManager::create();
+        if (!manager) continue;
+        extraManagers.emplace_back(manager);
+        if (i == 0) manager->ReqEnableGameFeat();
+        if (i == 1) manager->ReqEnableIMobileIconAd();
+        if (i == 2) manager->ReqRefreshTime();
+    }
+}
+
+void TitleNodePageCollection::OnRecvScoreResRanking() {
+    if (rankingPage) rankingPage->OnRecvScoreResRanking();
+    if (coinRankingPage) coinRankingPage->OnRecvScoreResRanking();
+}
+
+void TitleNodePageCollection::UpdateAvatarInfo() {
+    for (auto& entry : pages) {
+        if (auto* avatar = dynamic_cast<TitleNodeAvatar*>(entry->node.get())) avatar->UpdateAvatarInfo();
+        if (auto* ranking = dynamic_cast<TitleNodeRanking*>(entry->node.get())) ranking->OnRecvScoreResRanking();
+    }
+}

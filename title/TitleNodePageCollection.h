@@ -1,0 +1,58 @@
+#pragma once
+// The second page of the title scroller: the row of seven sub-pages (room select, more games, time
+// ranking, coin ranking, achievements, avatar, other apps) with its page marks. It switches the ad
+// strip to suit the current sub-page and, shortly after the title screen is built, fetches the
+// rankings and the ad switches from the online service.
+#include "online/SocketManager.h"
+#include "title/TitleNodeCollectionBase.h"
+#include <vector>
+
+class CSettings;
+class TitleNodeApps;
+class TitleNodeCoinRanking;
+class TitleNodeRanking;
+class TitleScrollLayer;
+
+class TitleNodePageCollection : public TitleNodeCollectionBase, public SocketManagerDelegate {
+public:
+    static constexpr int kMarkCount = 7;
+    static constexpr float kRankingDelay = 2.0f;
+
+    static TitleNodePageCollection* create(TitleScrollLayer* scroller);
+    ~TitleNodePageCollection() override;
+
+    // The rankings have been stored: both ranking pages redraw.
+    virtual void OnRecvScoreResRanking() override;
+
+    bool IsShowPageMark() override;
+    bool IsEnableShowAd() override;
+    void SetPage(bool toLeft) override;
+    void ScrollStart() override;
+    bool Init() override;
+    void UpdatePageMark() override;
+    void tick(float dt) override;
+
+    // The avatar data changed: the avatar and ranking pages redraw.
+    void UpdateAvatarInfo();
+
+    const std::vector<eng::RefPtr<eng::Sprite>>& GetMarks() const { return marks; }
+    float GetRankingTimer() const { return rankingTimer; }
+
+protected:
+    explicit TitleNodePageCollection(TitleScrollLayer* scroller) : parentLayer(scroller) {}
+
+private:
+    void tickWaitGetRanking(float dt);
+
+    std::vector<eng::RefPtr<eng::Sprite>> marks;
+    eng::RefPtr<eng::SpriteBatchNode> markBatch;
+    TitleScrollLayer* parentLayer = nullptr; // owns this page
+    TitleNodeApps* appsPage = nullptr;       // sub-pages, owned by the row
+    TitleNodeRanking* rankingPage = nullptr;
+    TitleNodeCoinRanking* coinRankingPage = nullptr;
+    eng::RefPtr<SocketManager> socketManager;
+    std::vector<eng::RefPtr<SocketManager>> extraManagers;
+    CSettings* settings = nullptr;
+    int markCount = kMarkCount;
+    float rankingTimer = 0;
+};

@@ -1,0 +1,106 @@
+#include "title/TitleNodeRoomSelect.h"
+
+#include "app/GameApp.h"
+#include "engine/core/Director.h"
+#include "engine/scene/LabelBMFont.h"
+#include "engine/scene/Transition.h"
+#include "play/GameMainLayer.h"
+#include "save/CSettings.h"
+#include "title/TitleArt.h"
+#include "title/TitleRules.h"
+#include <cmath>
+#include <cstdio>
+
+namespace {
+const eng::Rect kOpenDoor(364, 8, 25, 25);
+const eng::Rect kLockedDoor(390, 6, 29, 29);
+const eng::Rect kClearedDoor(334, 6, 29, 29);
+} // namespace
+
+TitleNodeRoomSelect* TitleNodeRoomSelect::create() {
+    auto* page = new TitleNodeRoomSelect();
+    if (!page->Init()) {
+        delete page;
+        return nullptr;
+    }
+    return eng::autoreleased(page);
+}
+
+eng::Vec2 TitleNodeRoomSelect::ButtonPosition(int j) {
+    return {57.0f + 52.0f * static_cast<float>(j % 5), 105.0f + 64.0f * static_cast<float>(j / 5)};
+}
+
+bool TitleNodeRoomSelect::Init() {
+    if (!TitleNodeBase::Init()) return false;
+    enableShowAd = true;
+    settings = app ? app->GetSetting() : nullptr;
+
+    dotBatch = eng::SpriteBatchNode::create("system_dot.png", 30);
+    if (dotBatch) {
+        AddUpdateNeedTexture(dotBatch->getTexture());
+        addChild(dotBatch, 0);
+    }
+    title::AddDotSprite(dotBatch, {336, 36, 160, 24}, 160, 32);
+
+    const int* times = settings ? settings->firstClearTimeRoom : nullptr;
+    clearedCount = times ? title::ClearedRun(times, kRoomCount) : 0;
+
+    const float labelScale = eng::Director::instance().getContentScaleFactor() * 2;
+    for (int j = 0; j < kRoomCount; ++j) {
+        const eng::Vec2 p = ButtonPosition(j);
+        eng::Rect rect = kOpenDoor;
+        if (j > 0 && j > clearedCount) rect = kLockedDoor;
+        if (times && times[j] > 0) rect = kClearedDoor;
+        buttons.emplace_back(title::AddDotSprite(dotBatch, rect, p.x, p.y));
+
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", j + 1);
+        if (eng::LabelBMFont* label = eng::LabelBMFont::create(number, "dot_font.fnt")) {
+            label->setPosition(title::UI(p.x + 1, p.y - 3));
+            label->setScale(labelScale);
+            label->setColor({0, 0, 0});
+            addChild(label, 1);
+            if (label->getTexture()) AddUpdateNeedTexture(label->getTexture());
+        }
+    }
+    return true;
+}
+
+bool TitleNodeRoomSelect::ToucheBegan(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    touchStart = touch->getLocationInView();
+    const eng::Vec2 gl = touch->getLocation();
+    for (int j = 0; j < kRoomCount && app; ++j) {
+        if (j > clearedCount) break;
+        if (buttons[static_cast<size_t>(j)] && app->IsHit(buttons[static_cast<size_t>(j)], gl)) {
+            pressed = j + 1;
+            break;
+        }
+    }
+    return false;
+}
+
+bool TitleNodeRoomSelect::ToucheMoved(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    if (std::fabs(touch->getLocationInView().x - touchStart.x) >= title::kPressSlop) {
+        pressed = 0;
+        return false;
+    }
+    return true;
+}
+
+bool TitleNodeRoomSelect::ToucheEnded(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    const int j = pressed - 1;
+    pressed = 0;
+    if (!touch || j < 0 || !app) return false;
+    SpriteUnRetina* button = buttons[static_cast<size_t>(j)].get();
+    if (!button || !app->IsHit(button, touch->getLocation())) return false;
+    app->PlayEffectAsync("se00", false);
+    app->DestroyIMobileIconAdView();
+    eng::Director::instance().replaceScene(
+        eng::TransitionFade::create(0.5f, GameMainLayer::scene(j, GameMainLayer::kModeNormal)));
+    return false;
+}

@@ -1,0 +1,250 @@
+#include "title/TitleNodeTitle.h"
+
+#include "app/GameApp.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Transition.h"
+#include "play/GameMainLayer.h"
+#include "save/CSettings.h"
+#include "title/HowtoLayer.h"
+#include "title/OptionLayer.h"
+#include "title/TitleArt.h"
+#include "title/TitleRules.h"
+#include "title/TitleScrollLayer.h"
+#include <cmath>
+
+namespace {
+// The house's door on the title picture.
+const eng::Rect kStartAreaUI(136, 202, 48, 76);
+constexpr uint8_t kOfflineOpacity = 76;
+} // namespace
+
+TitleNodeTitle* TitleNodeTitle::create() {
+    auto* page = new TitleNodeTitle();
+    if (!page->Init()) {
+        delete page;
+        return nullptr;
+    }
+    return eng::autoreleased(page);
+}
+
+bool TitleNodeTitle::Init() {
+    if (!TitleNodeBase::Init()) return false;
+    showPageMark = false;
+    enableShowAd = true;
+    settings = app ? app->GetSetting() : nullptr;
+    const bool online = app && app->IsInternetConnection();
+
+    dotBatch = eng::SpriteBatchNode::create("system_dot.png", 20);
+    if (dotBatch) {
+        AddUpdateNeedTexture(dotBatch->getTexture());
+        addChild(dotBatch, 0);
+    }
+    title::AddDotSprite(dotBatch, {0, 0, 160, 240}, 160, 240);
+    title::AddPlainSprite(systemBatch, {0, 96, 224, 16}, 160, 416);
+    howtoButton = title::AddPlainSprite(systemBatch, {48, 0, 40, 40}, 256, 24);
+    optionButton = title::AddPlainSprite(systemBatch, {96, 0, 40, 40}, 296, 24);
+    float postX = 216;
+    if (app && app->IsTweetAvailable()) {
+        tweetButton = title::AddPlainSprite(systemBatch, {0, 48, 40, 40}, 216, 24);
+        if (tweetButton) tweetButton->setOpacity(online ? 255 : kOfflineOpacity);
+        postX = 176;
+    }
+    postButton = title::AddPlainSprite(systemBatch, {44, 48, 40, 40}, postX, 24);
+    if (postButton) postButton->setOpacity(online ? 255 : kOfflineOpacity);
+
+    startHighlight = title::AddDotSprite(dotBatch, {8, 267, 96, 17}, 160, 319);
+    if (startHighlight) startHighlight->setVisible(false);
+
+    if (settings && settings->bestClearTime > 0) {
+        const bool japanese = app && app->IsLangJapanese();
+        title::AddDotSprite(dotBatch, japanese ? eng::Rect(8, 286, 96, 17) : eng::Rect(8, 324, 96, 17), 160, 375);
+        timeAttackHighlight = title::AddDotSprite(
+            dotBatch, japanese ? eng::Rect(8, 305, 96, 17) : eng::Rect(8, 343, 96, 17), 160, 375);
+        if (timeAttackHighlight) timeAttackHighlight->setVisible(false);
+    }
+
+    state = kStateCheckAvatar;
+    schedule([this](float dt) { tick(dt); }, "tick");
+    return true;
+}
+
+void TitleNodeTitle::tick(float dt) {
+    switch (state) {
+    case kStateCheckAvatar:
+        tickStateCheckAvatar(dt);
+        break;
+    case kStatePushed:
+        // The last tick before the pushed screen covers this one.
+        if (app) {
+            app->ShowAdView(false, 0);
+            app->ShowHideIMobileIconAdView(false);
+        }
+        state = kStateShowAds;
+        break;
+    case kStateTweet:
+        state = kStateShowAds;
+        break;
+    case kStateShowAds:
+        if (app) {
+            app->ShowAdView(true, 0);
+            app->ShowHideIMobileIconAdView(true);
+        }
+        state = kStateIdle;
+        break;
+    default:
+        break;
+    }
+}
+
+void TitleNodeTitle::tickStateCheckAvatar(float dt) {
+    if (elapsed == 0 && parentLayer) parentLayer->UpdateAdView();
+    elapsed += dt;
+    if (elapsed < 0.5f) return;
+    // The avatar setting dialog opens here once it exists; until then the page goes straight on.
+    if (app) app->ShowHideIMobileIconAdView(true);
+    state = kStateIdle;
+}
+
+bool TitleNodeTitle::IsEnableShowAd() {
+    return state == kStateCheckAvatar ? false : enableShowAd;
+}
+
+bool TitleNodeTitle::Hits(const eng::Node* sprite, const eng::Vec2& glPoint) const {
+    return app && sprite && app->IsHit(sprite, glPoint);
+}
+
+bool TitleNodeTitle::ToucheBegan(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    switch (state) {
+    case kStateIdle:
+        TouchBeganIdle(touch->getLocationInView(), touch->getLocation());
+        return false;
+    case kStatePushed:
+    case kStateShowAds:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TitleNodeTitle::TouchBeganIdle(const eng::Vec2& ui, const eng::Vec2& gl) {
+    touchStart = ui;
+    if (kStartAreaUI.containsPoint(ui)) {
+        pressed = kStart;
+    } else if (Hits(startHighlight, gl)) {
+        startHighlight->setVisible(true);
+        pressed = kStart;
+    } else if (Hits(timeAttackHighlight, gl)) {
+        timeAttackHighlight->setVisible(true);
+        pressed = kTimeAttack;
+    } else if (Hits(howtoButton, gl)) {
+        pressed = kHowto;
+    } else if (Hits(optionButton, gl)) {
+        pressed = kOption;
+    } else if (Hits(tweetButton, gl) && tweetButton->getOpacity() == 255) {
+        pressed = kTweet;
+    } else if (Hits(postButton, gl) && postButton->getOpacity() == 255) {
+        pressed = kPost;
+    }
+}
+
+bool TitleNodeTitle::ToucheMoved(const eng::TouchSet& touches) {
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    const eng::Vec2 ui = touch->getLocationInView();
+    const eng::Vec2 gl = touch->getLocation();
+    if (pressed == kStart && !Hits(startHighlight, gl)) {
+        if (startHighlight) startHighlight->setVisible(false);
+        pressed = kNone;
+    }
+    if (pressed == kTimeAttack && !Hits(timeAttackHighlight, gl)) {
+        timeAttackHighlight->setVisible(false);
+        pressed = kNone;
+    }
+    if (std::fabs(ui.x - touchStart.x) >= title::kPressSlop) {
+        if (startHighlight) startHighlight->setVisible(false);
+        if (timeAttackHighlight) timeAttackHighlight->setVisible(false);
+        pressed = kNone;
+        return false;
+    }
+    return true;
+}
+
+bool TitleNodeTitle::ToucheEnded(const eng::TouchSet& touches) {
+    if (!title::PickTouch(touches)) return false;
+    switch (state) {
+    case kStatePushed:
+    case kStateShowAds:
+        return true;
+    case kStateIdle:
+        TouchEndedIdle();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TitleNodeTitle::TouchEndedIdle() {
+    eng::Director& director = eng::Director::instance();
+    switch (pressed) {
+    case kStart:
+        if (app) app->PlayEffectAsync("se00", false);
+        if (startHighlight) startHighlight->setVisible(false);
+        if (parentLayer) parentLayer->ScrollRightScreen();
+        break;
+    case kTimeAttack:
+        if (app) {
+            app->PlayEffectAsync("se00", false);
+            app->DestroyIMobileIconAdView();
+        }
+        if (timeAttackHighlight) timeAttackHighlight->setVisible(false);
+        if (app) app->ShowAdView(false, 0);
+        director.replaceScene(
+            eng::TransitionFade::create(0.5f, GameMainLayer::scene(0, GameMainLayer::kModeTimeAttack)));
+        break;
+    case kOption:
+        state = kStatePushed;
+        if (app) app->PlayEffectAsync("se00", false);
+        director.pushScene(OptionLayer::scene());
+        break;
+    case kHowto:
+        state = kStatePushed;
+        if (app) app->PlayEffectAsync("se00", false);
+        director.pushScene(HowtoLayer::scene());
+        break;
+    case kTweet:
+        state = kStateTweet;
+        if (app) {
+            app->PlayEffectAsync("se00", false);
+            app->ShowSendTweetView(true);
+        }
+        break;
+    case kPost:
+        if (app) {
+            app->PlayEffectAsync("se00", false);
+            app->ShowPostFacebookView(true);
+        }
+        break;
+    default:
+        break;
+    }
+    pressed = kNone;
+}
+
+void TitleNodeTitle::ScrollStart() {
+    if (app) app->ShowHideIMobileIconAdView(false);
+}
+
+void TitleNodeTitle::ScrollEnd() {
+    if (getPositionX() == 0 && app) app->ShowHideIMobileIconAdView(true);
+}
+
+void TitleNodeTitle::CloseScreen(int) {
+    enableShowAd = true;
+    if (parentLayer) {
+        parentLayer->SetEnableScroll(true);
+        parentLayer->UpdateAdView();
+        parentLayer->UpdateAvatarInfo();
+    }
+}
