@@ -1,0 +1,147 @@
+// The server program itself: flags, the listening line, and a clean stop on SIGINT and SIGTERM that
+// keeps every committed write.
+#include "online/PacketScore.h"
+#include "online/PacketSystem.h"
+#include "test_server_harness.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using testserver::Bytes;
+using testserver::RawClient;
+
+const std::string kServerPath = std::string(MG_BINARY_DIR) + "/server/marrowgate-server";
+
+// The program running on a free port; the port is read from its "listening on" line.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::string& db) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        const char* argv[] = {kServerPath.c_str(), "--listen", "127.0.0.1:0", "--db", db.c_str(), nullptr};
+        if (posix_spawn(&pid_, kServerPath.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
+            0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        log_ = fdopen(pipeFds[0], "r");
+        char line[512];
+        while (pid_ > 0 && log_ && std::fgets(line, sizeof line, log_)) {
+            output_ += line;
+            if (std::sscanf(line, "marrowgate-server: listening on 127.0.0.1:%d", &port_) == 1) break;
+        }
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (log_) std::fclose(log_);
+    }
+    int port() const { return port_; }
+    // Sends the signal and returns the exit status, with the rest of the log in output().
+    int StopWith(int signal) {
+        kill(pid_, signal);
+        char line[512];
+        while (std::fgets(line, sizeof line, log_)) output_ += line;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+    const std::string& output() const { return output_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* log_ = nullptr;
+    int port_ = 0;
+    std::string output_;
+};
+
+std::optional<Bytes> Exchange(int port, const CPacketBase& request) {
+    RawClient client(port);
+    Bytes body;
+    if (!client.ReadBody(body)) return std::nullopt;
+    client.SendBody(request.GetData(), request.GetDataSize());
+    if (!client.ReadBody(body)) return std::nullopt;
+    return body;
+}
+
+class ServerProcessTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ServerProcessTest, StopsCleanlyAndKeepsCommittedWrites) {
+    if (access(kServerPath.c_str(), X_OK) != 0) GTEST_SKIP() << "marrowgate-server is not built";
+    const std::string dir = testserver::MakeTempDir();
+    const std::string db = dir + "/game.db";
+    std::string accountID;
+    {
+        ServerProcess server(db);
+        ASSERT_GT(server.port(), 0) << server.output();
+        CPacketSystemReqMakeAccount make;
+        make.Create(1);
+        auto answer = Exchange(server.port(), make);
+        CPacketSystemResMakeAccount made;
+        ASSERT_TRUE(answer && made.SetPacket(answer->data(), answer->size()));
+        accountID = made.GetAccountID();
+        CPacketScoreSendScore score;
+        score.Create(accountID, 12345, 12345, 3);
+        RawClient client(server.port());
+        Bytes body;
+        ASSERT_TRUE(client.ReadBody(body));
+        client.SendBody(score.GetData(), score.GetDataSize());
+        ASSERT_TRUE(client.WaitClosed()); // stored and committed before the server lets go
+
+        const int status = server.StopWith(GetParam());
+        EXPECT_TRUE(WIFEXITED(status)) << server.output();
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(server.output().find("stopped"), std::string::npos);
+        // One line per request, and the secret never among them.
+        EXPECT_NE(server.output().find("make-account"), std::string::npos);
+        EXPECT_EQ(server.output().find(accountID), std::string::npos);
+    }
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT best_time, coins FROM players WHERE account_id = ?1", -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, accountID.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 12345);
+    EXPECT_EQ(sqlite3_column_int(s, 1), 3);
+    sqlite3_finalize(s);
+    sqlite3_close(handle);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServerProcessTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == SIGINT ? std::string("SIGINT") : std::string("SIGTERM");
+                         });
+
+TEST(ServerProcessFlagsTest, BadFlagExitsWithUsage) {
+    if (access(kServerPath.c_str(), X_OK) != 0) GTEST_SKIP() << "marrowgate-server is not built";
+    const std::string command = kServerPath + " --ranking-size 0 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    const int status = pclose(out);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(text.find("usage:"), std::string::npos);
+}
+
+} // namespace
