@@ -142,6 +142,9 @@ bool GameMainLayer::Init() {
     roomLabel = MakeDotLabel(text, {49, 22});
     if (timeAttack) timerLabel = MakeDotLabel("00:00'00", {160, 22});
 
+    // The ending room fills the screen; a run that starts there (tests) hides the frame at once.
+    if (roomIndex >= 25) HideHud();
+
     state = 2;
     schedule([this](float dt) { tick(dt); }, "tick");
     gRunning = this;
@@ -449,11 +452,13 @@ void GameMainLayer::RoomProcFadeOutEnd() {
         gameFeatIcon->removeFromParentAndCleanup(true);
         gameFeatIcon = nullptr;
     }
-    if (roomIndex >= 25) {
-        roomLabel->setVisible(false);
-        if (timerLabel) timerLabel->setVisible(false);
-        for (auto& s : hudSprites) s->setVisible(false);
-    }
+    if (roomIndex >= 25) HideHud();
+}
+
+void GameMainLayer::HideHud() {
+    roomLabel->setVisible(false);
+    if (timerLabel) timerLabel->setVisible(false);
+    for (auto& s : hudSprites) s->setVisible(false);
 }
 
 void GameMainLayer::tickStateInitNextStage() {

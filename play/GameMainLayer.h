@@ -74,6 +74,7 @@ private:
     void RoomProcFadeOutEnd();
     void InitTweetScreenEnd();
     void GoToTitle();
+    void HideHud();
 
     void TouchesBeganStatePlay(const eng::TouchSet& touches);
     void TouchesEndedStatePlay(const eng::TouchSet& touches);
