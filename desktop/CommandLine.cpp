@@ -5,7 +5,7 @@
 namespace desktop {
 
 const char* CommandLineUsage() {
-    return "usage: marrowgate [--assets DIR] [--lang CODE] [--windowed | --fullscreen]\n"
+    return "usage: marrowgate [--demo] [--assets DIR] [--lang CODE] [--windowed | --fullscreen]\n"
            "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] "
            "[--draw]\n";
 }
@@ -50,6 +50,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!value(out.lang)) return false;
         } else if (a == "--fullscreen" || a == "--windowed") {
             out.fullscreen = a == "--fullscreen";
+        } else if (a == "--demo") {
+            out.demo = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else {

@@ -15,21 +15,23 @@ std::string demoSceneName(eng::Scene* scene) {
     return "scene";
 }
 
-bool showDemo(const StartRequest&, std::string&) {
+} // namespace
+
+void ShowDemoScene() {
     eng::Director& director = eng::Director::instance();
     DemoScene* scene = DemoScene::create();
     if (director.getRunningScene() || director.hasPendingScene())
         director.replaceScene(scene);
     else
         director.runWithScene(scene);
-    return true;
 }
-
-} // namespace
 
 GameHooks MakeDemoHooks() {
     GameHooks hooks;
-    hooks.start = showDemo;
+    hooks.start = [](const StartRequest&, std::string&) {
+        ShowDemoScene();
+        return true;
+    };
     hooks.sceneName = demoSceneName;
     hooks.saveSetting = [](const std::string& key, const std::string& value, std::string& error) {
         eng::UserDefault& store = eng::UserDefault::instance();

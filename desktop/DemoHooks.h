@@ -5,4 +5,6 @@
 
 namespace desktop {
 GameHooks MakeDemoHooks();
+// Shows the demo scene (running it, or replacing the scene shown).
+void ShowDemoScene();
 } // namespace desktop

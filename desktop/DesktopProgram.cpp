@@ -1,5 +1,6 @@
 #include "desktop/DesktopProgram.h"
 
+#include "desktop/DemoHooks.h"
 #include "desktop/DesktopOverlay.h"
 #include "desktop/DesktopTouches.h"
 #include "desktop/GameHooks.h"
@@ -381,7 +382,9 @@ int DesktopProgram::run() {
 
     GameHooks& hooks = CurrentGameHooks();
     std::string error;
-    if (!hooks.start || !hooks.start(StartRequest{}, error)) {
+    if (options_.demo) {
+        ShowDemoScene();
+    } else if (!hooks.start || !hooks.start(StartRequest{}, error)) {
         Log("Desktop: the game did not start: %s", error.c_str());
         director.setRenderer(nullptr);
         SDL_Quit();

@@ -64,8 +64,9 @@ void DesktopTouches::fingerUp(int64_t finger, const eng::Vec2& ui) {
     auto it = fingers_.find(finger);
     if (it == fingers_.end()) return;
     const int id = it->second.first;
+    const eng::Vec2 at = ui; // ui may be the entry erased below (releaseAll)
     fingers_.erase(it);
-    sink_(TouchPhase::Ended, id, ui);
+    sink_(TouchPhase::Ended, id, at);
 }
 
 void DesktopTouches::releaseAll() {

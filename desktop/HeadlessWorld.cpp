@@ -1,5 +1,6 @@
 #include "desktop/HeadlessWorld.h"
 
+#include "desktop/DemoHooks.h"
 #include "desktop/GameHooks.h"
 #include "desktop/Trace.h"
 #include "engine/audio/AudioEngine.h"
@@ -107,6 +108,9 @@ bool HeadlessWorld::apply(const ScriptCommand& c, std::string& error) {
             return false;
         }
         return hooks.unlockRooms(int(c.count), error);
+    case Kind::StartDemo:
+        ShowDemoScene();
+        return true;
     case Kind::Start:
         if (!hooks.start) {
             error = "nothing to start";

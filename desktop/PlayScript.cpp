@@ -232,12 +232,16 @@ bool LineParser::parse(const ConditionRegistry* extra) {
     if (name == "start") {
         cmd_.kind = Kind::Start;
         if (!atLeast(1, "start launch|title|room INDEX [timeattack]")) return false;
+        if (word(1) == "demo") {
+            cmd_.kind = Kind::StartDemo;
+            return arguments(1, "start demo");
+        }
         if (word(1) == "launch" || word(1) == "title") {
             if (!arguments(1, "start " + word(1))) return false;
             cmd_.start.kind = word(1) == "launch" ? StartRequest::Kind::Launch : StartRequest::Kind::Title;
             return true;
         }
-        if (word(1) != "room") return fail("launch, title or room", "\"" + word(1) + "\"");
+        if (word(1) != "room") return fail("launch, title, room or demo", "\"" + word(1) + "\"");
         if (size() < 3) return fail("start room INDEX [timeattack]", "missing argument");
         if (size() > 4) return fail("start room INDEX [timeattack]", "extra argument \"" + word(4) + "\"");
         if (!integer(2, "INDEX", 0, kLastRoomIndex, n)) return false;

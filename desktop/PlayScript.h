@@ -24,6 +24,7 @@ struct ScriptCommand {
         Save,         // save KEY VALUE          -> key, text
         Unlock,       // unlock N                -> count
         Start,        // start launch|title|room INDEX [timeattack] -> start
+        StartDemo,    // start demo: the engine's demo scene, whatever game is installed
         Wait,         // wait N / waitsec S      -> frames
         Until,        // until COND SECONDS      -> condition, frames
         Down,         // down ID X Y             -> id, x1, y1

@@ -80,7 +80,8 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
     case Kind::Server:
     case Kind::Save:
     case Kind::Unlock:
-    case Kind::Start: {
+    case Kind::Start:
+    case Kind::StartDemo: {
         std::string error;
         if (world_.apply(c, error)) return true;
         return fail("the command to take effect", error.empty() ? "it failed" : error);

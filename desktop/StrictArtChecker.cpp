@@ -21,13 +21,12 @@ bool StrictArtChecker::visit(Node* node, std::string& failure) {
         if (texture && r.size.width > 0 && r.size.height > 0) {
             Key key{texture, texture->getPath(), r.origin.x, r.origin.y, r.size.width, r.size.height};
             if (checked_.insert(key).second && texture->isRegionTransparent(r)) {
-                const std::string file =
-                    texture->getPath().empty() ? "(texture made in memory)" : texture->getPath();
+                const std::string file = texture->getPath().empty() ? "a texture made in memory"
+                                                                    : "\"" + texture->getPath() + "\"";
                 char rect[96];
                 std::snprintf(rect, sizeof rect, "(%g, %g, %g, %g)", r.origin.x, r.origin.y, r.size.width,
                               r.size.height);
-                failure =
-                    "a sprite cut from a fully transparent region of \"" + file + "\" at rectangle " + rect;
+                failure = "a sprite cut from a fully transparent region of " + file + " at rectangle " + rect;
                 return false;
             }
         }

@@ -1,0 +1,197 @@
+// The headless runner end to end: exit codes and messages, save directories, strict art, and the golden
+// screenshot of the demo scene from the software renderer.
+#include "desktop/DemoScene.h"
+#include "desktop/GameHooks.h"
+#include "desktop/HeadlessRunner.h"
+#include "engine/core/Director.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Sprite.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HeadlessRunnerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = desktop::MakeTemporaryDirectory("unit-desktop");
+        ASSERT_FALSE(dir_.empty());
+        // No assets: the demo then has no label, so its pixels depend on the engine alone.
+        fs::create_directories(dir_ + "/assets");
+        options_.headless = true;
+        options_.assetDir = dir_ + "/assets";
+    }
+    void TearDown() override {
+        desktop::ResetGameHooks();
+        fs::remove_all(dir_);
+    }
+
+    int run(const std::string& text, std::string* err = nullptr) {
+        const std::string path = dir_ + "/t.play";
+        std::ofstream(path) << text;
+        options_.script = path;
+        testing::internal::CaptureStderr();
+        const int code = desktop::RunHeadless(options_);
+        const std::string captured = testing::internal::GetCapturedStderr();
+        if (err) *err = captured;
+        return code;
+    }
+
+    std::string dir_;
+    desktop::CommandLine options_;
+};
+
+TEST_F(HeadlessRunnerTest, ExitStatusZeroOneTwo) {
+    std::string err;
+    EXPECT_EQ(run("start launch\nwait 3\nexpect scene demo\n", &err), 0) << err;
+    EXPECT_EQ(run("start launch\nwait 3\nexpect scene title\n", &err), 1);
+    EXPECT_NE(err.find("t.play:3: expected scene title, found scene demo"), std::string::npos) << err;
+    EXPECT_EQ(run("start launch\nwait 3\nteleport 1 2\n", &err), 2);
+    EXPECT_NE(err.find("t.play:3: expected a command, found \"teleport\""), std::string::npos) << err;
+    EXPECT_EQ(run("wait\n", &err), 2);
+    EXPECT_NE(err.find("t.play:1:"), std::string::npos) << err;
+}
+
+TEST_F(HeadlessRunnerTest, ConditionsNoGameRegisteredFailClearly) {
+    std::string err;
+    EXPECT_EQ(run("start room 0\nuntil state 1 0.1\n", &err), 1);
+    EXPECT_NE(err.find("t.play:2: expected state 1 within 0.1 s, found no condition \"state\""),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(run("unlock 3\n", &err), 1);
+    EXPECT_NE(err.find("no game installed to unlock rooms"), std::string::npos) << err;
+}
+
+TEST_F(HeadlessRunnerTest, SettingsGoToTheSaveDirectoryAndCanBeChecked) {
+    options_.saveDir = dir_ + "/save";
+    std::string err;
+    EXPECT_EQ(run("save bestClearTime 30000\nsave avatarInfo.nickName Kai Lee\nstart launch\n"
+                  "expect setting avatarInfo.nickName Kai Lee\n",
+                  &err),
+              0)
+        << err;
+    EXPECT_TRUE(fs::exists(dir_ + "/save/UserDefault.xml"));
+    EXPECT_EQ(run("expect setting bestClearTime 1\n", &err), 1);
+    EXPECT_NE(err.find("found setting bestClearTime 30000"), std::string::npos) << err;
+}
+
+TEST_F(HeadlessRunnerTest, ConditionsTheGameRegistersAreParsedAndEvaluated) {
+    desktop::GameHooks hooks;
+    int started = 0;
+    unsigned long heldAt = 0;
+    hooks.start = [&](const desktop::StartRequest& r, std::string&) {
+        started = r.kind == desktop::StartRequest::Kind::Room && r.timeAttack ? r.room : -1;
+        return true;
+    };
+    hooks.conditions.add("frames", 1, [&](const desktop::ConditionArgs& args, std::string& found) {
+        const unsigned long now = eng::Director::instance().frameCount();
+        found = "frames " + std::to_string(now);
+        heldAt = now;
+        return now >= std::stoul(args[0]);
+    });
+    desktop::InstallGameHooks(std::move(hooks));
+    const unsigned long before = eng::Director::instance().frameCount();
+    std::string err;
+    EXPECT_EQ(run("start room 7 timeattack\nuntil frames " + std::to_string(before + 10) + " 1\n", &err), 0)
+        << err;
+    EXPECT_EQ(started, 7);
+    EXPECT_EQ(heldAt, before + 10);
+}
+
+// A scene with one sprite cut from the transparent half of its texture.
+class HollowScene : public eng::Scene {
+public:
+    static HollowScene* create() {
+        auto* scene = new HollowScene();
+        scene->init();
+        std::vector<uint8_t> pixels(8 * 4 * 4, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) pixels[(y * 8 + x) * 4 + 3] = 255; // left half opaque
+        auto* texture = eng::autoreleased(new eng::Texture2D());
+        texture->initWithData(pixels.data(), 8, 4, eng::Size(8, 4));
+        scene->addChild(eng::Sprite::createWithTexture(texture, eng::Rect(0, 0, 4, 4)));
+        scene->addChild(eng::Sprite::createWithTexture(texture, eng::Rect(4, 0, 4, 4)));
+        return eng::autoreleased(scene);
+    }
+};
+
+TEST_F(HeadlessRunnerTest, StrictArtFailsOnASpriteCutFromNothing) {
+    desktop::GameHooks hooks;
+    hooks.start = [](const desktop::StartRequest&, std::string&) {
+        eng::Director::instance().replaceScene(HollowScene::create());
+        return true;
+    };
+    desktop::InstallGameHooks(std::move(hooks));
+    std::string err;
+    EXPECT_EQ(run("start launch\nwait 2\n", &err), 0) << err;
+    options_.strictArt = true;
+    EXPECT_EQ(run("start launch\nwait 2\n", &err), 1);
+    EXPECT_NE(err.find("t.play:2: expected every sprite"), std::string::npos) << err;
+    EXPECT_NE(err.find("region of a texture made in memory at rectangle (4, 0, 4, 4)"), std::string::npos)
+        << err;
+}
+
+TEST_F(HeadlessRunnerTest, TheDemoPassesStrictArt) {
+    options_.strictArt = true;
+    std::string err;
+    EXPECT_EQ(run("start launch\nwaitsec 3\n", &err), 0) << err;
+}
+
+std::vector<uint8_t> readRgba(const std::string& path, int& w, int& h) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return {};
+    w = rgba->w;
+    h = rgba->h;
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out[size_t(y) * size_t(w) * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    size_t(w) * 4);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+// MG_UPDATE_GOLDEN=1 writes the current picture as the new golden file.
+TEST_F(HeadlessRunnerTest, DemoSceneMatchesTheGoldenScreenshot) {
+    const std::string golden = std::string(MG_TEST_DATA_DIR) + "/desktop/demo_scene.png";
+    const std::string shot = dir_ + "/demo.png";
+    std::string err;
+    // Touch and tilt as well, so the picture shows input reached the scene.
+    ASSERT_EQ(
+        run("start demo\nwait 20\ntap 100 120\naccel 0.5 -0.8 0\nwait 23\nscreenshot " + shot + "\n", &err),
+        0)
+        << err;
+    if (const char* update = std::getenv("MG_UPDATE_GOLDEN"); update && *update == '1') {
+        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "golden screenshot rewritten: " << golden;
+    }
+    int gw = 0, gh = 0, sw = 0, sh = 0;
+    const std::vector<uint8_t> expected = readRgba(golden, gw, gh);
+    const std::vector<uint8_t> actual = readRgba(shot, sw, sh);
+    ASSERT_FALSE(expected.empty()) << "no golden file " << golden << " (run with MG_UPDATE_GOLDEN=1)";
+    ASSERT_EQ(sw, 320);
+    ASSERT_EQ(sh, 480);
+    ASSERT_EQ(gw, sw);
+    ASSERT_EQ(gh, sh);
+    size_t differing = 0;
+    for (size_t i = 0; i < actual.size(); i += 4)
+        if (std::memcmp(&actual[i], &expected[i], 4) != 0) ++differing;
+    if (differing) {
+        const std::string keep = std::string(MG_BINARY_DIR) + "/demo_scene_actual.png";
+        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+        ADD_FAILURE() << differing << " pixels differ from " << golden << "; this run's picture: " << keep;
+    }
+}
+
+} // namespace
