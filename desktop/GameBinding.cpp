@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transition.h"
 #include "host/desktop/DesktopHost.h"
 #include "play/GameMainLayer.h"
 #include "save/CSettings.h"
@@ -59,6 +60,7 @@ DesktopHost& Host() {
 
 const char* SceneName(eng::Scene* scene) {
     if (!scene) return "none";
+    if (auto* transition = dynamic_cast<eng::TransitionScene*>(scene)) return SceneName(transition->getInScene());
     for (eng::Node* child : scene->getChildren()) {
         if (dynamic_cast<GameMainLayer*>(child)) return "game";
         if (dynamic_cast<TitleLayer*>(child)) return "title";
