@@ -3,6 +3,11 @@
 #include "play/RoomProcEND.h"
 #include "rooms/RoomProc001.h"
 #include "rooms/RoomProc002.h"
+#include "rooms/RoomProc005.h"
+#include "rooms/RoomProc007.h"
+#include "rooms/RoomProc012.h"
+#include "rooms/RoomProc015.h"
+#include "rooms/RoomProc016.h"
 #include "rooms/RoomProc003.h"
 #include "rooms/RoomProc004.h"
 #include "rooms/RoomProc009.h"
@@ -23,18 +28,18 @@ const Maker kRooms[26] = {
     Make<RoomProc002>, // room 2
     Make<RoomProc003>, // room 3
     Make<RoomProc004>, // room 4
-    nullptr,           // room 5
+    Make<RoomProc005>, // room 5
     nullptr,           // room 6
-    nullptr,           // room 7
+    Make<RoomProc007>, // room 7
     nullptr,           // room 8
     Make<RoomProc009>, // room 9
     Make<RoomProc010>, // room 10
     nullptr,           // room 11
-    nullptr,           // room 12
+    Make<RoomProc012>, // room 12
     nullptr,           // room 13
     nullptr,           // room 14
-    nullptr,           // room 15
-    nullptr,           // room 16
+    Make<RoomProc015>, // room 15
+    Make<RoomProc016>, // room 16
     Make<RoomProc017>, // room 17
     nullptr,           // room 18
     nullptr,           // room 19

@@ -1,0 +1,149 @@
+#include "rooms/RoomProc005.h"
+
+#include <cmath>
+
+namespace {
+const eng::Rect kLadder(193, 32, 14, 48);
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Vec2 kRoomOrigin(16, 48); // room coordinates are UI points minus this
+constexpr float kBallLeft = 24, kBallRight = 264;
+constexpr float kLadderLeft = 208, kLadderRight = 288;
+constexpr float kLadderPlaced = 210;
+constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
+} // namespace
+
+RoomProc005::RoomProc005(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc005::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 248, 144, 184}, {160, 232});
+    ball = AddSprite({376, 56, 24, 24}, {160, 328});
+    ledge = AddSprite({360, 176, 32, 16}, {160, 272});
+    ladder = AddSprite(kLadder, {288, 304});
+    AddSprite(kLadder, {32, 304});
+    door->setPosition(UI(160, 238));
+    player->SetPosition(UI(63, 336));
+    state = StatePlay;
+}
+
+void RoomProc005::didAccelerate(const eng::Acceleration& sample) {
+    // A broken sensor reading must not poison the ball's position.
+    if (!std::isfinite(sample.x) || !std::isfinite(sample.y)) return;
+    ballSpeed.x += static_cast<float>(sample.x) * 0.25f;
+    ballSpeed.y += static_cast<float>(sample.y) * 0.25f;
+}
+
+bool RoomProc005::IsInGrabArea(const eng::Vec2& ui) const {
+    const eng::Vec2 centre = ToUI(ladder->getPosition());
+    return std::fabs(ui.x - centre.x) <= 32 && std::fabs(ui.y - centre.y) <= 48;
+}
+
+void RoomProc005::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    const eng::Vec2 gl = touch->getLocation();
+    const eng::Vec2 ui = ToUI(gl);
+    if (!draggingTouch && IsInGrabArea(ui)) {
+        draggingTouch = touch;
+        previousTouchPoint = ui;
+    }
+    if (doorOpened == 0 && IsHit(door, gl, kDoorTolerance)) {
+        doorOpened = 1;
+        app->PlayEffectAsync("se01", false);
+        door->setTextureRect(kDoorOpen);
+    }
+}
+
+void RoomProc005::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, false);
+    if (!touch) return;
+    const eng::Vec2 ui = ToUI(touch->getLocation());
+    if (ui.x == previousTouchPoint.x && ui.y == previousTouchPoint.y) return;
+    if (!draggingTouch) {
+        if (IsInGrabArea(ui)) {
+            draggingTouch = touch;
+            previousTouchPoint = ui;
+        }
+        return;
+    }
+    if (!IsInGrabArea(ui)) {
+        draggingTouch = nullptr;
+        return;
+    }
+    const eng::Vec2 at = ToUI(ladder->getPosition());
+    float x = at.x + (ui.x - previousTouchPoint.x);
+    if (x < kLadderLeft) x = kLadderLeft;
+    if (x >= kLadderRight) x = kLadderRight;
+    ladder->setPosition(UI(x, at.y));
+    previousTouchPoint = ui;
+}
+
+void RoomProc005::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (GetTouch(touches, false)) draggingTouch = nullptr;
+}
+
+void RoomProc005::tickBall() {
+    const eng::Vec2 ui = ToUI(ball->getPosition());
+    const float before = ui.x - kRoomOrigin.x;
+    float x = before + ballSpeed.x;
+    if (x <= kBallLeft) {
+        x = kBallLeft;
+        ballSpeed.x = 0;
+    } else if (x >= kBallRight) {
+        x = kBallRight;
+        ballSpeed.x = 0;
+    }
+    const bool arrived = (before > kBallLeft && x == kBallLeft) || (before < kBallRight && x == kBallRight);
+    ball->setPosition(UI(x + kRoomOrigin.x, ui.y));
+    if (arrived) app->PlayEffectAsync("se05", false);
+}
+
+void RoomProc005::tickStatePlay(float dt) {
+    tickBall();
+    checkClock -= dt;
+    if (checkClock > 0) return;
+    checkClock = 0.5f;
+    if (doorOpened != 0 && ToUI(ladder->getPosition()).x <= kLadderPlaced) state = StateInitMoveToDoor;
+}
+
+void RoomProc005::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc005::tickStateInitMoveToDoor() {
+    draggingTouch = nullptr;
+    const eng::Vec2 p = ToUI(player->GetPosition());
+    const eng::Vec2 d = ToUI(door->getPosition());
+    const float lx = ToUI(ladder->getPosition()).x;
+    player->AddActionMove(CharInfoPlayer::kRight, (lx - p.x) * kSecondsPerPoint, UI(lx, p.y));
+    player->AddActionMove(CharInfoPlayer::kClimb, (p.y - d.y) * kSecondsPerPoint, UI(lx, d.y + 2));
+    player->AddActionMove(CharInfoPlayer::kLeft, (lx - d.x) * kSecondsPerPoint, UI(d.x, d.y + 2));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc005::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

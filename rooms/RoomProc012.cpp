@@ -1,0 +1,279 @@
+#include "rooms/RoomProc012.h"
+
+#include "engine/action/Action.h"
+#include "engine/core/Director.h"
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+// 24 points either side, 16 below and 32 above the cap.
+const eng::Rect kCapTolerance(-24, -16, 48, 48);
+const eng::Rect kBubble(635, 19, 1, 1);
+const eng::Rect kDrop(635, 26, 2, 2);
+const eng::Vec2 kSprayStartUI(160, 352);
+constexpr int kMaxDrops = 80;
+
+// 0 .. n-1 from one lrand48 value.
+int RandomBelow(int n) {
+    return static_cast<int>(std::floor(static_cast<double>(lrand48()) / 2147483648.0 * n));
+}
+} // namespace
+
+// ---- one bubble
+
+RoomProc012CarbonationInfo* RoomProc012CarbonationInfo::create(eng::SpriteBatchNode* batch) {
+    auto* info = new RoomProc012CarbonationInfo(batch);
+    info->Init();
+    info->autorelease();
+    return info;
+}
+
+RoomProc012CarbonationInfo::~RoomProc012CarbonationInfo() {
+    if (sprite) sprite->removeFromParentAndCleanup(true);
+}
+
+void RoomProc012CarbonationInfo::Init() {
+    start = eng::Vec2(2.0f * static_cast<float>(73 + RandomBelow(13)), 348);
+    end = eng::Vec2(start.x, start.y - 68);
+    duration = static_cast<float>(30 + 5 * RandomBelow(10)) * 0.05f;
+    wait = static_cast<float>(2 * RandomBelow(5)) * 0.05f;
+    sprite = SpriteUnRetina::createWithTexture(batch->getTexture(), kBubble);
+    sprite->setScale(2);
+    sprite->setPosition(eng::Director::instance().convertToGL(start));
+    sprite->setVisible(false);
+    batch->addChild(sprite, 11);
+}
+
+void RoomProc012CarbonationInfo::tick(float dt) {
+    if (state == kStateWaitShow)
+        tickStateWaitShow(dt);
+    else if (state == kStateMove)
+        tickStateMove(dt);
+}
+
+void RoomProc012CarbonationInfo::tickStateWaitShow(float dt) {
+    wait -= dt;
+    if (wait > 0) return;
+    sprite->setVisible(true);
+    state = kStateMove;
+}
+
+void RoomProc012CarbonationInfo::tickStateMove(float dt) {
+    elapsed += dt;
+    const float t = elapsed / duration;
+    sprite->setPosition(eng::Director::instance().convertToGL({start.x, start.y + (end.y - start.y) * t}));
+    if (t < 1) return;
+    sprite->setVisible(false);
+    state = kStateFinished;
+}
+
+// ---- shakes
+
+RoomProc012ShakeMeter::Sound RoomProc012ShakeMeter::Sample(float y, int subState) {
+    // The first reading only sets the baseline: holding the phone still is no shake.
+    const bool isShake = havePreviousY && std::fabs(previousY - y) >= 1.0f;
+    havePreviousY = true;
+    previousY = y;
+    if (!isShake) return kSilent;
+    shakeActivity += 0.25f;
+    if (soundCooldown > 0 || subState > 1) return kSilent;
+    if (subState == 0) ++shakeCount;
+    soundCooldown = 0.1f;
+    return kPlayShakeSound;
+}
+
+bool RoomProc012ShakeMeter::tickIdle(float dt) {
+    if (shakeActivity <= 0) return false;
+    shakeActivity = std::max(shakeActivity - dt, 0.0f);
+    soundCooldown = std::max(soundCooldown - dt, 0.0f);
+    return shakeCount > 14;
+}
+
+void RoomProc012ShakeMeter::tickShakeMax(float dt) {
+    soundCooldown = std::max(soundCooldown - dt, 0.0f);
+}
+
+// ---- the room
+
+RoomProc012::RoomProc012(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProc012::~RoomProc012() {
+    bubbles.clear();
+}
+
+void RoomProc012::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 248, 144, 184}, {160, 232});
+    AddSprite({968, 26, 22, 38}, {262, 314});
+    AddSprite({320, 232, 56, 8}, {72, 120});
+    AddSprite({512, 8, 32, 48}, {160, 304}, 10);
+    liquid = AddSprite({552, 8, 32, 48}, {160, 352}, 11);
+    liquid->setAnchorPoint({0.5f, 0});
+    liquid->setScaleX(2);
+    liquid->setScaleY(1.5f);
+    AddSprite({592, 8, 32, 48}, {160, 304}, 15);
+    cap = AddSprite({632, 8, 9, 6}, {159, 262}, 15);
+    door->setPosition(UI(64, 94));
+    player->SetPosition(UI(159, 240));
+    state = StatePlay;
+}
+
+void RoomProc012::didAccelerate(const eng::Acceleration& sample) {
+    if (!std::isfinite(sample.y)) return;
+    if (shake.Sample(static_cast<float>(sample.y), subState) == RoomProc012ShakeMeter::kPlayShakeSound)
+        app->PlayEffectAsync("se16", false);
+}
+
+void RoomProc012::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    const eng::Vec2 p = touches.front()->getLocation();
+    if (doorOpened == 0 && IsHit(door, p, kDoorTolerance)) {
+        doorOpened = 1;
+        app->PlayEffectAsync("se01", false);
+        door->setTextureRect(kDoorOpen);
+    }
+    if (subState == kSubShakeMax) TouchesBeganStatePlaySubShakeMax(p);
+}
+
+void RoomProc012::TouchesBeganStatePlaySubShakeMax(const eng::Vec2& p) {
+    if (IsHit(cap, p, kCapTolerance)) subState = kSubInitShotCap;
+}
+
+void RoomProc012::tickCarbonationInfo(float dt, bool addBubbles) {
+    for (size_t i = bubbles.size(); i-- > 0;) {
+        bubbles[i]->tick(dt);
+        if (bubbles[i]->IsWaitDelete()) bubbles.erase(bubbles.begin() + static_cast<long>(i));
+    }
+    if (!addBubbles) return;
+    const size_t wanted = static_cast<size_t>(4 * (shake.ShakeCount() / 3) + 5);
+    if (bubbles.size() < wanted) bubbles.emplace_back(RoomProc012CarbonationInfo::create(batch));
+}
+
+void RoomProc012::tickStatePlay(float dt) {
+    switch (subState) {
+    case kSubIdle:
+        tickStatePlaySubIdle(dt);
+        break;
+    case kSubShakeMax:
+        tickStatePlaySubShakeMax(dt);
+        break;
+    case kSubInitShotCap:
+        tickStatePlaySubInitShotCap();
+        break;
+    case kSubShotCap:
+        tickStatePlaySubShotCap(dt);
+        break;
+    default:
+        break;
+    }
+}
+
+void RoomProc012::tickStatePlaySubIdle(float dt) {
+    tickCarbonationInfo(dt, true);
+    if (!shake.tickIdle(dt)) return;
+    clearDelay = 0; // the jitter clock
+    subState = kSubShakeMax;
+}
+
+void RoomProc012::tickStatePlaySubShakeMax(float dt) {
+    shake.tickShakeMax(dt);
+    tickCarbonationInfo(dt, true);
+    clearDelay += dt;
+    if (clearDelay < 0.05f) return;
+    clearDelay = 0;
+    jitter = jitter <= 0 ? 2.0f : -2.0f;
+    const eng::Vec2 hop(0, jitter);
+    cap->setPosition(cap->getPosition() + hop);
+    player->SetPosition(player->GetPosition() + hop);
+}
+
+void RoomProc012::tickStatePlaySubInitShotCap() {
+    app->PlayEffectAsync("se13", false);
+    const eng::Vec2 up(0, 270);
+    cap->runAction(eng::MoveBy::create(0.3f, up));
+    player->AddActionMove(CharInfoPlayer::kFront, 0.3f, player->GetPosition() + up);
+    player->StartAction();
+    liquid->runAction(eng::ScaleTo::create(2.0f, 2.0f, 0.3f));
+    sprayTime = 2.4f;
+    subState = kSubShotCap;
+}
+
+void RoomProc012::tickStatePlaySubShotCap(float dt) {
+    tickCarbonationInfo(dt, false);
+    if (sprayTime > 0) {
+        sprayTime -= dt;
+        if (liveDrops < kMaxDrops) AddShower();
+        return;
+    }
+    if (doorOpened != 0) state = StateInitMoveToDoor;
+}
+
+void RoomProc012::AddShower() {
+    ++liveDrops;
+    SpriteUnRetina* drop = AddSprite(kDrop, kSprayStartUI, 15);
+    drop->setOpacity(0);
+    const int a = RandomBelow(5);
+    const int s = RandomBelow(2);
+    const int c = RandomBelow(64);
+    const int w = RandomBelow(10);
+    const float distance = static_cast<float>((a + 2) * 7) * (s == 1 ? -1.0f : 1.0f);
+    const int h = 2 * (c + 16);
+    const float jumpTime = static_cast<float>(h / 4 + 1) * 0.05f;
+    drop->runAction(eng::Sequence::create({
+        eng::DelayTime::create(static_cast<float>(w) * 0.05f),
+        eng::FadeTo::create(0, 255),
+        eng::Spawn::create({
+            eng::JumpBy::create(jumpTime, eng::Vec2(distance, 0), 1.5f * static_cast<float>(h), 1),
+            eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.8f * jumpTime, 0)}),
+        }),
+        eng::CallFunc::create([this] { ShowerMoveEnd(); }),
+        eng::RemoveSelf::create(true),
+    }));
+}
+
+void RoomProc012::ShowerMoveEnd() {
+    --liveDrops;
+}
+
+void RoomProc012::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc012::tickStateInitMoveToDoor() {
+    const eng::Vec2 d = ToUI(door->getPosition());
+    const eng::Vec2 p = ToUI(player->GetPosition());
+    player->AddActionMove(CharInfoPlayer::kFront, 0, UI(d.x, p.y));
+    player->AddActionMove(CharInfoPlayer::kFront, 0.3f, UI(d.x, d.y + 2));
+    player->AddActionPlayEffect("se12");
+    player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UI(d.x, d.y - 6));
+    player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UI(d.x, d.y + 2));
+    player->AddActionPlayEffect("se12");
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc012::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

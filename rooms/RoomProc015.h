@@ -1,0 +1,46 @@
+#pragma once
+// Room 15: the door hangs upside down from the ceiling above a heavy block. Turning the phone over
+// makes everything fall up: break the block first (ten touches), open the door, then turn the phone.
+#include "play/RoomProcBase.h"
+
+class RoomProc015 : public RoomProcBase {
+public:
+    explicit RoomProc015(eng::Node* parent);
+    void tick(float dt) override;
+    void didAccelerate(const eng::Acceleration& sample) override;
+
+protected:
+    void Init() override;
+    void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
+
+private:
+    enum SubState {
+        kSubIdle = 0,
+        kSubInitDrop = 1,
+        kSubDropping = 2,
+        kSubInitFadeout = 3,
+        kSubFadingOut = 4,
+        kSubWaitOpenDoor = 5,
+    };
+
+    void BlockShake();
+    void BlockShakeEnd();
+    void DropEnd();
+    void FadeoutEnd();
+    void AddDebris();
+    void PlaceRoom();
+    void tickStatePlay(float dt);
+    void tickStatePlaySubIdle(float dt);
+    void tickStatePlaySubInitDrop();
+    void tickStatePlaySubInitFadeout();
+    void tickStatePlaySubWaitOpenDoor();
+    void tickStateInitMoveToDoor();
+    void tickStateMoveToDoor();
+
+    eng::RefPtr<SpriteUnRetina> block; // null once broken
+    eng::RefPtr<SpriteUnRetina> ceilingLedge;
+    int subState = kSubIdle;
+    int blockHitsLeft = 10;
+    int tilt = -1; // 2 upside down, 0 upright, -1 in between
+    int doorOpened = 0;
+};

@@ -1,0 +1,116 @@
+#include "rooms/RoomProc016.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kPlayerFront(40, 8, 15, 16);
+constexpr float kRoomW = 288, kRoomH = 368;
+constexpr float kMaxSpeed = 16;
+constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
+// Where the player shows through each of the eight wrapped neighbours (y up).
+const eng::Vec2 kCopyOffsets[8] = {{-kRoomW, 0},      {0, -kRoomH},       {kRoomW, 0},
+                                   {0, kRoomH},       {-kRoomW, -kRoomH}, {kRoomW, -kRoomH},
+                                   {-kRoomW, kRoomH}, {kRoomW, kRoomH}};
+} // namespace
+
+RoomProc016::RoomProc016(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc016::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 632, 144, 184}, {160, 232});
+    door->setPosition(UI(64, 92));
+    player->SetPosition(UI(160, 232));
+    for (auto& copy : copies) copy = AddSprite(kPlayerFront, {160, 232}, 500);
+    PlaceCopies();
+    state = StatePlay;
+}
+
+void RoomProc016::AddTilt(eng::Vec2& v, double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    v.x = std::clamp(v.x + static_cast<float>(x * 0.125), -kMaxSpeed, kMaxSpeed);
+    v.y = std::clamp(v.y + static_cast<float>(y * 0.125), -kMaxSpeed, kMaxSpeed);
+}
+
+eng::Vec2 RoomProc016::WrapAndPush(eng::Vec2 p, eng::Vec2& v, bool doorClosed, const eng::Vec2& door) {
+    if (p.x < 16) p.x += kRoomW;
+    if (p.x >= 304) p.x -= kRoomW;
+    if (p.y < 48) p.y += kRoomH;
+    if (p.y >= 416) p.y -= kRoomH;
+    if (!doorClosed) return p;
+    const float ddx = door.x - p.x, ddy = door.y - p.y;
+    if (std::fabs(ddx) >= 27 || std::fabs(ddy) >= 36) return p;
+    if (std::fabs(ddx) > std::fabs(ddy)) {
+        p.x = ddx < 0 ? door.x + 27 : door.x - 27;
+        v.x = 0;
+    } else {
+        p.y = ddy < 0 ? door.y + 36 : door.y - 36;
+        v.y = 0;
+    }
+    return p;
+}
+
+void RoomProc016::didAccelerate(const eng::Acceleration& sample) {
+    AddTilt(velocity, sample.x, sample.y);
+}
+
+void RoomProc016::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty() || doorOpened != 0) return;
+    if (!IsHit(door, touches.front()->getLocation(), kDoorTolerance)) return;
+    doorOpened = 1;
+    app->PlayEffectAsync("se01", false);
+    door->setTextureRect(kDoorOpen);
+}
+
+void RoomProc016::PlaceCopies() {
+    const eng::Vec2 at = player->GetPosition();
+    for (int i = 0; i < 8; ++i) copies[i]->setPosition(at + kCopyOffsets[i]);
+}
+
+void RoomProc016::tickStatePlay() {
+    const eng::Vec2 doorUI = ToUI(door->getPosition());
+    const eng::Vec2 moved = ToUI(player->GetPosition() + velocity);
+    const eng::Vec2 ui = WrapAndPush(moved, velocity, doorOpened == 0, doorUI);
+    player->SetPosition(UI(ui));
+    PlaceCopies();
+    if (doorOpened == 0) return;
+    if (std::hypot(doorUI.x - ui.x, doorUI.y - ui.y) < 16) state = StateInitMoveToDoor;
+}
+
+void RoomProc016::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay();
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc016::tickStateInitMoveToDoor() {
+    const eng::Vec2 d = ToUI(door->getPosition());
+    const eng::Vec2 p = ToUI(player->GetPosition());
+    player->AddActionMove(CharInfoPlayer::kFront, std::fabs(d.x - p.x) * kSecondsPerPoint, UI(d.x, d.y + 2));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc016::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}
