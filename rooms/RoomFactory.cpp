@@ -15,6 +15,11 @@
 #include "rooms/RoomProc017.h"
 #include "rooms/RoomProc023.h"
 #include "rooms/RoomProc024.h"
+#include "rooms/RoomProc006.h"
+#include "rooms/RoomProc008.h"
+#include "rooms/RoomProc018.h"
+#include "rooms/RoomProc020.h"
+#include "rooms/RoomProc021.h"
 
 namespace {
 template <class Room> RoomProcBase* Make(eng::Node* parent) {
@@ -29,9 +34,9 @@ const Maker kRooms[26] = {
     Make<RoomProc003>, // room 3
     Make<RoomProc004>, // room 4
     Make<RoomProc005>, // room 5
-    nullptr,           // room 6
+    Make<RoomProc006>, // room 6
     Make<RoomProc007>, // room 7
-    nullptr,           // room 8
+    Make<RoomProc008>, // room 8
     Make<RoomProc009>, // room 9
     Make<RoomProc010>, // room 10
     nullptr,           // room 11
@@ -41,10 +46,10 @@ const Maker kRooms[26] = {
     Make<RoomProc015>, // room 15
     Make<RoomProc016>, // room 16
     Make<RoomProc017>, // room 17
-    nullptr,           // room 18
+    Make<RoomProc018>, // room 18
     nullptr,           // room 19
-    nullptr,           // room 20
-    nullptr,           // room 21
+    Make<RoomProc020>, // room 20
+    Make<RoomProc021>, // room 21
     nullptr,           // room 22
     Make<RoomProc023>, // room 23
     Make<RoomProc024>, // room 24

@@ -1,0 +1,221 @@
+#include "rooms/RoomProc006.h"
+
+#include "engine/action/Action.h"
+#include <cmath>
+
+namespace {
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kHoldArea(96, 144, 64, 64); // UI, around the top of the stream
+constexpr float kHoldToStop = 3;
+constexpr float kNarrowFrom = 1;
+constexpr float kSecondsPerPoint = 0.009375f;
+
+bool InHoldArea(const eng::Vec2& ui) {
+    return ui.x >= kHoldArea.origin.x && ui.x <= kHoldArea.origin.x + kHoldArea.size.width &&
+           ui.y >= kHoldArea.origin.y && ui.y <= kHoldArea.origin.y + kHoldArea.size.height;
+}
+} // namespace
+
+void AnimeInfo::tick(float dt) {
+    timeLeft -= dt;
+    if (timeLeft > 0) return;
+    timeLeft = period;
+    frame = (frame + 1) % static_cast<int>(frames.size());
+    sprite->setTextureRect(frames[frame]);
+}
+
+RoomProc006::RoomProc006(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProc006::~RoomProc006() {
+    StopWaterSound();
+    animations.clear();
+    app->SetEffectsVolume(savedVolume);
+}
+
+void RoomProc006::Init() {
+    RoomProcBase::Init();
+    savedVolume = app->GetEffectsVolume();
+    AddSprite({464, 248, 144, 184}, {160, 232});
+
+    swimmer = AddSprite({476, 12, 8, 8}, {240, 96});
+    swimmer->runAction(eng::RepeatForever::create(eng::Sequence::create({
+        eng::EaseOut::create(eng::MoveBy::create(4, eng::Vec2(-160, 0)), 1.3f),
+        eng::CallFuncN::create([this](eng::Node* n) { FlipChange(n); }),
+        eng::EaseOut::create(eng::MoveBy::create(4, eng::Vec2(160, 0)), 1.3f),
+        eng::CallFuncN::create([this](eng::Node* n) { FlipChange(n); }),
+    })));
+
+    const std::vector<eng::Rect> streamFrames = {{322, 91, 12, 93}, {338, 91, 12, 93}};
+    stream = AddSprite(streamFrames[0], {160 - 32, 259});
+    animations.emplace_back(new AnimeInfo(stream, streamFrames, 0.1f));
+    animations.back()->release();
+
+    pool = AddSprite({361, 88, 78, 15}, {160, 382});
+    pool->setAnchorPoint({0.5f, 0});
+    pool->setPosition(UI(160, 382));
+
+    const std::vector<eng::Rect> drainFrames = {{362, 112, 12, 17}, {378, 112, 12, 17}};
+    drain = AddSprite(drainFrames[0], {192, 399});
+    animations.emplace_back(new AnimeInfo(drain, drainFrames, 0.1f));
+    animations.back()->release();
+
+    door->setPosition(UI(272, 334));
+    player->SetPosition(UI(47, 336));
+    startDelay = 0.25f;
+    state = StatePlay;
+}
+
+void RoomProc006::FlipChange(eng::Node* node) {
+    auto* sprite = static_cast<eng::Sprite*>(node);
+    sprite->setFlipX(!sprite->isFlipX());
+}
+
+void RoomProc006::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    eng::Touch* t = touches.front();
+    if (InHoldArea(t->getLocationInView()) && waterState < WaterStopped && !holding) {
+        holding = true;
+        waterState = WaterHeld;
+    }
+    if (doorOpened == 0 && IsHit(door, t->getLocation(), kDoorTolerance)) {
+        doorOpened = 1;
+        app->PlayEffectAsync("se01", false);
+        door->setTextureRect(kDoorOpen);
+        CheckClear();
+    }
+}
+
+void RoomProc006::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    for (eng::Touch* t : touches)
+        if (!InHoldArea(t->getLocationInView())) holding = false;
+}
+
+void RoomProc006::TouchesEndedStatePlay(const eng::TouchSet&) {
+    holding = false;
+}
+
+void RoomProc006::StopWaterSound() {
+    if (waterSound < 0) return;
+    app->StopEffect(static_cast<unsigned>(waterSound));
+    waterSound = -1;
+}
+
+void RoomProc006::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+    tickAnime(dt);
+}
+
+void RoomProc006::tickStatePlay(float dt) {
+    if (startDelay > 0) {
+        startDelay -= dt;
+        if (startDelay < 0 && waterState < WaterStopped) {
+            app->SetEffectsVolume(0);
+            waterSound = static_cast<int>(app->PlayEffect("se14", true));
+            fadeIn = 0.5f;
+        }
+    }
+    if (fadeIn > 0) {
+        fadeIn = std::max(fadeIn - dt, 0.0f);
+        app->SetEffectsVolume(savedVolume * (1 - 2 * fadeIn));
+    }
+    if (waterState == WaterHeld)
+        tickStatePlaySubWaitStopWater(dt);
+    else if (waterState == WaterStopped)
+        tickStatePlaySubInitStopWater2();
+}
+
+void RoomProc006::ApplyNarrowing(float t) {
+    const float a = (t - kNarrowFrom) / 2;
+    stream->setScaleX(2 - 2 * a);
+    app->SetEffectsVolume(savedVolume * (1 - a));
+}
+
+void RoomProc006::tickStatePlaySubWaitStopWater(float dt) {
+    float& t = clearDelay; // the hold timer
+    if (holding) {
+        t += dt;
+        if (t >= kHoldToStop) {
+            StopWaterSound();
+            fadeIn = 0;
+            app->SetEffectsVolume(savedVolume);
+            stream->setScaleX(0);
+            waterState = WaterStopped;
+            return;
+        }
+        if (t >= kNarrowFrom) ApplyNarrowing(t);
+        return;
+    }
+    t -= dt;
+    if (t < 0) {
+        t = 0;
+        waterState = WaterRunning;
+        return;
+    }
+    if (t >= kNarrowFrom) ApplyNarrowing(t);
+}
+
+void RoomProc006::tickStatePlaySubInitStopWater2() {
+    pool->runAction(eng::Sequence::create({
+        eng::DelayTime::create(0.5f),
+        eng::ScaleTo::create(2, 2, 0),
+    }));
+    drain->runAction(eng::Sequence::create({
+        eng::DelayTime::create(2.5f),
+        eng::ScaleTo::create(2, 0, 2),
+        eng::CallFunc::create([this] { InitStopWater2End(); }),
+    }));
+    waterState = WaterDraining;
+}
+
+void RoomProc006::InitStopWater2End() {
+    waterState = WaterDrained;
+    CheckClear();
+}
+
+void RoomProc006::CheckClear() {
+    if (waterState == WaterDrained && doorOpened) state = StateInitMoveToDoor;
+}
+
+void RoomProc006::tickAnime(float dt) {
+    for (auto& a : animations) a->tick(dt);
+}
+
+void RoomProc006::tickStateInitMoveToDoor() {
+    const eng::Vec2 p = ToUI(player->GetPosition());
+    const float doorX = ToUI(door->getPosition()).x;
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kRight, (70 - p.x) * kSecondsPerPoint, UI(70, 336));
+    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UI(98, 367));
+    player->AddActionMove(CharInfoPlayer::kRight, 112 * kSecondsPerPoint, UI(210, 367));
+    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UI(249, 336));
+    player->AddActionMove(CharInfoPlayer::kRight, (doorX - 249) * kSecondsPerPoint, UI(doorX, 336));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc006::tickStateMoveToDoor() {
+    if (!player->IsEndAction()) return;
+    swimmer->stopAllActions();
+    tickStateMoveToDoorCommon();
+}

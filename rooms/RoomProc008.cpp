@@ -1,0 +1,229 @@
+#include "rooms/RoomProc008.h"
+
+#include "engine/core/Director.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const eng::Rect kButtonUp(848, 8, 32, 32);
+const eng::Rect kButtonPressed(848, 48, 32, 32);
+// 8 points wider on each side, 8 points lower and 16 points higher.
+const eng::Rect kButtonTolerance(-8, -8, 16, 24);
+constexpr int kPanels = 4;
+constexpr int kStartTurns[3][kPanels] = {{2, 2, 3, 3}, {3, 3, 2, 2}, {1, 2, 2, 1}};
+constexpr float kFallHeight = 240;
+
+int RandomBelow(int n) {
+    return static_cast<int>(std::floor(static_cast<double>(lrand48()) * (1.0 / 2147483648.0) * n));
+}
+eng::Vec2 UIToGL(const eng::Vec2& ui) {
+    return eng::Director::instance().convertToGL(ui);
+}
+} // namespace
+
+RoomProc008SnowInfo* RoomProc008SnowInfo::create(eng::SpriteBatchNode* batch, int kind) {
+    auto* flake = new RoomProc008SnowInfo();
+    flake->Init(batch, kind);
+    return eng::autoreleased(flake);
+}
+
+void RoomProc008SnowInfo::Init(eng::SpriteBatchNode* batch_, int kind_) {
+    batch = batch_;
+    kind = kind_;
+    start = eng::Vec2(static_cast<float>(16 + RandomBelow(288)), 48);
+    end = eng::Vec2(start.x, start.y + kFallHeight);
+    sprite = SpriteUnRetina::createWithTexture(batch->getTexture(),
+                                               {267, static_cast<float>(43 - 8 * kind), 2, 2});
+    sprite->setScale(2);
+    sprite->setPosition(UIToGL(start));
+    sprite->setVisible(false);
+    batch->addChild(sprite, 20 + 100 * kind);
+    duration = (150 - 50 * kind) * 0.05f;
+    wait = 2 * RandomBelow(40) * 0.05f;
+}
+
+RoomProc008SnowInfo::~RoomProc008SnowInfo() {
+    if (sprite) sprite->removeFromParentAndCleanup(true);
+}
+
+void RoomProc008SnowInfo::tick(float dt) {
+    if (state == StateWaitShow)
+        tickStateWaitShow(dt);
+    else if (state == StateMove)
+        tickStateMove(dt);
+}
+
+void RoomProc008SnowInfo::tickStateWaitShow(float dt) {
+    wait -= dt;
+    if (wait > 0) return;
+    sprite->setVisible(true);
+    state = StateMove;
+}
+
+void RoomProc008SnowInfo::tickStateMove(float dt) {
+    const float x = start.x + 8 * std::sin(2 * elapsed);
+    elapsed += dt;
+    const float y = start.y + (end.y - start.y) * elapsed / duration;
+    sprite->setPosition(UIToGL({x, y}));
+    if (elapsed / duration >= 1) {
+        sprite->setVisible(false);
+        state = StateFinished;
+    }
+}
+
+RoomProc008::RoomProc008(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProc008::~RoomProc008() {
+    panels.clear();
+    flakes.clear();
+}
+
+float RoomProc008::AdvanceHoldTime(float t, float dt) {
+    return std::min(t + dt, kFullHold);
+}
+
+float RoomProc008::DriftScaleY(float t) {
+    return 2 * t / kFullHold;
+}
+
+void RoomProc008::Init() {
+    RoomProcBase::Init();
+    AddSprite({768, 248, 144, 184}, {160, 232});
+    for (float x : {8.0f, 312.0f}) {
+        SpriteUnRetina* cover = AddSprite({64, 40, 1, 1}, {x, 232}, 1000);
+        cover->setScaleX(16);
+        cover->setScaleY(368);
+    }
+
+    const int set = RandomBelow(3);
+    for (int i = 0; i < kPanels; ++i) {
+        const float ax = static_cast<float>(216 + 24 * (i % 2));
+        const float ay = static_cast<float>(32 + 24 * (i / 2));
+        SpriteUnRetina* s = AddSprite({ax, ay, 16, 16}, {144.0f + 32 * (i % 2), 352.0f + 32 * (i / 2)});
+        const int turn = kStartTurns[set][i];
+        s->setRotation(turn * 90.0f);
+        panels.emplace_back(new PanelInfo(turn, s));
+        panels.back()->release();
+    }
+
+    for (int i = 0; i < kFlakesCalm; ++i) AddFlake();
+
+    drift = AddSprite({320, 200, 144, 24}, {160, 290}, 450);
+    drift->setAnchorPoint({0.5f, 0});
+    drift->setPosition(UI(160, 290));
+    drift->setScaleX(2);
+    drift->setScaleY(0);
+
+    // The doorway stands open from the start and takes the door's place.
+    door->removeFromParentAndCleanup(true);
+    door = AddSprite({56, 28, 16, 20}, {64, 270}, 450);
+    player->SetPosition(UI(255, 272));
+    state = StatePlay;
+    subState = SubSetPanel;
+
+    // Open with the snow already spread over the room.
+    for (int i = 0; i < 300; ++i) tickSnowInfo(1.0f / 30);
+}
+
+void RoomProc008::AddFlake() {
+    flakes.emplace_back(RoomProc008SnowInfo::create(batch, RandomBelow(2)));
+}
+
+void RoomProc008::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    const eng::Vec2 p = touches.front()->getLocation();
+    if (subState == SubSetPanel)
+        TouchesBeganStatePlayStateSubSetPanel(p);
+    else if (subState == SubWaitSnow)
+        TouchesBeganStatePlayStateSubWaitSnow(p);
+}
+
+void RoomProc008::TouchesBeganStatePlayStateSubSetPanel(const eng::Vec2& p) {
+    for (auto& panel : panels) {
+        if (!app->GetSpriteRect(panel->sprite, false).containsPoint(p)) continue;
+        app->PlayEffectAsync("se07", false);
+        panel->turn = (panel->turn + 1) % 4;
+        panel->sprite->setRotation(panel->turn * 90.0f);
+    }
+    if (std::all_of(panels.begin(), panels.end(), [](const auto& panel) { return panel->turn == 0; }))
+        subState = SubMakePanelButton;
+}
+
+void RoomProc008::TouchesBeganStatePlayStateSubWaitSnow(const eng::Vec2& p) {
+    if (!IsHit(button, p, kButtonTolerance)) return;
+    app->PlayEffectAsync("se11", false);
+    button->setTextureRect(kButtonPressed);
+    holding = true;
+}
+
+void RoomProc008::TouchesEndedStatePlay(const eng::TouchSet&) {
+    if (subState == SubWaitSnow) TouchesEndedStatePlayStateSubWaitSnow();
+}
+
+void RoomProc008::TouchesEndedStatePlayStateSubWaitSnow() {
+    holding = false;
+    button->setTextureRect(kButtonUp);
+}
+
+void RoomProc008::tick(float dt) {
+    switch (state) {
+    case StatePlay:
+        tickStatePlay();
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+    tickSnowInfo(dt);
+}
+
+void RoomProc008::tickStatePlay() {
+    if (subState == SubMakePanelButton) tickStatePlaySubMakePanelButton();
+    // A finger lifted while the in-game layer passed no touches on never reached TouchesEnded.
+    if (holding && eng::Director::instance().liveTouchCount() == 0) TouchesEndedStatePlayStateSubWaitSnow();
+}
+
+void RoomProc008::tickStatePlaySubMakePanelButton() {
+    panels.clear(); // their sprites stay, hidden under the button
+    button = AddSprite(kButtonUp, {160, 368});
+    subState = SubWaitSnow;
+}
+
+void RoomProc008::tickSnowInfo(float dt) {
+    if (holding) {
+        holdTime = AdvanceHoldTime(holdTime, dt);
+        drift->setScaleY(DriftScaleY(holdTime));
+        if (IsDriftComplete(holdTime)) {
+            holding = false;
+            button->setTextureRect(kButtonUp);
+            state = StateInitMoveToDoor;
+        }
+    }
+    const float step = holding ? dt * 5 : dt;
+    for (size_t i = flakes.size(); i-- > 0;) {
+        flakes[i]->tick(step);
+        if (flakes[i]->IsWaitDelete()) flakes.erase(flakes.begin() + static_cast<long>(i));
+    }
+    if (static_cast<int>(flakes.size()) < (holding ? kFlakesHeavy : kFlakesCalm)) AddFlake();
+}
+
+void RoomProc008::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kLeft);
+}
+
+void RoomProc008::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

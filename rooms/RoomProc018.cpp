@@ -1,0 +1,257 @@
+#include "rooms/RoomProc018.h"
+
+#include "engine/action/Action.h"
+#include <cmath>
+
+namespace {
+const eng::Rect kSlotPlain(96, 56, 18, 18);
+const eng::Rect kSlotSelected(72, 64, 18, 18);
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kKeyTolerance(-8, -8, 16, 16);
+const eng::Vec2 kSlotUI(160, 384);
+constexpr float kSecondsPerPoint = 0.009375f;
+constexpr int kShakesPerDrop = 5;
+
+bool InBox(const eng::Vec2& p, float x0, float x1, float y0, float y1) {
+    return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+}
+// The two sides of the trunk's foot that a felling swipe must join.
+bool InLeftBox(const eng::Vec2& ui) {
+    return InBox(ui, 82, 154, 288, 354);
+}
+bool InRightBox(const eng::Vec2& ui) {
+    return InBox(ui, 166, 238, 288, 354);
+}
+} // namespace
+
+RoomProc018::RoomProc018(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+void RoomProc018::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 248, 144, 184}, {160, 232});
+    stump = AddSprite({962, 216, 12, 8}, {160, 344});
+    stump->setVisible(false);
+    slot = AddSprite(kSlotPlain, kSlotUI, 10);
+    key = AddSprite({176, 32, 7, 11}, {111, 265}, 10);
+    key->setVisible(false);
+    felledTree = AddSprite({928, 112, 80, 96}, {160, 331.2f}, 10);
+    felledTree->setAnchorPoint({0.5f, 0.05f});
+    felledTree->setVisible(false);
+    crown = AddSprite({456, 120, 80, 75}, {160, 219}, 100);
+    trunk = AddSprite({545, 120, 14, 45}, {160, 348});
+    trunk->setAnchorPoint({0.5f, 0.15f});
+    AddSprite({472, 200, 144, 32}, {160, 384});
+    door->setPosition(UI(208, 257));
+    door->setVisible(false);
+    player->SetPosition(UI(47, 336));
+    state = StatePlay;
+}
+
+void RoomProc018::UpdateSelectItem(bool selected) {
+    slot->setTextureRect(selected ? kSlotSelected : kSlotPlain);
+}
+
+void RoomProc018::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    TouchesBeganStatePlaySubIdle(touches.front()->getLocation());
+}
+
+void RoomProc018::TouchesBeganStatePlaySubIdle(const eng::Vec2& p) {
+    if (doorState == 1 && IsHit(door, p, kDoorTolerance)) {
+        if (keyState == 2 && itemSelected) {
+            keyState = 3;
+            app->PlayEffectAsync("se01", false);
+            door->setTextureRect(kDoorOpen);
+            doorState = 2;
+            key->setVisible(false);
+            itemSelected = false;
+            UpdateSelectItem(false);
+        } else {
+            PlayDoorSound();
+        }
+        return;
+    }
+    if (keyState == 1 && IsHit(key, p, kKeyTolerance)) {
+        keyState = 2;
+        app->PlayEffectAsync("se08", false);
+        key->setPosition(UI(kSlotUI));
+        return;
+    }
+    if (IsHit(slot, p) && (itemSelected || keyState == 2)) {
+        app->PlayEffectAsync("se11", false);
+        itemSelected = !itemSelected;
+    }
+    UpdateSelectItem(itemSelected);
+    if (subState == SubIdle) {
+        if ((doorState == 0 || keyState == 0) && IsHit(crown, p)) subState = SubInitShake;
+        swipeStart = eng::Vec2(0, 0);
+    }
+}
+
+void RoomProc018::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty() || subState != SubIdle) return;
+    TouchesMovedStatePlaySubIdle(touches.front()->getLocationInView());
+}
+
+void RoomProc018::TouchesMovedStatePlaySubIdle(const eng::Vec2& ui) {
+    if (doorState < 1 || keyState < 1 || treeFelled != 0) return;
+    if (swipeStart.x == 0 && swipeStart.y == 0) {
+        swipeStart = ui;
+        return;
+    }
+    if ((InLeftBox(swipeStart) && InRightBox(ui)) || (InRightBox(swipeStart) && InLeftBox(ui)))
+        subState = SubInitDropTree;
+}
+
+void RoomProc018::TouchesEndedStatePlay(const eng::TouchSet&) {}
+
+void RoomProc018::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StatePlay:
+        tickStatePlay();
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc018::tickStatePlay() {
+    switch (subState) {
+    case SubIdle:
+        tickStatePlaySubIdle();
+        break;
+    case SubInitShake:
+        tickStatePlaySubInitShake();
+        break;
+    case SubInitDropDoor:
+        tickStatePlaySubInitDropDoor();
+        break;
+    case SubInitDropKey:
+        tickStatePlaySubInitDropKey();
+        break;
+    case SubInitDropTree:
+        tickStatePlaySubInitDropTree();
+        break;
+    default:
+        break;
+    }
+}
+
+void RoomProc018::tickStatePlaySubIdle() {
+    if (IsEnableClear()) state = StateInitMoveToDoor;
+}
+
+void RoomProc018::tickStatePlaySubInitShake() {
+    app->PlayEffectAsync("se18", false);
+    const eng::Vec2 p = crown->getPosition();
+    crown->runAction(eng::Sequence::create({
+        eng::MoveTo::create(0.15f, eng::Vec2(p.x - 8, p.y)),
+        eng::MoveTo::create(0.15f, eng::Vec2(p.x + 8, p.y)),
+        eng::MoveTo::create(0.15f, p),
+    }));
+    trunk->runAction(eng::Sequence::create({
+        eng::RotateTo::create(0.15f, -3),
+        eng::RotateTo::create(0.15f, 3),
+        eng::RotateTo::create(0.15f, 0),
+        eng::CallFunc::create([this] { InitShakeEnd(); }),
+    }));
+    subState = SubShake;
+}
+
+void RoomProc018::InitShakeEnd() {
+    subState = SubIdle;
+    if (++shakes < kShakesPerDrop) return;
+    shakes = 0;
+    if (doorState == 0)
+        subState = SubInitDropDoor;
+    else if (keyState == 0)
+        subState = SubInitDropKey;
+}
+
+void RoomProc018::DropSprite(eng::Node* sprite, void (RoomProc018::*end)()) {
+    sprite->setVisible(true);
+    const eng::Vec2 p = sprite->getPosition();
+    // UI points grow downwards, engine points upwards.
+    sprite->runAction(eng::Sequence::create({
+        eng::MoveTo::create(0.15f, eng::Vec2(p.x, p.y - 77)),
+        eng::CallFunc::create([this] { app->PlayEffectAsync("se12", false); }),
+        eng::MoveTo::create(0.025f, eng::Vec2(p.x, p.y - 75)),
+        eng::MoveTo::create(0.025f, eng::Vec2(p.x, p.y - 77)),
+        eng::CallFunc::create([this, end] { (this->*end)(); }),
+    }));
+}
+
+void RoomProc018::tickStatePlaySubInitDropDoor() {
+    DropSprite(door, &RoomProc018::InitDropDoorEnd);
+    subState = SubDropDoor;
+}
+
+void RoomProc018::InitDropDoorEnd() {
+    doorState = 1;
+    subState = SubIdle;
+}
+
+void RoomProc018::tickStatePlaySubInitDropKey() {
+    DropSprite(key, &RoomProc018::InitDropKeyEnd);
+    subState = SubDropKey;
+}
+
+void RoomProc018::InitDropKeyEnd() {
+    keyState = 1;
+    subState = SubIdle;
+}
+
+void RoomProc018::tickStatePlaySubInitDropTree() {
+    crown->setVisible(false);
+    trunk->setVisible(false);
+    felledTree->setVisible(true);
+    stump->setVisible(true);
+    app->PlayEffectAsync("se17", false);
+    const eng::Vec2 p = felledTree->getPosition();
+    felledTree->setPosition(eng::Vec2(p.x + 26, p.y));
+    felledTree->setRotation(15);
+    felledTree->runAction(eng::Sequence::create({
+        eng::EaseIn::create(eng::MoveBy::create(1.5f, eng::Vec2(0, -288)), 2),
+        eng::CallFunc::create([this] { InitDropTreeEnd(); }),
+    }));
+    subState = SubDropTree;
+}
+
+void RoomProc018::InitDropTreeEnd() {
+    treeFelled = 1;
+    subState = SubIdle;
+}
+
+void RoomProc018::tickStateInitMoveToDoor() {
+    const eng::Vec2 p = player->GetPosition();
+    const eng::Vec2 d = door->getPosition();
+    const float y = d.y - 2; // two points below the door's centre on screen
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(UI(142, 0).x - p.x) * kSecondsPerPoint,
+                          eng::Vec2(UI(142, 0).x, y));
+    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, eng::Vec2(UI(178, 0).x, y));
+    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(d.x - UI(178, 0).x) * kSecondsPerPoint,
+                          eng::Vec2(d.x, y));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc018::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

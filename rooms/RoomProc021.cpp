@@ -1,0 +1,190 @@
+#include "rooms/RoomProc021.h"
+
+#include "engine/core/Director.h"
+#include "engine/scene/Scene.h"
+#include <cmath>
+
+namespace {
+const eng::Rect kButtonUp(616, 64, 16, 16);
+const eng::Rect kButtonPressed(616, 88, 16, 16);
+const eng::Rect kButtonTolerance(-16, -16, 32, 32);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+constexpr float kSecondsPerPoint = 0.009375f;
+} // namespace
+
+bool Room021ButtonTimers::IsAnyHeld() const {
+    for (bool h : held)
+        if (h) return true;
+    return false;
+}
+
+void Room021ButtonTimers::Press(int i) {
+    held[i] = true;
+    timers[i] = kGrace;
+}
+
+int Room021ButtonTimers::PressedCount() const {
+    int n = 0;
+    for (int i = 0; i < kCount; ++i)
+        if (IsPressed(i)) ++n;
+    return n;
+}
+
+unsigned Room021ButtonTimers::Tick(float dt) {
+    unsigned cameUp = 0;
+    for (int i = 0; i < kCount; ++i) {
+        if (held[i] || timers[i] <= 0) continue;
+        timers[i] -= dt;
+        if (timers[i] <= 0) {
+            timers[i] = 0;
+            cameUp |= 1u << i;
+        }
+    }
+    return cameUp;
+}
+
+RoomProc021::RoomProc021(eng::Node* parent) : RoomProcBase(parent) {
+    hitMargin = eng::Rect(-16, -16, 32, 32);
+    // The buttons are held with several fingers at once, so the in-game layer must pass every finger.
+    auto* layer = dynamic_cast<eng::Layer*>(parent);
+    if (layer && !layer->isMultiTouchEnabled()) {
+        layer->setMultiTouchEnabled(true);
+        multiTouchLayer = layer;
+    }
+    Init();
+}
+
+RoomProc021::~RoomProc021() {
+    if (multiTouchLayer) multiTouchLayer->setMultiTouchEnabled(false);
+}
+
+void RoomProc021::Init() {
+    RoomProcBase::Init();
+    AddSprite({8, 248, 144, 184}, {160, 232});
+    AddSprite({920, 248, 64, 136}, {80, 184});
+    AddSprite({920, 248, 64, 136}, {240, 184})->setFlipX(true);
+    for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
+        buttonSprites[i] = AddSprite(kButtonUp, {i % 2 == 0 ? 48.0f : 272.0f, i < 2 ? 80.0f : 304.0f});
+    AddSprite({649, 8, 14, 71}, {160, 281});
+    door->setPosition(UI(160, 190));
+    player->SetPosition(UI(95, 336));
+    state = StatePlay;
+}
+
+void RoomProc021::PressButton(int i, eng::Touch* touch) {
+    buttonSprites[i]->setTextureRect(kButtonPressed);
+    holders[i] = touch;
+    buttons.Press(i);
+    app->PlayEffectAsync("se10", false);
+}
+
+void RoomProc021::LetGo(int i) {
+    holders[i] = nullptr;
+    buttons.LetGo(i);
+}
+
+void RoomProc021::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches) {
+        const eng::Vec2 p = touch->getLocation();
+        for (int i = 0; i < Room021ButtonTimers::kCount; ++i) {
+            if (!holders[i] && buttons.CanPress(i) && IsHit(buttonSprites[i], p, kButtonTolerance)) {
+                PressButton(i, touch);
+                break;
+            }
+        }
+        if (doorState == 0 && IsHit(door, p, kDoorTolerance)) {
+            if (buttons.PressedCount() == Room021ButtonTimers::kCount)
+                doorState = 1;
+            else
+                PlayDoorSound();
+        }
+        if (doorState == 1) {
+            doorState = 2;
+            app->PlayEffectAsync("se01", false);
+            door->setTextureRect(kDoorOpen);
+            state = StateInitMoveToDoor;
+            return;
+        }
+    }
+}
+
+void RoomProc021::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches) {
+        const eng::Vec2 p = touch->getLocation();
+        // Every button this finger slid off lets go first, so none is left held by a finger that has
+        // moved on to another button.
+        for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
+            if (holders[i].get() == touch && !IsHit(buttonSprites[i], p, kButtonTolerance)) LetGo(i);
+        for (int i = 0; i < Room021ButtonTimers::kCount; ++i) {
+            if (!holders[i] && buttons.CanPress(i) && IsHit(buttonSprites[i], p, kButtonTolerance)) {
+                PressButton(i, touch);
+                break;
+            }
+        }
+    }
+}
+
+void RoomProc021::TouchesEndedStatePlay(const eng::TouchSet&) {
+    // Handled for every state in TouchesEnded.
+}
+
+void RoomProc021::TouchesEnded(const eng::TouchSet& touches) {
+    for (eng::Touch* touch : touches)
+        for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
+            if (holders[i].get() == touch) LetGo(i);
+    RoomProcBase::TouchesEnded(touches);
+}
+
+void RoomProc021::LetGoDeadFingers() {
+    // Fingers lifted while the in-game layer was not passing touches on never reach TouchesEnded.
+    if (eng::Director::instance().liveTouchCount() > 0) return;
+    for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
+        if (holders[i]) LetGo(i);
+}
+
+void RoomProc021::tick(float dt) {
+    RoomProcBase::tick(dt);
+    LetGoDeadFingers();
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc021::tickStatePlay(float dt) {
+    const unsigned cameUp = buttons.Tick(dt);
+    for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
+        if (cameUp & (1u << i)) buttonSprites[i]->setTextureRect(kButtonUp);
+}
+
+void RoomProc021::tickStateInitMoveToDoor() {
+    const eng::Vec2 p = player->GetPosition();
+    const eng::Vec2 d = door->getPosition();
+    const eng::Vec2 top(d.x, d.y - 2); // two points below the door's centre on screen
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(p.x - d.x) * kSecondsPerPoint,
+                          eng::Vec2(d.x, p.y));
+    player->AddActionMove(CharInfoPlayer::kClimb, std::fabs(p.y - top.y) * kSecondsPerPoint, top);
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc021::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}
