@@ -1,6 +1,7 @@
 #include "server/GameDatabase.h"
 
 #include "server/IdGenerator.h"
+#include "server/Sha256.h"
 
 #include <sqlite3.h>
 
@@ -40,7 +41,7 @@ bool StepDone(sqlite3_stmt* s) {
 const char* const kSchemaV1[] = {
     "CREATE TABLE players ("
     " id INTEGER PRIMARY KEY,"
-    " account_id TEXT NOT NULL UNIQUE,"
+    " account_hash TEXT NOT NULL UNIQUE," // SHA-256 of the account ID; the ID itself is never kept
     " friend_id TEXT NOT NULL UNIQUE,"
     " os_type INTEGER NOT NULL,"
     " nickname TEXT NOT NULL DEFAULT '',"
@@ -137,14 +138,14 @@ bool GameDatabase::Open(const std::string& path, bool fullSync, std::string& err
         return false;
     }
     const bool prepared =
-        Prepare("INSERT INTO players (account_id, friend_id, os_type, created_at) VALUES (?1, ?2, ?3, ?4)",
+        Prepare("INSERT INTO players (account_hash, friend_id, os_type, created_at) VALUES (?1, ?2, ?3, ?4)",
                 &insertPlayer_, error) &&
-        Prepare("UPDATE players SET nickname = ?2, avatar_type = ?3 WHERE account_id = ?1", &updateAvatar_,
+        Prepare("UPDATE players SET nickname = ?2, avatar_type = ?3 WHERE account_hash = ?1", &updateAvatar_,
                 error) &&
         Prepare("SELECT friend_id, nickname, avatar_type, COALESCE(best_time, 0) FROM players WHERE "
                 "friend_id = ?1",
                 &findByFriend_, error) &&
-        Prepare("SELECT id FROM players WHERE account_id = ?1", &findPlayerId_, error) &&
+        Prepare("SELECT id FROM players WHERE account_hash = ?1", &findPlayerId_, error) &&
         Prepare("INSERT INTO score_submissions (player_id, score, first_time, coins, submitted_at)"
                 " VALUES (?1, ?2, ?3, ?4, ?5)",
                 &insertSubmission_, error) &&
@@ -168,7 +169,7 @@ bool GameDatabase::Open(const std::string& path, bool fullSync, std::string& err
         Prepare("SELECT friend_id, nickname, avatar_type, coins FROM players WHERE coins > 0"
                 " ORDER BY coins DESC, coins_seq LIMIT ?1",
                 &coinRanking_, error) &&
-        Prepare("SELECT COALESCE(first_time, 0) FROM players WHERE account_id = ?1", &firstTime_, error) &&
+        Prepare("SELECT COALESCE(first_time, 0) FROM players WHERE account_hash = ?1", &firstTime_, error) &&
         Prepare("BEGIN IMMEDIATE", &begin_, error) && Prepare("COMMIT", &commit_, error) &&
         Prepare("ROLLBACK", &rollback_, error);
     if (!prepared) {
@@ -197,7 +198,7 @@ bool GameDatabase::CreateAccount(int32_t osType, std::string& accountID, std::st
         const std::string friendCode = MakeFriendID();
         if (account.empty() || friendCode.empty()) return false;
         StatementScope scope(insertPlayer_);
-        BindText(insertPlayer_, 1, account);
+        BindText(insertPlayer_, 1, Sha256Hex(account));
         BindText(insertPlayer_, 2, friendCode);
         sqlite3_bind_int(insertPlayer_, 3, osType);
         sqlite3_bind_int64(insertPlayer_, 4, static_cast<sqlite3_int64>(std::time(nullptr)));
@@ -216,7 +217,7 @@ bool GameDatabase::SetAvatarInfo(const std::string& accountID, const std::string
                                  int32_t avatarType) {
     if (!db_) return false;
     StatementScope scope(updateAvatar_);
-    BindText(updateAvatar_, 1, accountID);
+    BindText(updateAvatar_, 1, Sha256Hex(accountID));
     BindText(updateAvatar_, 2, nickname);
     sqlite3_bind_int(updateAvatar_, 3, avatarType);
     return sqlite3_step(updateAvatar_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
@@ -242,7 +243,7 @@ bool GameDatabase::SubmitScore(const std::string& accountID, int32_t score, int3
     sqlite3_int64 playerId = 0;
     {
         StatementScope scope(findPlayerId_);
-        BindText(findPlayerId_, 1, accountID);
+        BindText(findPlayerId_, 1, Sha256Hex(accountID));
         if (sqlite3_step(findPlayerId_) == SQLITE_ROW) {
             playerId = sqlite3_column_int64(findPlayerId_, 0);
             ok = true;
@@ -311,7 +312,7 @@ std::vector<RankingRow> GameDatabase::CoinRanking(int limit) {
 std::optional<int32_t> GameDatabase::FirstTimeOf(const std::string& accountID) {
     if (!db_) return std::nullopt;
     StatementScope scope(firstTime_);
-    BindText(firstTime_, 1, accountID);
+    BindText(firstTime_, 1, Sha256Hex(accountID));
     if (sqlite3_step(firstTime_) != SQLITE_ROW) return std::nullopt;
     return sqlite3_column_int(firstTime_, 0);
 }

@@ -2,6 +2,7 @@
 // keeps every committed write.
 #include "online/PacketScore.h"
 #include "online/PacketSystem.h"
+#include "server/Sha256.h"
 #include "test_server_harness.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -116,13 +119,20 @@ TEST_P(ServerProcessTest, StopsCleanlyAndKeepsCommittedWrites) {
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT best_time, coins FROM players WHERE account_id = ?1", -1, &s, nullptr);
-    sqlite3_bind_text(s, 1, accountID.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_prepare_v2(handle, "SELECT best_time, coins FROM players WHERE account_hash = ?1", -1, &s,
+                       nullptr);
+    sqlite3_bind_text(s, 1, Sha256Hex(accountID).c_str(), -1, SQLITE_TRANSIENT);
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(s, 0), 12345);
     EXPECT_EQ(sqlite3_column_int(s, 1), 3);
     sqlite3_finalize(s);
     sqlite3_close(handle);
+    // The secret is nowhere in the stored files.
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(accountID), std::string::npos) << entry.path();
+    }
     std::filesystem::remove_all(dir);
 }
 
