@@ -89,7 +89,8 @@ void OptionLayer::AddCodeTap(const eng::Vec2& ui) {
     if (ui.y < kCodeBandTop || ui.y > kCodeBandBottom || !settings) return;
     codeTaps.push_back(std::clamp(static_cast<int>(std::floor(ui.x / kCodeColumnWidth)), 0, 3));
     if (codeTaps.size() > kScoreCode.size()) codeTaps.pop_front();
-    if (codeTaps.size() == kScoreCode.size() && std::equal(codeTaps.begin(), codeTaps.end(), kScoreCode.begin())) {
+    if (codeTaps.size() == kScoreCode.size() &&
+        std::equal(codeTaps.begin(), codeTaps.end(), kScoreCode.begin())) {
         app->PlayEffectAsync("se04", false);
         settings->disableSendScore = !settings->disableSendScore;
         settings->Save();

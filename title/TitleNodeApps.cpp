@@ -6,7 +6,7 @@
 
 TitleNodeApps* TitleNodeApps::create() {
     auto* page = new TitleNodeApps();
-    
+
     if (!page->Init()) {
         delete page;
         return nullptr;

@@ -22,9 +22,18 @@ public:
     virtual int GetPageNo() { return pageNo; }
     // Forget any pressed button: the pager takes the touch.
     virtual void TouchCancel() {}
-    virtual bool ToucheBegan(const eng::TouchSet& touches) { (void)touches; return false; }
-    virtual bool ToucheMoved(const eng::TouchSet& touches) { (void)touches; return false; }
-    virtual bool ToucheEnded(const eng::TouchSet& touches) { (void)touches; return false; }
+    virtual bool ToucheBegan(const eng::TouchSet& touches) {
+        (void)touches;
+        return false;
+    }
+    virtual bool ToucheMoved(const eng::TouchSet& touches) {
+        (void)touches;
+        return false;
+    }
+    virtual bool ToucheEnded(const eng::TouchSet& touches) {
+        (void)touches;
+        return false;
+    }
     virtual void ScrollStart() {}
     virtual void ScrollEnd() {}
     // Builds the page; every page's own Init runs this first.

@@ -4,7 +4,7 @@
 
 TitleNodeCoinRanking* TitleNodeCoinRanking::create() {
     auto* page = new TitleNodeCoinRanking();
-    
+
     if (!page->Init()) {
         delete page;
         return nullptr;

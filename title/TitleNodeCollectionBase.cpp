@@ -171,7 +171,8 @@ void TitleNodeCollectionBase::ClearScrollPos() {
 
 bool TitleNodeCollectionBase::RowDisplaced() const {
     for (size_t i = 0; i < pages.size(); ++i)
-        if (pages[i]->node->getPositionX() != title::RowX(static_cast<int>(i), pageNo, winSize.width)) return true;
+        if (pages[i]->node->getPositionX() != title::RowX(static_cast<int>(i), pageNo, winSize.width))
+            return true;
     return false;
 }
 

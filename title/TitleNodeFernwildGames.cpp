@@ -4,7 +4,7 @@
 
 TitleNodeFernwildGames* TitleNodeFernwildGames::create() {
     auto* page = new TitleNodeFernwildGames();
-    
+
     if (!page->Init()) {
         delete page;
         return nullptr;

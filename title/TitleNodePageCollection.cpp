@@ -56,8 +56,8 @@ bool TitleNodePageCollection::Init() {
         addChild(markBatch, 20);
         const int firstX = title::FirstMarkX(markCount, winSize.width);
         for (int i = 0; i < markCount; ++i)
-            if (eng::Sprite* mark =
-                    title::AddPlainSprite(markBatch, kMarkRect, static_cast<float>(firstX + 16 * i), winSize.height - 62))
+            if (eng::Sprite* mark = title::AddPlainSprite(
+                    markBatch, kMarkRect, static_cast<float>(firstX + 16 * i), winSize.height - 62))
                 marks.emplace_back(mark);
     }
 
@@ -145,6 +145,7 @@ void TitleNodePageCollection::OnRecvScoreResRanking() {
 void TitleNodePageCollection::UpdateAvatarInfo() {
     for (auto& entry : pages) {
         if (auto* avatar = dynamic_cast<TitleNodeAvatar*>(entry->node.get())) avatar->UpdateAvatarInfo();
-        if (auto* ranking = dynamic_cast<TitleNodeRanking*>(entry->node.get())) ranking->OnRecvScoreResRanking();
+        if (auto* ranking = dynamic_cast<TitleNodeRanking*>(entry->node.get()))
+            ranking->OnRecvScoreResRanking();
     }
 }

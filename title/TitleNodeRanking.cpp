@@ -4,7 +4,7 @@
 
 TitleNodeRanking* TitleNodeRanking::create() {
     auto* page = new TitleNodeRanking();
-    
+
     if (!page->Init()) {
         delete page;
         return nullptr;

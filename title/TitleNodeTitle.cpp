@@ -57,7 +57,8 @@ bool TitleNodeTitle::Init() {
 
     if (settings && settings->bestClearTime > 0) {
         const bool japanese = app && app->IsLangJapanese();
-        title::AddDotSprite(dotBatch, japanese ? eng::Rect(8, 286, 96, 17) : eng::Rect(8, 324, 96, 17), 160, 375);
+        title::AddDotSprite(dotBatch, japanese ? eng::Rect(8, 286, 96, 17) : eng::Rect(8, 324, 96, 17), 160,
+                            375);
         timeAttackHighlight = title::AddDotSprite(
             dotBatch, japanese ? eng::Rect(8, 305, 96, 17) : eng::Rect(8, 343, 96, 17), 160, 375);
         if (timeAttackHighlight) timeAttackHighlight->setVisible(false);

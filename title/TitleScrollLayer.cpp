@@ -20,9 +20,8 @@ constexpr float kAdStripHeight = 50;
 constexpr int kReplaySteps = 32;
 
 eng::Action* Nudge(const eng::Vec2& rest, const eng::Vec2& out) {
-    return eng::RepeatForever::create(eng::Sequence::create({eng::DelayTime::create(0.5f),
-                                                             eng::MoveTo::create(0.2f, out),
-                                                             eng::MoveTo::create(0.5f, rest)}));
+    return eng::RepeatForever::create(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, out), eng::MoveTo::create(0.5f, rest)}));
 }
 } // namespace
 
@@ -261,7 +260,8 @@ void TitleScrollLayer::UpdatePos(bool toLeft) {
 void TitleScrollLayer::Scroll(bool toLeft) {
     for (auto& entry : pages) entry->node->ScrollStart();
     scrollEnabled = false;
-    if (auto* collection = dynamic_cast<TitleNodePageCollection*>(GetCurrentPage())) collection->ScrollStart();
+    if (auto* collection = dynamic_cast<TitleNodePageCollection*>(GetCurrentPage()))
+        collection->ScrollStart();
 
     PageNode* entry = currentPage;
     int k = 0;
