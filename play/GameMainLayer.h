@@ -56,6 +56,7 @@ public:
     float GetTotalClock() const { return totalClock; }
     float GetRoomClock() const { return roomClock; }
     RoomProcBase* GetRoomProc() const { return roomProc.get(); }
+    std::string GetTimerText() const { return timerLabel ? timerLabel->getString() : std::string(); }
     static GameMainLayer* Running();
 
 private:

@@ -1,0 +1,210 @@
+// The player's action queue, the room base's touch tracking, rattle and clear banner, and the music
+// fade, each driven frame by frame at 60 Hz.
+#include "PlayTestSupport.h"
+
+#include "play/CharInfoPlayer.h"
+#include "play/ProcBase.h"
+#include "play/RoomProcBase.h"
+
+namespace {
+
+// A room with nothing of its own, so the base's operations can be reached.
+class BareRoom : public RoomProcBase {
+public:
+    explicit BareRoom(eng::Node* parent) : RoomProcBase(parent) { Init(); }
+    void Init() override {
+        RoomProcBase::Init();
+        state = StatePlay;
+    }
+    void tick(float dt) override {
+        RoomProcBase::tick(dt);
+        if (state == StateInitClear) tickStateInitClear(dt);
+        player->tick(dt);
+    }
+    using RoomProcBase::AddProcBGMVolumeFadeTo;
+    using RoomProcBase::clearBanner;
+    using RoomProcBase::clearDelay;
+    using RoomProcBase::GetTouch;
+    using RoomProcBase::PlayDoorSound;
+    using RoomProcBase::procs;
+    using RoomProcBase::state;
+    using RoomProcBase::ToUI;
+};
+
+class RoomBaseTest : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        room = eng::RefPtr<BareRoom>(new BareRoom(Running()));
+        room->release();
+    }
+    void TearDown() override {
+        room = nullptr;
+        PlayTest::TearDown();
+    }
+    // One frame: the room first, as the in-game layer ticks it, then the engine.
+    void RoomFrame() {
+        room->tick(1.0f / 60);
+        Frame();
+    }
+    eng::RefPtr<BareRoom> room;
+};
+
+TEST_F(RoomBaseTest, QueueOfWaitMoveWaitFadeEndsAfterItsDurationsPlusAFramePerAction) {
+    CharInfoPlayer* player = room->GetPlayer();
+    player->SetPosition({240, 144});
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kLeft, 1.0f, {80, 144});
+    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    EXPECT_FALSE(player->IsEndAction());
+    player->StartAction();
+    int frames = 0;
+    while (!player->IsEndAction() && frames < 400) {
+        RoomFrame();
+        ++frames;
+    }
+    // 2.25 s is 135 frames; each action starts on the frame after the previous one ended.
+    EXPECT_GE(frames, 135);
+    EXPECT_LE(frames, 140);
+    EXPECT_EQ(player->GetPosition(), eng::Vec2(80, 144));
+    EXPECT_EQ(player->GetSprite()->getOpacity(), 0);
+    // A footstep every other walking frame of the move (0.1 s frames), none in the waits or the fade;
+    // the fade sounds once.
+    EXPECT_GE(host.CountEffect("se02"), 4u);
+    EXPECT_LE(host.CountEffect("se02"), 5u);
+    EXPECT_EQ(host.CountEffect("se03"), 1u);
+    auto fade = std::find(host.effects.begin(), host.effects.end(), "se03");
+    EXPECT_EQ(std::count(fade, host.effects.end(), "se02"), 0);
+}
+
+TEST_F(RoomBaseTest, JumpHeightDependsOnTheRise) {
+    struct Case {
+        float rise, height;
+    } cases[] = {{32, 36}, {0, 20}, {-32, 28}};
+    for (const Case& c : cases) {
+        CharInfoPlayer* player = room->GetPlayer();
+        player->SetPosition({100, 100});
+        player->AddActionJump(CharInfoPlayer::kRight, 1.0f, {160, 100 + c.rise});
+        player->StartAction();
+        RoomFrame(); // the jump starts
+        for (int i = 0; i < 30; ++i) RoomFrame();
+        // Half way the arc stands `height` above the straight line between the ends.
+        EXPECT_NEAR(player->GetPosition().y, 100 + c.rise / 2 + c.height, 0.5f) << "rise " << c.rise;
+        while (!player->IsEndAction()) RoomFrame();
+        EXPECT_EQ(player->GetPosition(), eng::Vec2(160, 100 + c.rise));
+    }
+    EXPECT_EQ(host.CountEffect("se09"), 3u);
+}
+
+TEST_F(RoomBaseTest, PlayEffectActionShowsTheLeftStartPictureUntilTheNextAction) {
+    CharInfoPlayer* player = room->GetPlayer();
+    player->AddActionPlayEffect("se05");
+    player->AddActionWait(CharInfoPlayer::kFront, 0.1f);
+    player->StartAction();
+    RoomFrame();
+    EXPECT_EQ(host.CountEffect("se05"), 1u);
+    EXPECT_EQ(player->GetSprite()->getTextureRect().origin.x, 24);
+    EXPECT_FALSE(player->GetSprite()->isFlipX());
+    RoomFrame();
+    EXPECT_EQ(player->GetSprite()->getTextureRect().origin.x, 40); // the front picture of the wait
+}
+
+TEST_F(RoomBaseTest, WalkingFramesAlternateAndRightIsMirrored) {
+    CharInfoPlayer* player = room->GetPlayer();
+    player->SetPosition({0, 100});
+    player->AddActionMove(CharInfoPlayer::kRight, 1.0f, {100, 100});
+    player->StartAction();
+    std::vector<float> xs;
+    for (int i = 0; i < 16; ++i) {
+        RoomFrame();
+        xs.push_back(player->GetSprite()->getTextureRect().origin.x);
+        EXPECT_TRUE(player->GetSprite()->isFlipX());
+    }
+    // Frame 0 (x 8) first; about every 0.1 s (6 or 7 frames, as the float timer runs down) the other.
+    EXPECT_EQ(xs[0], 8);
+    std::vector<size_t> changes;
+    for (size_t i = 1; i < xs.size(); ++i)
+        if (xs[i] != xs[i - 1]) changes.push_back(i);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(xs[changes[0]], 24);
+    EXPECT_EQ(xs[changes[1]], 8);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        size_t gap = changes[i] - (i ? changes[i - 1] : 0);
+        EXPECT_TRUE(gap == 6 || gap == 7) << gap;
+    }
+}
+
+TEST_F(RoomBaseTest, GetTouchFollowsTheFirstFingerOnly) {
+    eng::RefPtr<eng::Touch> first(new eng::Touch(1, {10, 10}));
+    eng::RefPtr<eng::Touch> second(new eng::Touch(2, {20, 20}));
+    first->release();
+    second->release();
+    EXPECT_EQ(room->GetTouch({first}, true), first.get());
+    EXPECT_EQ(room->GetTouch({second}, true), nullptr);
+    EXPECT_EQ(room->GetTouch({second, first}, false), first.get());
+    room->TouchesEnded({first});
+    EXPECT_EQ(room->GetTouch({second}, false), nullptr);
+    EXPECT_EQ(room->GetTouch({second}, true), second.get());
+}
+
+TEST_F(RoomBaseTest, DoorRattleSoundsAtMostTwicePerSecond) {
+    room->PlayDoorSound();
+    for (int i = 0; i < 10; ++i) RoomFrame();
+    room->PlayDoorSound();
+    for (int i = 0; i < 10; ++i) RoomFrame();
+    room->PlayDoorSound();
+    EXPECT_EQ(host.CountEffect("se06"), 1u);
+    for (int i = 0; i < 11; ++i) RoomFrame();
+    room->PlayDoorSound();
+    EXPECT_EQ(host.CountEffect("se06"), 2u);
+}
+
+TEST_F(RoomBaseTest, ClearBannerBouncesAndEndsEightPointsBelowItsStart) {
+    room->state = RoomProcBase::StateInitClear;
+    room->clearDelay = 0.45f;
+    int frames = 0;
+    while (room->state != RoomProcBase::StateWaitDelete && frames < 300) {
+        RoomFrame();
+        ++frames;
+    }
+    ASSERT_EQ(room->state, RoomProcBase::StateWaitDelete);
+    EXPECT_EQ(host.CountEffect("se04"), 1u);
+    ASSERT_TRUE(room->clearBanner);
+    EXPECT_EQ(BareRoom::ToUI(room->clearBanner->getPosition()), eng::Vec2(160, 228));
+    EXPECT_EQ(room->clearBanner->getOpacity(), 255);
+    // 0.45 s delay, 0.35 s bounce, 1.0 s pause.
+    EXPECT_NEAR(frames, 108, 4);
+}
+
+TEST_F(RoomBaseTest, TimeCountsOnlyWhileThePuzzleIsPlayedOrThePlayerWalksOut) {
+    const bool counts[] = {false, true, true, true, false, false, false};
+    for (int s = 0; s <= 6; ++s) {
+        room->state = s;
+        EXPECT_EQ(room->IsEnableTimeAtackCount(), counts[s]) << "state " << s;
+    }
+}
+
+TEST_F(RoomBaseTest, MusicFadeReachesItsTargetAndLeavesTheList) {
+    app->SetBackgroundMusicVolume(1.0f);
+    room->AddProcBGMVolumeFadeTo(0, 0.5f, 0);
+    for (int i = 0; i < 15; ++i) RoomFrame();
+    EXPECT_NEAR(app->GetBackgroundMusicVolume(), 0.5f, 0.01f);
+    for (int i = 0; i < 15; ++i) RoomFrame();
+    EXPECT_NEAR(app->GetBackgroundMusicVolume(), 0.0f, 1e-6f);
+    RoomFrame();
+    EXPECT_TRUE(room->procs.empty());
+}
+
+TEST_F(RoomBaseTest, MusicFadeWaitsForItsDelayAndStartsFromTheVolumeAtCreation) {
+    app->SetBackgroundMusicVolume(0.8f);
+    room->AddProcBGMVolumeFadeTo(0.6f, 0.5f, 0.2f);
+    app->SetBackgroundMusicVolume(0.3f); // changed after creation: the fade still starts from 0.8
+    for (int i = 0; i < 35; ++i) RoomFrame();
+    EXPECT_FLOAT_EQ(app->GetBackgroundMusicVolume(), 0.3f);
+    for (int i = 0; i < 40; ++i) RoomFrame();
+    EXPECT_NEAR(app->GetBackgroundMusicVolume(), 0.2f, 1e-6f);
+    EXPECT_TRUE(room->procs.empty());
+}
+
+} // namespace
