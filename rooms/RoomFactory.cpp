@@ -5,7 +5,10 @@
 #include "rooms/RoomProc002.h"
 #include "rooms/RoomProc005.h"
 #include "rooms/RoomProc007.h"
+#include "rooms/RoomProc011.h"
 #include "rooms/RoomProc012.h"
+#include "rooms/RoomProc013.h"
+#include "rooms/RoomProc014.h"
 #include "rooms/RoomProc015.h"
 #include "rooms/RoomProc016.h"
 #include "rooms/RoomProc003.h"
@@ -39,10 +42,10 @@ const Maker kRooms[26] = {
     Make<RoomProc008>, // room 8
     Make<RoomProc009>, // room 9
     Make<RoomProc010>, // room 10
-    nullptr,           // room 11
+    Make<RoomProc011>, // room 11
     Make<RoomProc012>, // room 12
-    nullptr,           // room 13
-    nullptr,           // room 14
+    Make<RoomProc013>, // room 13
+    Make<RoomProc014>, // room 14
     Make<RoomProc015>, // room 15
     Make<RoomProc016>, // room 16
     Make<RoomProc017>, // room 17

@@ -1,0 +1,439 @@
+#include "rooms/RoomProc011.h"
+
+#include "engine/action/Action.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const eng::Rect kBackground(312, 440, 144, 184);
+const eng::Rect kCraneOpen(847, 112, 34, 112);
+const eng::Rect kCraneClosed(887, 112, 34, 112);
+const eng::Rect kLeftButtonUp(888, 8, 32, 32);
+const eng::Rect kLeftButtonDown(888, 48, 32, 32);
+const eng::Rect kRightButtonUp(928, 8, 32, 32);
+const eng::Rect kRightButtonDown(928, 48, 32, 32);
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kAround2(-2, -2, 4, 4);
+const eng::Rect kAround16(-16, -16, 32, 32);
+const eng::Vec2 kLeftButtonUI(64, 368);
+const eng::Vec2 kRightButtonUI(256, 368);
+constexpr float kCraneLeftX = 64;
+constexpr float kCraneRightX = 256;
+constexpr float kCranePointsPerSecond = 48;
+constexpr float kCraneDropTime = 2;
+constexpr float kCraneDropDistance = 160;
+constexpr float kSnapReach = 16;
+// A dragged piece's rectangle stays inside the room picture.
+constexpr float kRoomLeft = 16, kRoomRight = 304, kRoomTop = 48, kRoomBottom = 416;
+
+eng::Rect PieceRect(int i) {
+    const int j = i % 4;
+    const float x = float((i < 4 ? 280 : 328) + 24 * (j % 2));
+    const float y = float(32 + 24 * (j / 2));
+    return eng::Rect(x, y, 16, 16);
+}
+
+// 0 .. n-1 from one lrand48 value.
+int RandomBelow(int n) {
+    return static_cast<int>(std::floor(static_cast<double>(lrand48()) / 2147483648.0 * n));
+}
+} // namespace
+
+eng::Vec2 RoomProc011::WallSlot(int s) {
+    return eng::Vec2(float(88 + 48 * (s % 4)), float(144 + 48 * (s / 4)));
+}
+eng::Vec2 RoomProc011::LeftFrameSlot(int i) {
+    return eng::Vec2(float(48 + 32 * (i % 2)), float(352 + 32 * (i / 2)));
+}
+eng::Vec2 RoomProc011::RightFrameSlot(int j) {
+    return eng::Vec2(float(240 + 32 * (j % 2)), float(352 + 32 * (j / 2)));
+}
+
+RoomProc011::RoomProc011(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProc011::~RoomProc011() {
+    app->StopBackgroundMusic();
+    app->SetBackgroundMusicVolume(1);
+}
+
+void RoomProc011::Init() {
+    RoomProcBase::Init();
+    AddSprite(kBackground, {160, 232});
+
+    std::array<int, kPieceCount> order{};
+    for (int i = 0; i < kPieceCount; ++i) order[i] = i;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int j = 0; j < kPieceCount - 1; ++j)
+            std::swap(order[j], order[j + RandomBelow(kPieceCount - j)]);
+    }
+    for (int i = 0; i < kPieceCount; ++i) pieces[i] = AddSprite(PieceRect(i), WallSlot(order[i]), 500 + i);
+
+    crane = AddSprite(kCraneOpen, {160, -2}, 0);
+    door->setPosition(UI(256, 270));
+    player->SetPosition(UI(64, 272));
+    state = StatePlay;
+    subState = kSubMakePanel;
+}
+
+// ---- touches
+
+void RoomProc011::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    const eng::Vec2 gl = touch->getLocation();
+    if (subState == kSubMakePanel)
+        TouchesBeganStatePlaySubMakePanel(ToUI(gl));
+    else if (subState == kSubMoveCrane)
+        TouchesBeganStatePlaySubMoveCrane(gl);
+
+    // The door can be opened at any time; the player still has to be carried there.
+    if (doorOpened == 0 && IsHit(door, gl, kDoorTolerance)) {
+        doorOpened = 1;
+        app->PlayEffectAsync("se01", false);
+        door->setTextureRect(kDoorOpen);
+    }
+}
+
+void RoomProc011::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    if (subState == kSubMakePanel) TouchesMovedStatePlaySubMakePanel(ToUI(touch->getLocation()));
+}
+
+void RoomProc011::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (!GetTouch(touches, false)) return;
+    if (subState == kSubMakePanel)
+        TouchesEndedStatePlaySubMakePanel();
+    else if (subState == kSubMoveCrane)
+        TouchesEndedStatePlaySubMoveCrane();
+}
+
+void RoomProc011::TouchesBeganStatePlaySubMakePanel(const eng::Vec2& ui) {
+    if (draggedPiece) return;
+    const eng::Vec2 gl = UI(ui);
+    SpriteUnRetina* top = nullptr;
+    for (const auto& piece : pieces) {
+        if (!piece || !IsHit(piece, gl, kAround2)) continue;
+        if (!top || piece->getZOrder() > top->getZOrder()) top = piece.get();
+    }
+    if (!top) return;
+    draggedPiece = top;
+    previousTouchPoint = eng::Vec2(0, 0);
+}
+
+void RoomProc011::TouchesMovedStatePlaySubMakePanel(const eng::Vec2& ui) {
+    if (previousTouchPoint == eng::Vec2(0, 0)) {
+        previousTouchPoint = ui;
+        return;
+    }
+    if (!draggedPiece) {
+        const eng::Vec2 gl = UI(ui);
+        for (const auto& piece : pieces) {
+            if (piece && IsHit(piece, gl, kAround16)) {
+                draggedPiece = piece;
+                break;
+            }
+        }
+        previousTouchPoint = ui;
+        return;
+    }
+    eng::Vec2 p = ToUI(draggedPiece->getPosition()) + (ui - previousTouchPoint);
+    const float halfW = draggedPiece->getContentSize().width * draggedPiece->getScaleX() / 2;
+    const float halfH = draggedPiece->getContentSize().height * draggedPiece->getScaleY() / 2;
+    p.x = std::clamp(p.x, kRoomLeft + halfW, kRoomRight - halfW);
+    p.y = std::clamp(p.y, kRoomTop + halfH, kRoomBottom - halfH);
+    draggedPiece->setPosition(UI(p));
+    previousTouchPoint = ui;
+}
+
+void RoomProc011::TouchesEndedStatePlaySubMakePanel() {
+    if (!draggedPiece) return;
+    const eng::Vec2 p = ToUI(draggedPiece->getPosition());
+    if (!leftButton) SnapToFrame(draggedPiece.get(), p, true);
+    if (!rightButton) SnapToFrame(draggedPiece.get(), p, false);
+    draggedPiece = nullptr;
+}
+
+bool RoomProc011::SnapToFrame(SpriteUnRetina* piece, const eng::Vec2& p, bool left) {
+    for (int i = 0; i < 4; ++i) {
+        const eng::Vec2 slot = left ? LeftFrameSlot(i) : RightFrameSlot(i);
+        if (std::fabs(slot.x - p.x) > kSnapReach || std::fabs(slot.y - p.y) > kSnapReach) continue;
+        const eng::Vec2 slotGL = UI(slot);
+        const bool taken = std::any_of(pieces.begin(), pieces.end(), [&](const auto& other) {
+            return other && other->getPosition() == slotGL;
+        });
+        if (taken) return false;
+        piece->runAction(eng::Sequence::create({
+            eng::MoveTo::create(0.05f, slotGL),
+            eng::CallFunc::create([this, piece, slot] { PanelMoveEnd(piece, slot); }),
+        }));
+        return true;
+    }
+    return false;
+}
+
+void RoomProc011::PanelMoveEnd(SpriteUnRetina* piece, const eng::Vec2& slotUI) {
+    // Exactly on the slot: the frames are checked by comparing positions.
+    piece->setPosition(UI(slotUI));
+    app->PlayEffectAsync("se10", false);
+    snapDelay = 0.1f;
+}
+
+void RoomProc011::TouchesBeganStatePlaySubMoveCrane(const eng::Vec2& gl) {
+    const eng::Vec2 craneUI = ToUI(crane->getPosition());
+    bool hit = false;
+    if (leftButton && IsHit(leftButton, gl)) {
+        leftButton->setTextureRect(kLeftButtonDown);
+        StartCraneMove(craneUI);
+        moveDistance = std::max(craneUI.x - kCraneLeftX, 0.0f);
+        moveDirection = kMoveLeft;
+        hit = true;
+    } else if (rightButton && IsHit(rightButton, gl)) {
+        rightButton->setTextureRect(kRightButtonDown);
+        StartCraneMove(craneUI);
+        moveDistance = std::max(kCraneRightX - craneUI.x, 0.0f);
+        moveDirection = kMoveRight;
+        hit = true;
+    }
+    if (hit && !musicStarted) {
+        app->PlayBackgroundMusic("bgm1", true);
+        musicStarted = true;
+    }
+}
+
+void RoomProc011::StartCraneMove(const eng::Vec2& craneUI) {
+    elapsed = 0;
+    craneStart = craneUI;
+    playerStart = ToUI(player->GetPosition());
+}
+
+void RoomProc011::TouchesEndedStatePlaySubMoveCrane() {
+    const float craneX = crane->getPositionX();
+    if (holdingPlayer && craneX >= kCraneRightX) {
+        subState = kSubInitDropPlayer;
+    } else if (!holdingPlayer && craneX <= kCraneLeftX) {
+        clearDelay = 0.45f;
+        subState = kSubInitDownCrane;
+    }
+    leftButton->setTextureRect(kLeftButtonUp);
+    rightButton->setTextureRect(kRightButtonUp);
+    moveDirection = kMoveNone;
+}
+
+// ---- per frame
+
+void RoomProc011::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc011::tickStatePlay(float dt) {
+    switch (subState) {
+    case kSubMakePanel:
+        tickStatePlaySubMakePanel(dt);
+        break;
+    case kSubMoveCrane:
+        tickStatePlaySubMoveCrane(dt);
+        break;
+    case kSubInitDownCrane:
+        tickStatePlaySubInitDownCrane(dt);
+        break;
+    case kSubDownCrane:
+        tickStatePlaySubDownCrane(dt);
+        break;
+    case kSubCraneHold:
+        tickStatePlaySubCraneHold(dt);
+        break;
+    case kSubInitUpCrane:
+        tickStatePlaySubInitUpCrane(dt);
+        break;
+    case kSubUpCrane:
+        tickStatePlaySubUpCrane(dt);
+        break;
+    case kSubInitDropPlayer:
+        tickStatePlaySubInitDropPlayer();
+        break;
+    case kSubDropPlayer:
+        tickStatePlaySubDropPlayer();
+        break;
+    case kSubInitWaitOpenDoor:
+        tickStatePlaySubInitWaitOpenDoor();
+        break;
+    case kSubWaitOpenDoor:
+        tickStatePlaySubWaitOpenDoor();
+        break;
+    default:
+        break;
+    }
+}
+
+bool RoomProc011::IsFrameComplete(bool left) const {
+    for (int i = 0; i < 4; ++i) {
+        const auto& piece = pieces[left ? i : 4 + i];
+        if (!piece || piece->getPosition() != UI(left ? LeftFrameSlot(i) : RightFrameSlot(i))) return false;
+    }
+    return true;
+}
+
+void RoomProc011::BuildButton(bool left) {
+    for (int i = 0; i < 4; ++i) {
+        auto& piece = pieces[left ? i : 4 + i];
+        piece->stopAllActions();
+        piece->removeFromParentAndCleanup(true);
+        piece = nullptr;
+    }
+    if (left)
+        leftButton = AddSprite(kLeftButtonUp, kLeftButtonUI, 400);
+    else
+        rightButton = AddSprite(kRightButtonUp, kRightButtonUI, 400);
+}
+
+void RoomProc011::tickStatePlaySubMakePanel(float dt) {
+    if (snapDelay <= 0) return;
+    snapDelay -= dt;
+    if (snapDelay > 0) return;
+    snapDelay = 0;
+    if (!leftButton && IsFrameComplete(true)) BuildButton(true);
+    if (!rightButton && IsFrameComplete(false)) BuildButton(false);
+    if (leftButton && rightButton) {
+        draggedPiece = nullptr;
+        subState = kSubMoveCrane;
+    }
+}
+
+void RoomProc011::tickStatePlaySubMoveCrane(float dt) {
+    if (moveDirection == kMoveNone || moveDistance <= 0) return;
+    const float duration = moveDistance / kCranePointsPerSecond;
+    const bool wasAtEnd = elapsed >= duration;
+    elapsed = std::min(elapsed + dt, duration);
+    const float progress = elapsed / duration;
+    const float sign = moveDirection == kMoveLeft ? -1.0f : 1.0f;
+    float craneX = craneStart.x + sign * progress * moveDistance;
+    if (progress >= 1) craneX = moveDirection == kMoveLeft ? kCraneLeftX : kCraneRightX;
+    const float shift = craneX - craneStart.x;
+    crane->setPositionX(craneX);
+    if (holdingPlayer) {
+        const eng::Vec2 p = ToUI(player->GetPosition());
+        player->SetPosition(UI(playerStart.x + shift, p.y));
+    }
+    if (!wasAtEnd && elapsed >= duration) app->PlayEffectAsync("se05", false);
+}
+
+void RoomProc011::tickStatePlaySubInitDownCrane(float dt) {
+    clearDelay -= dt;
+    if (clearDelay > 0) return;
+    clearDelay = 0;
+    craneStart = ToUI(crane->getPosition());
+    elapsed = 0;
+    subState = kSubDownCrane;
+}
+
+void RoomProc011::tickStatePlaySubDownCrane(float dt) {
+    elapsed = std::min(elapsed + dt, kCraneDropTime);
+    const float down = elapsed / kCraneDropTime * kCraneDropDistance;
+    crane->setPosition(UI(craneStart.x, craneStart.y + down));
+    if (elapsed < kCraneDropTime) return;
+    clearDelay = 0.5f;
+    subState = kSubCraneHold;
+}
+
+void RoomProc011::tickStatePlaySubCraneHold(float dt) {
+    clearDelay -= dt;
+    if (clearDelay > 0) return;
+    app->PlayEffectAsync("se07", false);
+    holdingPlayer = true;
+    crane->setTextureRect(kCraneClosed);
+    clearDelay = 0.5f;
+    subState = kSubInitUpCrane;
+}
+
+void RoomProc011::tickStatePlaySubInitUpCrane(float dt) {
+    clearDelay -= dt;
+    if (clearDelay > 0) return;
+    clearDelay = 0;
+    craneStart = ToUI(crane->getPosition());
+    playerStart = ToUI(player->GetPosition());
+    elapsed = 0;
+    subState = kSubUpCrane;
+}
+
+void RoomProc011::tickStatePlaySubUpCrane(float dt) {
+    elapsed = std::min(elapsed + dt, kCraneDropTime);
+    const float up = elapsed / kCraneDropTime * kCraneDropDistance;
+    crane->setPosition(UI(craneStart.x, craneStart.y - up));
+    player->SetPosition(UI(playerStart.x, playerStart.y - up));
+    if (elapsed < kCraneDropTime) return;
+    app->PlayEffectAsync("se05", false);
+    clearDelay = 0.5f;
+    subState = kSubMoveCrane;
+}
+
+void RoomProc011::tickStatePlaySubInitDropPlayer() {
+    dropSpeed = 0;
+    crane->setTextureRect(kCraneOpen);
+    subState = kSubDropPlayer;
+}
+
+void RoomProc011::tickStatePlaySubDropPlayer() {
+    const float landingY = ToUI(door->getPosition()).y + 2;
+    eng::Vec2 p = ToUI(player->GetPosition());
+    p.y += dropSpeed;
+    if (p.y >= landingY) {
+        p.y = landingY;
+        app->PlayEffectAsync("se12", false);
+        subState = kSubInitWaitOpenDoor;
+    }
+    player->SetPosition(UI(p));
+    dropSpeed += 0.125f;
+}
+
+void RoomProc011::tickStatePlaySubInitWaitOpenDoor() {
+    subState = kSubWaitOpenDoor;
+}
+
+void RoomProc011::tickStatePlaySubWaitOpenDoor() {
+    if (doorOpened) state = StateInitMoveToDoor;
+}
+
+// ---- leaving: the player already stands at the door
+
+void RoomProc011::tickStateInitMoveToDoor() {
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->StartAction();
+    state = StateMoveToDoor;
+}
+
+void RoomProc011::tickStateMoveToDoor() {
+    if (!player->IsEndAction()) return;
+    AddProcBGMVolumeFadeTo(0, 0.5f, 0);
+    player->AddActionWait(CharInfoPlayer::kBack, 0.5f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    clearDelay = 0.45f;
+    state = StateInitClear;
+}
+
+void RoomProc011::tickStateInitClear(float dt) {
+    if (!player->IsEndAction()) return;
+    RoomProcBase::tickStateInitClear(dt);
+}

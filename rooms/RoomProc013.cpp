@@ -1,0 +1,346 @@
+#include "rooms/RoomProc013.h"
+
+#include "engine/action/Action.h"
+#include "engine/core/Director.h"
+#include <box2d/box2d.h>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const eng::Rect kBackground(464, 440, 144, 184);
+const eng::Rect kCounterDigit0(848, 88, 16, 16);
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+// 8 points either side, 24 above and below.
+const eng::Rect kTileTolerance(-8, -24, 16, 48);
+const eng::Rect kDoorEffect[3] = {{376, 32, 16, 16}, {400, 32, 16, 16}, {424, 32, 16, 16}};
+constexpr float kScreenWidth = 320;
+constexpr float kScreenHeight = 480;
+constexpr uintptr_t kFloorTag = 3;
+
+eng::Rect TileRect(int t) {
+    return eng::Rect(float(378 + 16 * t), 11, 11, 11);
+}
+eng::Vec2 TileUI(int t) {
+    return eng::Vec2(float(49 + 44 * t), 209);
+}
+
+// 0 .. n-1 from one lrand48 value.
+int RandomBelow(int n) {
+    return static_cast<int>(std::floor(static_cast<double>(lrand48()) / 2147483648.0 * n));
+}
+} // namespace
+
+// ---- physics
+
+RoomProc013World::RoomProc013World() = default;
+
+RoomProc013World::~RoomProc013World() {
+    // The world takes every body and fixture with it.
+    world.reset();
+}
+
+void RoomProc013World::InitWorld() {
+    world = std::make_unique<b2World>(b2Vec2(0, -20));
+    world->SetAllowSleeping(true);
+    world->SetContinuousPhysics(true);
+    bodies.fill(nullptr);
+    lost.fill(false);
+
+    const float halfW = kScreenWidth / 2 / kPointsPerMetre;  // 5
+    const float halfH = kScreenHeight / 2 / kPointsPerMetre; // 7.5
+    b2BodyDef def;
+    def.position.Set(halfW, halfH);
+    wallsBody = world->CreateBody(&def);
+
+    b2PolygonShape box;
+    b2FixtureDef floor;
+    // The floor line lies 4 metres above the screen's bottom edge, on the room's floor.
+    box.SetAsBox(halfW, 0, b2Vec2(0, -3.5f), 0);
+    floor.shape = &box;
+    floor.density = 0;
+    floor.userData.pointer = kFloorTag;
+    wallsBody->CreateFixture(&floor);
+    box.SetAsBox(halfW, 0, b2Vec2(0, halfH), 0);
+    wallsBody->CreateFixture(&box, 0);
+    box.SetAsBox(0, halfH, b2Vec2(-halfW, 0), 0);
+    wallsBody->CreateFixture(&box, 0);
+    box.SetAsBox(0, halfH, b2Vec2(halfW, 0), 0);
+    wallsBody->CreateFixture(&box, 0);
+}
+
+void RoomProc013World::AddTile(int tile, const eng::Vec2& glPoint) {
+    if (!world || tile < 0 || tile >= kTileCount || bodies[tile]) return;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(glPoint.x / kPointsPerMetre, glPoint.y / kPointsPerMetre);
+    // The tile's number, not its sprite's address: the room looks the sprite up itself.
+    def.userData.pointer = uintptr_t(tile + 1);
+    b2Body* body = world->CreateBody(&def);
+
+    b2PolygonShape box;
+    box.SetAsBox(0.3125f, 0.3125f);
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.friction = 0.25f;
+    fixture.restitution = 0.2f;
+    fixture.density = 10;
+    fixture.isSensor = false;
+    fixture.filter.categoryBits = 1;
+    fixture.filter.maskBits = 0xFFFF;
+    body->CreateFixture(&fixture);
+    bodies[tile] = body;
+}
+
+void RoomProc013World::Step(float dt) {
+    if (!world || !(dt > 0)) return;
+    world->Step(dt, 8, 1);
+    DestroyBodiesOffScreen();
+}
+
+void RoomProc013World::DestroyBodiesOffScreen() {
+    for (int t = 0; t < kTileCount; ++t) {
+        if (!bodies[t]) continue;
+        const b2Vec2 p = bodies[t]->GetPosition();
+        const float x = p.x * kPointsPerMetre, y = p.y * kPointsPerMetre;
+        const bool onScreen = std::isfinite(x) && std::isfinite(y) && x >= 0 && x <= kScreenWidth && y >= 0 &&
+                              y <= kScreenHeight;
+        if (onScreen) continue;
+        world->DestroyBody(bodies[t]);
+        bodies[t] = nullptr;
+        lost[t] = true;
+    }
+}
+
+eng::Vec2 RoomProc013World::GetTilePosition(int tile) const {
+    if (!HasBody(tile)) return {};
+    const b2Vec2 p = bodies[tile]->GetPosition();
+    return eng::Vec2(p.x * kPointsPerMetre, p.y * kPointsPerMetre);
+}
+
+int RoomProc013World::BodyCount() const {
+    return world ? world->GetBodyCount() : 0;
+}
+
+// ---- the room
+
+RoomProc013::RoomProc013(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProc013::~RoomProc013() {
+    for (auto& tile : tiles)
+        if (tile) tile->stopAllActions();
+    if (doorEffect) doorEffect->removeFromParentAndCleanup(true);
+}
+
+void RoomProc013::Init() {
+    RoomProcBase::Init();
+    InitWorld();
+    AddSprite(kBackground, {160, 232});
+    for (int k = 0; k < kCounterCount; ++k) {
+        counters[k].reset(ValueSprite::create(ValueSprite::TypeZeroFilled, batch.get(),
+                                              eng::Vec2(float(88 + 72 * k), 120), 100, 1, 0, 9,
+                                              kCounterDigit0, 2));
+        counters[k]->SetValue(0);
+    }
+    for (int t = 0; t < RoomProc013World::kTileCount; ++t) {
+        tiles[t] = AddSprite(TileRect(t), TileUI(t), 100);
+        wigglesLeft[t] = 3;
+    }
+    // One tile of each pair stays on the wall for good.
+    wigglesLeft[RandomBelow(100) > 49 ? 5 : 0] = 0;
+    wigglesLeft[RandomBelow(100) > 49 ? 3 : 1] = 0;
+    wigglesLeft[RandomBelow(100) > 49 ? 4 : 2] = 0;
+    door->setVisible(false);
+    door->setPosition(UI(80, 334));
+    player->SetPosition(UI(239, 336));
+    state = StatePlay;
+    subState = kSubIdle;
+}
+
+void RoomProc013::InitWorld() {
+    world.InitWorld();
+}
+
+void RoomProc013::tickWorld(float dt) {
+    world.Step(dt);
+    for (int t = 0; t < RoomProc013World::kTileCount; ++t) {
+        SpriteUnRetina* tile = tiles[t].get();
+        if (world.HasBody(t)) {
+            tile->setPosition(world.GetTilePosition(t));
+        } else if (world.WasLost(t) && tile->getOpacity() > 0) {
+            // Its body left the screen: the tile is gone.
+            tile->stopAllActions();
+            tile->setOpacity(0);
+        }
+    }
+}
+
+bool RoomProc013::IsCombinationRight(const std::array<int, kCounterCount>& digits,
+                                     const std::array<bool, RoomProc013World::kTileCount>& present) {
+    int score = 0;
+    score += digits[0] == 2 && present[0];
+    score += digits[0] == 3 && present[5];
+    score += digits[1] == 5 && present[2];
+    score += digits[1] == 2 && present[4];
+    score += digits[2] == 3 && present[1];
+    score += digits[2] == 6 && present[3];
+    return score == 3;
+}
+
+bool RoomProc013::IsEnableOpenDoor() const {
+    std::array<int, kCounterCount> digits{};
+    std::array<bool, RoomProc013World::kTileCount> present{};
+    for (int k = 0; k < kCounterCount; ++k) digits[k] = counters[k]->GetValue();
+    for (int t = 0; t < RoomProc013World::kTileCount; ++t) present[t] = tiles[t]->getOpacity() != 0;
+    return IsCombinationRight(digits, present);
+}
+
+void RoomProc013::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    const eng::Vec2 gl = touch->getLocation();
+    const eng::Vec2 ui = ToUI(gl);
+
+    for (int k = 0; k < kCounterCount; ++k) {
+        const float left = float(64 + 72 * k);
+        if (ui.x >= left && ui.x <= left + 48 && ui.y >= 96 && ui.y <= 144) {
+            app->PlayEffectAsync("se07", false);
+            counters[k]->SetValue((counters[k]->GetValue() + 1) % 10);
+        }
+    }
+
+    for (int t = 0; t < RoomProc013World::kTileCount; ++t) {
+        SpriteUnRetina* tile = tiles[t].get();
+        if (!IsHit(tile, gl, kTileTolerance)) continue;
+        if (tile->getNumberOfRunningActions() > 0 || tile->getOpacity() != 255) continue;
+        auto sound = [this] { app->PlayEffectAsync("se10", false); };
+        tile->runAction(eng::Sequence::create({
+            eng::CallFunc::create(sound),
+            eng::MoveBy::create(0.05f, eng::Vec2(-2, 0)),
+            eng::MoveBy::create(0.05f, eng::Vec2(2, 0)),
+            eng::CallFunc::create(sound),
+            eng::MoveBy::create(0.05f, eng::Vec2(2, 0)),
+            eng::MoveBy::create(0.05f, eng::Vec2(-2, 0)),
+            eng::CallFunc::create([this, t] { PanelShakeEnd(t); }),
+        }));
+    }
+
+    if (door->isVisible() && doorOpened == 0 && IsHit(door, gl, kDoorTolerance)) {
+        if (IsEnableOpenDoor())
+            OpenTheDoor();
+        else
+            PlayDoorSound();
+    }
+}
+
+void RoomProc013::PanelShakeEnd(int tile) {
+    if (wigglesLeft[tile] <= 0) return;
+    if (--wigglesLeft[tile] == 0) DropParts(tile);
+}
+
+void RoomProc013::DropParts(int t) {
+    SpriteUnRetina* tile = tiles[t].get();
+    world.AddTile(t, tile->getPosition());
+    tile->runAction(eng::Sequence::create({eng::DelayTime::create(1.5f), eng::FadeTo::create(0.5f, 0)}));
+}
+
+void RoomProc013::OpenTheDoor() {
+    doorOpened = 1;
+    app->PlayEffectAsync("se01", false);
+    door->setTextureRect(kDoorOpen);
+    state = StateInitMoveToDoor;
+}
+
+void RoomProc013::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc013::tickStatePlay(float dt) {
+    switch (subState) {
+    case kSubIdle:
+        tickStatePlaySubIdle(dt);
+        break;
+    case kSubInitShowDoor:
+        tickStatePlaySubInitShowDoor();
+        break;
+    case kSubShowDoor:
+        tickStatePlaySubShowDoor(dt);
+        break;
+    case kSubWaitOpenDoor:
+        tickStatePlaySubWaitOpenDoor(dt);
+        break;
+    default:
+        break;
+    }
+}
+
+void RoomProc013::tickStatePlaySubIdle(float dt) {
+    tickWorld(dt);
+    int gone = 0;
+    for (const auto& tile : tiles) gone += tile->getOpacity() == 0;
+    if (gone > 2) subState = kSubInitShowDoor;
+}
+
+void RoomProc013::tickStatePlaySubInitShowDoor() {
+    app->PlayEffectAsync("se15", false);
+    doorEffect = AddSprite(kDoorEffect[0], ToUI(door->getPosition()), 10);
+    effectFrame = 0;
+    clearDelay = 0;
+    door->setOpacity(0);
+    door->setVisible(true);
+    SpriteUnRetina* d = door.get();
+    door->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.1f), eng::CallFunc::create([d] { d->setOpacity(255); })}));
+    subState = kSubShowDoor;
+}
+
+void RoomProc013::tickStatePlaySubShowDoor(float dt) {
+    clearDelay += dt;
+    if (clearDelay < 0.1f) return;
+    clearDelay = 0;
+    ++effectFrame;
+    if (effectFrame < 3) {
+        doorEffect->setTextureRect(kDoorEffect[effectFrame]);
+        return;
+    }
+    if (IsEnableOpenDoor()) clearDelay = 1;
+    doorEffect->removeFromParentAndCleanup(true);
+    doorEffect = nullptr;
+    subState = kSubWaitOpenDoor;
+}
+
+void RoomProc013::tickStatePlaySubWaitOpenDoor(float dt) {
+    if (clearDelay <= 0) return;
+    clearDelay -= dt;
+    if (clearDelay < 0 && doorOpened == 0) {
+        clearDelay = 0;
+        OpenTheDoor();
+    }
+}
+
+void RoomProc013::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kLeft);
+}
+
+void RoomProc013::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

@@ -1,0 +1,172 @@
+#include "rooms/RoomProc014.h"
+
+#include "engine/scene/Scene.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const eng::Rect kBackground(616, 440, 144, 184);
+const eng::Rect kFigure(42, 8, 11, 16);
+const eng::Rect kDoorClosed(8, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Size kPictureSize(144, 184);
+const eng::Color4B kEmpty{0, 0, 0, 0};
+
+eng::RefPtr<Texture2DMutable> MakeEmptyPicture() {
+    eng::RefPtr<Texture2DMutable> picture = eng::autoreleased(new Texture2DMutable(1));
+    if (!picture->initRect(kPictureSize)) return nullptr;
+    return picture;
+}
+} // namespace
+
+RoomProc014::RoomProc014(eng::Node* parent) : RoomProcBase(parent) {
+    // A pinch needs both fingers, so the in-game layer must pass every one of them.
+    auto* layer = dynamic_cast<eng::Layer*>(parent);
+    if (layer && !layer->isMultiTouchEnabled()) {
+        layer->setMultiTouchEnabled(true);
+        multiTouchLayer = layer;
+    }
+    Init();
+}
+
+RoomProc014::~RoomProc014() {
+    if (multiTouchLayer) multiTouchLayer->setMultiTouchEnabled(false);
+    if (roomPicture) DeleteUpdateNeedTexture(roomPicture.get());
+    if (figurePicture) DeleteUpdateNeedTexture(figurePicture.get());
+    if (zoomView) zoomView->removeFromParentAndCleanup(true);
+    if (figureView) figureView->removeFromParentAndCleanup(true);
+    zoomView = nullptr;
+    figureView = nullptr;
+    roomPicture = nullptr;
+    figurePicture = nullptr;
+}
+
+void RoomProc014::ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+    picture.Blt(&atlas, kBackground, eng::Vec2(0, 0), std::nullopt, true);
+    picture.Blt(&atlas, kFigure, eng::Vec2(61, 80), kEmpty, true);
+    picture.Blt(&atlas, kDoorClosed, eng::Vec2(112, 77), kEmpty, true);
+}
+
+void RoomProc014::ComposeFigurePicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+    picture.Blt(&atlas, kFigure, eng::Vec2(58, 140), kEmpty, true);
+}
+
+void RoomProc014::Init() {
+    RoomProcBase::Init();
+    AddSprite(kBackground, {160, 232});
+
+    eng::RefPtr<Texture2DMutable> atlas = eng::autoreleased(new Texture2DMutable(1));
+    const bool atlasLoaded = atlas->initWidhTextureFile("game_dot.png");
+    if (atlasLoaded) atlas->setAliasTexParameters();
+
+    roomPicture = MakeEmptyPicture();
+    figurePicture = MakeEmptyPicture();
+    if (roomPicture && figurePicture) {
+        AddUpdateNeedTexture(roomPicture.get());
+        if (atlasLoaded) ComposeRoomPicture(*atlas, *roomPicture);
+        roomPicture->apply();
+        zoomView = eng::Sprite::createWithTexture(roomPicture.get(),
+                                                  eng::Rect(0, 0, kPictureSize.width, kPictureSize.height));
+        zoomView->setScale(kZoomStart);
+        zoomView->setPosition(UI(160, 232));
+        parent->addChild(zoomView.get(), 20);
+
+        AddUpdateNeedTexture(figurePicture.get());
+        if (atlasLoaded) ComposeFigurePicture(*atlas, *figurePicture);
+        figurePicture->apply();
+        figureView = eng::Sprite::createWithTexture(figurePicture.get(),
+                                                    eng::Rect(0, 0, kPictureSize.width, kPictureSize.height));
+        figureView->setScale(kFigureMax);
+        figureView->setPosition(UI(160, 232));
+        parent->addChild(figureView.get(), 20);
+    }
+    atlas = nullptr;
+
+    door->setPosition(UI(256, 222));
+    player->SetPosition(UI(149, 224));
+    state = StatePlay;
+}
+
+void RoomProc014::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    for (eng::Touch* t : touches) {
+        if (std::none_of(fingers.begin(), fingers.end(), [t](const auto& f) { return f.get() == t; }))
+            fingers.emplace_back(t);
+    }
+    for (eng::Touch* t : touches) {
+        if (!IsHit(door, t->getLocation(), kDoorTolerance)) continue;
+        if (!zoomView || zoomView->getScale() != kZoomEnd) return;
+        zoomView->setVisible(false);
+        OpenDoor();
+        return;
+    }
+}
+
+void RoomProc014::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    // The fingers that moved first, then any finger held still: a platform that reports only the
+    // moving finger still gives both locations.
+    std::vector<eng::Touch*> taken;
+    for (eng::Touch* t : touches) {
+        if (taken.size() == 2) break;
+        taken.push_back(t);
+    }
+    for (const auto& f : fingers) {
+        if (taken.size() == 2) break;
+        if (std::find(taken.begin(), taken.end(), f.get()) == taken.end()) taken.push_back(f.get());
+    }
+    if (taken.size() != 2) return;
+    PinchStep(taken[0]->getLocation(), taken[1]->getLocation());
+}
+
+void RoomProc014::PinchStep(const eng::Vec2& a, const eng::Vec2& b) {
+    const float dx = float(int(std::fabs(a.x - b.x)));
+    const float dy = float(int(std::fabs(a.y - b.y)));
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    if (previousDistance == 0) {
+        previousDistance = distance;
+        return;
+    }
+    const float change = distance - previousDistance;
+    const float s = change >= 0 ? 1.0f : -1.0f;
+    const float h = std::fabs(change) / 20;
+    if (zoomView && zoomView->getScale() > kZoomEnd)
+        zoomView->setScale(std::clamp(zoomView->getScale() + s * h, kZoomEnd, kZoomStart));
+    if (figureView && figureView->getScale() > kFigureMin)
+        figureView->setScale(std::clamp(figureView->getScale() + s * h / 16, kFigureMin, kFigureMax));
+    previousDistance = distance;
+}
+
+void RoomProc014::ForgetFinger(const eng::Touch* touch) {
+    fingers.erase(
+        std::remove_if(fingers.begin(), fingers.end(), [touch](const auto& f) { return f.get() == touch; }),
+        fingers.end());
+}
+
+void RoomProc014::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    for (eng::Touch* t : touches) ForgetFinger(t);
+    previousDistance = 0;
+}
+
+void RoomProc014::tick(float dt) {
+    switch (state) {
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc014::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kRight);
+}
+
+void RoomProc014::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Room 14: the room seen thirty-two times too large. Pinch to shrink the picture to the room's real
+// size; then the door can be touched open.
+#include "app/Texture2DMutable.h"
+#include "engine/scene/Scene.h"
+#include "play/RoomProcBase.h"
+#include <vector>
+
+class RoomProc014 : public RoomProcBase {
+public:
+    static constexpr float kZoomStart = 32;
+    static constexpr float kZoomEnd = 2;
+    static constexpr float kFigureMin = 0.12f;
+    static constexpr float kFigureMax = 2;
+
+    explicit RoomProc014(eng::Node* parent);
+    ~RoomProc014() override;
+    void tick(float dt) override;
+
+    // The two pictures, painted from the atlas (144 x 184 each).
+    static void ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture);
+    static void ComposeFigurePicture(const Texture2DMutable& atlas, Texture2DMutable& picture);
+    float GetZoomScale() const { return zoomView ? zoomView->getScale() : 0; }
+    float GetFigureScale() const { return figureView ? figureView->getScale() : 0; }
+
+protected:
+    void Init() override;
+    void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
+    void TouchesMovedStatePlay(const eng::TouchSet& touches) override;
+    void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
+
+private:
+    void PinchStep(const eng::Vec2& a, const eng::Vec2& b);
+    void tickStateInitMoveToDoor();
+    void tickStateMoveToDoor();
+    void ForgetFinger(const eng::Touch* touch);
+
+    eng::RefPtr<Texture2DMutable> roomPicture;
+    eng::RefPtr<Texture2DMutable> figurePicture;
+    eng::RefPtr<eng::Sprite> zoomView;
+    eng::RefPtr<eng::Sprite> figureView;
+    float previousDistance = 0;
+    // Fingers down now; a finger held still still counts in a pinch when only the other one moves.
+    std::vector<eng::RefPtr<eng::Touch>> fingers;
+    // The in-game layer passes every finger while this room runs.
+    eng::Layer* multiTouchLayer = nullptr;
+};
