@@ -3,6 +3,7 @@
 // leave the pages between two rest positions (a second finger, a tap while the pages move, a drag
 // that turns back over its start, a cancelled touch).
 #include "app/GameApp.h"
+#include "app/HostBridge.h"
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
@@ -23,9 +24,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A host whose internet check the test sets.
+class SwitchableHost : public HostBridge {
+public:
+    bool online = false;
+    bool IsInternetConnection() override { return online; }
+};
+
 class TitlePagerTest : public testing::Test {
 protected:
+    // Before the title is built (online tests restart it).
+    virtual bool Online() const { return false; }
+
     void SetUp() override {
+        host_.online = Online();
+        SetHostBridge(&host_);
         dir_ = (fs::temp_directory_path() / ("mg_title_" + std::to_string(::getpid()))).string();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -50,6 +63,7 @@ protected:
         eng::Director::instance().reset();
         eng::AutoreleasePool::drain();
         app_.reset();
+        SetHostBridge(nullptr);
         fs::remove_all(dir_);
     }
 
@@ -89,6 +103,7 @@ protected:
     // Settles any animation: 30 frames are more than a 0.25 s move and a 0.15 s fade.
     static void Settle() { Frames(30); }
 
+    SwitchableHost host_;
     std::string dir_;
     std::unique_ptr<GameApp> app_;
     TitleLayer* title_ = nullptr;
@@ -248,6 +263,30 @@ TEST_F(TitlePagerTest, ACancelledDragSlidesThePagesBack) {
     Settle();
     EXPECT_TRUE(OnTitlePage());
     EXPECT_TRUE(AtRest());
+}
+
+class TitleRankingFetchTest : public TitlePagerTest {
+protected:
+    bool Online() const override { return true; }
+};
+
+TEST_F(TitleRankingFetchTest, WaitsForAnAccountThenFetchesOnce) {
+    // Set up ran one second and two frames of the two-second wait; with no friend ID the fetch is
+    // put off again and again.
+    EXPECT_GT(collection_->GetRankingTimer(), 0);
+    Frames(60 * 5);
+    EXPECT_GT(collection_->GetRankingTimer(), 0);
+    EXPECT_LE(collection_->GetRankingTimer(), TitleNodePageCollection::kRankingDelay);
+    // Once the account exists the fetch goes out within two seconds, and only once.
+    app_->GetSetting()->avatarInfo.friendID = "1234567890";
+    Frames(121);
+    EXPECT_EQ(collection_->GetRankingTimer(), 0);
+    Frames(240);
+    EXPECT_EQ(collection_->GetRankingTimer(), 0);
+}
+
+TEST_F(TitlePagerTest, OfflineTheRankingsAreNeverFetched) {
+    EXPECT_EQ(collection_->GetRankingTimer(), 0);
 }
 
 } // namespace
