@@ -1,6 +1,7 @@
 #include "rooms/RoomProc006.h"
 
 #include "engine/action/Action.h"
+#include "engine/core/Director.h"
 #include <cmath>
 
 namespace {
@@ -137,6 +138,8 @@ void RoomProc006::tickStatePlay(float dt) {
         fadeIn = std::max(fadeIn - dt, 0.0f);
         app->SetEffectsVolume(savedVolume * (1 - 2 * fadeIn));
     }
+    // A finger lifted while the in-game layer passed no touches on never reached TouchesEnded.
+    if (holding && eng::Director::instance().liveTouchCount() == 0) holding = false;
     if (waterState == WaterHeld)
         tickStatePlaySubWaitStopWater(dt);
     else if (waterState == WaterStopped)

@@ -50,7 +50,7 @@ TEST(Room20Steps, TheSquareBesideThePlayerPicksTheStep) {
         {{120, 368}, {0, 0}},                      // too far right
         {{95, 336}, {0, 0}}, // diagonal corner: above ends at x 79, right starts at y 352
         {{79, 352}, kRight}, // the right square's top-left corner
-        {{47, 320}, {0, 0}}, // diagonal, outside every square
+        {{31, 320}, {0, 0}}, // diagonal, outside every square
     };
     for (const Case& c : cases) {
         eng::Vec2 s = RoomProc020::GetStepDirection(p, c.touch);
