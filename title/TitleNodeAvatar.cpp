@@ -1,5 +1,6 @@
 #include "title/TitleNodeAvatar.h"
 
+#include "online/avatar/TitleNodeAvatarIdle.h"
 #include "title/TitleArt.h"
 
 TitleNodeAvatar* TitleNodeAvatar::create(TitleScrollLayer* parentLayer) {
@@ -21,5 +22,23 @@ bool TitleNodeAvatar::Init() {
         addChild(dotBatch, 10);
         title::AddDotSprite(dotBatch, {336, 132, 160, 24}, 160, 32);
     }
+    idleScreen = TitleNodeAvatarIdle::create(parentLayer);
+    if (idleScreen) addChild(idleScreen.get());
     return true;
+}
+
+void TitleNodeAvatar::UpdateAvatarInfo() {
+    if (idleScreen) idleScreen->UpdateAvatarInfo();
+}
+
+bool TitleNodeAvatar::ToucheBegan(const eng::TouchSet& touches) {
+    return idleScreen ? idleScreen->ToucheBegan(touches) : false;
+}
+
+bool TitleNodeAvatar::ToucheMoved(const eng::TouchSet& touches) {
+    return idleScreen ? idleScreen->ToucheMoved(touches) : false;
+}
+
+bool TitleNodeAvatar::ToucheEnded(const eng::TouchSet& touches) {
+    return idleScreen ? idleScreen->ToucheEnded(touches) : false;
 }

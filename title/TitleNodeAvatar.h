@@ -1,17 +1,28 @@
 #pragma once
-// Stands in the page row until its own page lands: the page header and nothing else, so the row,
-// its marks and its numbering are already complete.
+// Sub-page 5: the player's online identity. The page holds its header and the avatar page's main
+// screen, which does the work; touches and avatar updates go through to it.
 #include "title/TitleNodeBase.h"
+
+class TitleNodeAvatarIdle;
 class TitleScrollLayer;
+
 class TitleNodeAvatar : public TitleNodeBase {
 public:
     static TitleNodeAvatar* create(TitleScrollLayer* parentLayer);
-    // The avatar data changed: redraw nickname and avatar.
-    void UpdateAvatarInfo() {}
     bool Init() override;
+    // The avatar data changed: redraw nickname and avatar.
+    void UpdateAvatarInfo();
+    bool ToucheBegan(const eng::TouchSet& touches) override;
+    bool ToucheMoved(const eng::TouchSet& touches) override;
+    bool ToucheEnded(const eng::TouchSet& touches) override;
+
+    TitleNodeAvatarIdle* GetIdleScreen() const { return idleScreen.get(); }
 
 protected:
     TitleNodeAvatar() = default;
+
+private:
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
     TitleScrollLayer* parentLayer = nullptr; // the scroller owns this page
+    eng::RefPtr<TitleNodeAvatarIdle> idleScreen;
 };

@@ -1,16 +1,32 @@
 #pragma once
-// Stands in the page row until its own page lands: the page header and nothing else, so the row,
-// its marks and its numbering are already complete.
+// Sub-page 3: the online coin ranking the settings hold, drawn from the stored copy and redrawn when
+// the page collection reports a fresh ranking.
 #include "title/TitleNodeBase.h"
+#include <vector>
+
+class CSettings;
 
 class TitleNodeCoinRanking : public TitleNodeBase {
 public:
+    enum State { kStateIdle = 0, kStateRedraw = 1 };
+
     static TitleNodeCoinRanking* create();
-    // A fresh ranking has been stored; the page redraws on its next tick.
-    void OnRecvScoreResRanking() {}
     bool Init() override;
+    // A fresh ranking has been stored; the page redraws on its next tick.
+    void OnRecvScoreResRanking() { state = kStateRedraw; }
+    void UpdateRanking();
+
+    int GetState() const { return state; }
+    const std::vector<eng::RefPtr<eng::Node>>& GetItems() const { return items; }
 
 protected:
     TitleNodeCoinRanking() = default;
+
+private:
+    void tick(float dt);
+
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
+    std::vector<eng::RefPtr<eng::Node>> items;
+    CSettings* settings = nullptr;
+    int state = kStateIdle;
 };

@@ -1,10 +1,13 @@
 #include "title/TitleNodeRanking.h"
 
+#include "app/GameApp.h"
+#include "online/avatar/RankingLayout.h"
+#include "online/avatar/RankingRowsView.h"
+#include "save/CSettings.h"
 #include "title/TitleArt.h"
 
 TitleNodeRanking* TitleNodeRanking::create() {
     auto* page = new TitleNodeRanking();
-
     if (!page->Init()) {
         delete page;
         return nullptr;
@@ -12,14 +15,67 @@ TitleNodeRanking* TitleNodeRanking::create() {
     return eng::autoreleased(page);
 }
 
+TitleNodeRanking::~TitleNodeRanking() {
+    if (pendingManager) pendingManager->Cancel();
+}
+
 bool TitleNodeRanking::Init() {
     if (!TitleNodeBase::Init()) return false;
     enableShowAd = true;
+    settings = app ? app->GetSetting() : nullptr;
     dotBatch = eng::SpriteBatchNode::create("system_dot.png", 20);
     if (dotBatch) {
         AddUpdateNeedTexture(dotBatch->getTexture());
         addChild(dotBatch, 10);
         title::AddDotSprite(dotBatch, {336, 84, 160, 24}, 160, 32);
     }
+    if (eng::Sprite* back = eng::Sprite::create("screen_ranking_back.png")) {
+        AddUpdateNeedTexture(back->getTexture());
+        back->setPosition(title::UI(160, 230));
+        addChild(back, 1);
+    }
+    state = kStateIdle;
+    schedule([this](float dt) { tick(dt); }, "tick");
+    UpdateRanking();
     return true;
+}
+
+void TitleNodeRanking::OnRecvScoreResRanking() {
+    state = kStateRedraw;
+}
+
+void TitleNodeRanking::OnRecvAvatarResInfo(const std::vector<AvatarResInfo>& list) {
+    pendingManager = nullptr;
+    if (list.empty() || !settings) return;
+    if (list.front().nickname != settings->avatarInfo.nickName) state = kStateSendAvatarInfo;
+}
+
+void TitleNodeRanking::tick(float) {
+    if (state == kStateRedraw)
+        tickUpdateRanking();
+    else if (state == kStateSendAvatarInfo)
+        tickStateSendAvatarInfo();
+}
+
+void TitleNodeRanking::tickUpdateRanking() {
+    UpdateRanking();
+    state = kStateIdle;
+    if (!settings || settings->avatarInfo.nickName.empty() || settings->avatarInfo.friendID.empty()) return;
+    SocketManager* manager = app ? app->GetSocketManager() : nullptr;
+    if (!manager) return;
+    pendingManager = manager;
+    manager->AvatarReqInfo({settings->avatarInfo.friendID}, this);
+}
+
+void TitleNodeRanking::tickStateSendAvatarInfo() {
+    if (SocketManager* manager = app ? app->GetSocketManager() : nullptr) manager->SendAvatarInfo();
+    state = kStateIdle;
+}
+
+void TitleNodeRanking::UpdateRanking() {
+    avatar::RemoveRankingItems(items);
+    if (!settings) return;
+    const avatar::PlayerIdentity player{settings->avatarInfo.friendID, settings->avatarInfo.nickName,
+                                        settings->avatarInfo.type};
+    avatar::DrawRankingRows(*this, avatar::LayoutTimeRanking(settings->scoreRankingInfo, player), items);
 }

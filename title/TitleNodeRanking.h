@@ -1,16 +1,43 @@
 #pragma once
-// Stands in the page row until its own page lands: the page header and nothing else, so the row,
-// its marks and its numbering are already complete.
+// Sub-page 2: the online time ranking the settings hold, drawn from the stored copy (so it shows
+// offline) and redrawn when a fresh ranking is stored or the player's avatar changed. After a redraw
+// it asks the server for the player's own record and sends the avatar again when the server's
+// nickname differs from the local one.
+#include "online/SocketManager.h"
 #include "title/TitleNodeBase.h"
+#include <string>
+#include <vector>
 
-class TitleNodeRanking : public TitleNodeBase {
+class CSettings;
+
+class TitleNodeRanking : public TitleNodeBase, public SocketManagerDelegate {
 public:
+    enum State { kStateIdle = 0, kStateRedraw = 1, kStateSendAvatarInfo = 2 };
+
     static TitleNodeRanking* create();
-    // A fresh ranking has been stored; the page redraws on its next tick.
-    void OnRecvScoreResRanking() {}
+    ~TitleNodeRanking() override;
+
     bool Init() override;
+    // A fresh ranking has been stored, or the avatar changed: the page redraws on its next tick.
+    void OnRecvScoreResRanking() override;
+    // The server's copy of the player's own record.
+    void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>& list) override;
+    void UpdateRanking();
+
+    int GetState() const { return state; }
+    const std::vector<eng::RefPtr<eng::Node>>& GetItems() const { return items; }
 
 protected:
     TitleNodeRanking() = default;
+
+private:
+    void tick(float dt);
+    void tickUpdateRanking();
+    void tickStateSendAvatarInfo();
+
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
+    std::vector<eng::RefPtr<eng::Node>> items;
+    CSettings* settings = nullptr;
+    int state = kStateIdle;
+    SocketManager* pendingManager = nullptr; // the application's, while our request may be outstanding
 };

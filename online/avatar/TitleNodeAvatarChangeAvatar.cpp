@@ -1,0 +1,116 @@
+#include "online/avatar/TitleNodeAvatarChangeAvatar.h"
+
+#include "app/GameApp.h"
+#include "save/CSettings.h"
+#include <algorithm>
+#include <cmath>
+
+TitleNodeAvatarChangeAvatar* TitleNodeAvatarChangeAvatar::create(TitleNodeAvatarDelegate* delegate) {
+    auto* screen = new TitleNodeAvatarChangeAvatar();
+    screen->delegate = delegate;
+    if (!screen->Init()) {
+        delete screen;
+        return nullptr;
+    }
+    return eng::autoreleased(screen);
+}
+
+bool TitleNodeAvatarChangeAvatar::Init() {
+    if (!TitleNodeAvatarBase::Init()) return false;
+    const float cx = winSize.width / 2 - origin.x;
+    AddPicture("avatar_005.png", cx, 160);
+    confirmPressed = AddPicture("avatar_006.png", 216, 292);
+    if (confirmPressed) confirmPressed->setVisible(false);
+    cursor = AddAvatarSprite({1, 1, 16, 16}, 0, 0, 2);
+    if (cursor) cursor->setVisible(false);
+    pageSprite = AddAvatarSprite({1, 19, 90, 124}, 216, 142, 2);
+    const int stored = settings ? settings->avatarInfo.type : 0;
+    selected = std::clamp(stored, 0, kPerPage * kPageCount - 1);
+    page = selected / kPerPage;
+    UpdatePage();
+    Fadein(0);
+    return true;
+}
+
+bool TitleNodeAvatarChangeAvatar::IsCursorVisible() const {
+    return cursor && cursor->isVisible();
+}
+
+void TitleNodeAvatarChangeAvatar::UpdatePage() {
+    if (pageSprite) pageSprite->setTextureRect({float(90 * page + 1), 19, 90, 124});
+    if (!cursor) return;
+    const bool onThisPage = selected / kPerPage == page;
+    cursor->setVisible(onThisPage);
+    if (!onThisPage) return;
+    const int d = selected % kPerPage;
+    cursor->setPosition(At(142 + 36 * float(d % 5), 32 + 36 * float(d / 5)));
+}
+
+int TitleNodeAvatarChangeAvatar::CellAt(const eng::Vec2& gl, float columnInset) const {
+    if (!app || !pageSprite || !app->IsHit(pageSprite, gl)) return -1;
+    const eng::Rect box = app->GetSpriteRect(pageSprite, false);
+    const float col = (gl.x - box.getMinX() - columnInset) / 36;
+    const float row = (box.getMaxY() - gl.y) / 36;
+    const int c = std::max(0, int(std::floor(col))) % 5;
+    const int r = std::clamp(int(std::floor(row)), 0, 6);
+    return c + 5 * r + kPerPage * page;
+}
+
+bool TitleNodeAvatarChangeAvatar::ToucheBegan(const eng::TouchSet& touches) {
+    eng::Vec2 gl, ui;
+    if (!FirstTouch(touches, gl, ui)) return true;
+    const int cell = CellAt(gl, 0);
+    if (cell >= 0) {
+        selected = cell;
+        PlayEffect("se80");
+        UpdatePage();
+    }
+    const float ox = origin.x, oy = origin.y;
+    if (eng::Rect(ox + 168, oy + 280, 96, 40).containsPoint(ui)) {
+        pressed = kConfirm;
+        if (confirmPressed) confirmPressed->setVisible(true);
+    } else if (eng::Rect(ox + 112, oy + 272, 52, 46).containsPoint(ui)) {
+        pressed = kPrevious;
+    } else if (eng::Rect(ox + 264, oy + 272, 52, 46).containsPoint(ui)) {
+        pressed = kNext;
+    }
+    return true;
+}
+
+bool TitleNodeAvatarChangeAvatar::ToucheMoved(const eng::TouchSet& touches) {
+    eng::Vec2 gl, ui;
+    if (!FirstTouch(touches, gl, ui)) return true;
+    const int cell = CellAt(gl, 2);
+    if (cell >= 0) {
+        if (cell != selected) PlayEffect("se80");
+        selected = cell;
+        UpdatePage();
+    }
+    return true;
+}
+
+bool TitleNodeAvatarChangeAvatar::ToucheEnded(const eng::TouchSet&) {
+    switch (pressed) {
+    case kConfirm:
+        PlayEffect("se00");
+        pressed = kNone;
+        // The owner fades this screen out and lets it go; nothing of ours follows.
+        if (delegate) delegate->CloseScreen(selected);
+        return true;
+    case kPrevious:
+        PlayEffect("se00");
+        page = (page + kPageCount - 1) % kPageCount;
+        UpdatePage();
+        break;
+    case kNext:
+        PlayEffect("se00");
+        page = (page + 1) % kPageCount;
+        UpdatePage();
+        break;
+    default:
+        break;
+    }
+    if (confirmPressed) confirmPressed->setVisible(false);
+    pressed = kNone;
+    return true;
+}

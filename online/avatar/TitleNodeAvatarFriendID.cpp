@@ -1,0 +1,149 @@
+#include "online/avatar/TitleNodeAvatarFriendID.h"
+
+#include "app/GameApp.h"
+#include "engine/action/Action.h"
+#include "engine/scene/LabelTTF.h"
+#include "online/avatar/AvatarEditBox.h"
+#include "online/avatar/AvatarText.h"
+#include "online/avatar/TitleNodeAvatarMessage.h"
+#include "save/CSettings.h"
+#include "title/TitleArt.h"
+#include <algorithm>
+
+namespace {
+constexpr int kMessageZ = 120;
+constexpr int kZ = 100;
+} // namespace
+
+TitleNodeAvatarFriendID* TitleNodeAvatarFriendID::create(TitleNodeAvatarDelegate* delegate) {
+    auto* screen = new TitleNodeAvatarFriendID();
+    screen->delegate = delegate;
+    if (!screen->Init()) {
+        delete screen;
+        return nullptr;
+    }
+    return eng::autoreleased(screen);
+}
+
+TitleNodeAvatarFriendID::~TitleNodeAvatarFriendID() {
+    if (pendingManager) pendingManager->Cancel();
+    if (editBox) editBox->setDelegate(nullptr);
+}
+
+bool TitleNodeAvatarFriendID::Init() {
+    if (!TitleNodeAvatarBase::Init()) return false;
+    const float cx = winSize.width / 2 - origin.x;
+    AddDimmer(cx, 160);
+    AddPicture("avatar_002.png", cx, 52, kZ);
+    idLabel = avatar::MakeLabel("", 16, {256, 30}, eng::TextAlignment::Left, {0, 0, 0});
+    if (idLabel) {
+        idLabel->setPosition(At(cx, 52));
+        addChild(idLabel, kZ);
+        AddFadeSprite(idLabel);
+    }
+    if (settings && settings->avatarInfo.rankingFriendID.size() < kMaxFriends) {
+        avatar::EditBoxSpec spec;
+        spec.position = At(cx, 52);
+        spec.placeholder = Text("avatarText2");
+        spec.maxLength = kFriendIDLength;
+        spec.inputMode = 4;
+        spec.inputFlag = 2;
+        editBox = avatar::OpenEditBox(*this, spec, this);
+    } else {
+        ShowMessage(Text("avatarMessage9"));
+    }
+    schedule([this](float dt) { tick(dt); }, "tick");
+    return true;
+}
+
+void TitleNodeAvatarFriendID::ShowMessage(const std::string& text) {
+    messageScreen = TitleNodeAvatarMessage::create(this, text.c_str());
+    if (messageScreen) addChild(messageScreen.get(), kMessageZ);
+}
+
+bool TitleNodeAvatarFriendID::ToucheBegan(const eng::TouchSet& touches) {
+    if (messageScreen) return messageScreen->ToucheBegan(touches);
+    return true;
+}
+
+bool TitleNodeAvatarFriendID::ToucheMoved(const eng::TouchSet& touches) {
+    if (messageScreen) return messageScreen->ToucheMoved(touches);
+    return true;
+}
+
+bool TitleNodeAvatarFriendID::ToucheEnded(const eng::TouchSet& touches) {
+    if (messageScreen) return messageScreen->ToucheEnded(touches);
+    return true;
+}
+
+void TitleNodeAvatarFriendID::editBoxEditingDidEnd(eng::TextEditBox* box) {
+    // The box is taken away on a following frame, outside its own notification.
+    eng::RefPtr<eng::TextEditBox> keep(box);
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0), eng::CallFunc::create([this, keep] { EditBoxEnd(keep.get()); })}));
+}
+
+void TitleNodeAvatarFriendID::EditBoxEnd(eng::TextEditBox* box) {
+    if (!box || box != editBox.get()) return;
+    const std::string text = avatar::CleanText(box->getText(), 32);
+    box->setDelegate(nullptr);
+    box->removeFromParent();
+    editBox = nullptr;
+    avatar::SetLabelText(idLabel.get(), text);
+    const bool own = settings && text == settings->avatarInfo.friendID;
+    if (text.empty() || own) {
+        if (delegate) delegate->CloseScreen(255);
+        return;
+    }
+    SocketManager* manager = app ? app->GetSocketManager() : nullptr;
+    if (!manager || !manager->IsEnableConnect()) {
+        // The request could not even start: say so now rather than wait for an answer that never comes.
+        OnRecvSystemResCheckFriendID(-1, "");
+        return;
+    }
+    pendingManager = manager;
+    checkElapsed = 0;
+    manager->ReqCheckFriendID(text.c_str(), this);
+}
+
+void TitleNodeAvatarFriendID::OnRecvSystemResCheckFriendID(int value, const char* nickname) {
+    result = value;
+    friendNickname = nickname ? nickname : "";
+    pendingManager = nullptr;
+    responseArrived = true;
+}
+
+void TitleNodeAvatarFriendID::tick(float dt) {
+    if (pendingManager) {
+        checkElapsed += dt;
+        if (checkElapsed >= kCheckTimeout) {
+            pendingManager->Cancel();
+            OnRecvSystemResCheckFriendID(-1, "");
+        }
+    }
+    if (!responseArrived) return;
+    responseArrived = false;
+    std::string message;
+    if (result < 0) {
+        message = Text("avatarMessage6");
+    } else if (result > 0) {
+        message = avatar::FormatWithString(Text("avatarMessage4"), friendNickname);
+        const std::string id = idLabel ? idLabel->getString() : std::string();
+        if (settings && !id.empty()) {
+            // A friend already listed stays listed once: a second copy would only take a place.
+            if (!settings->IsRankingFriendID(id.c_str())) settings->avatarInfo.rankingFriendID.push_back(id);
+            settings->Save();
+        }
+    } else {
+        message = Text("avatarMessage5");
+    }
+    ShowMessage(message);
+}
+
+void TitleNodeAvatarFriendID::CloseScreen(int) {
+    if (messageScreen) {
+        RemoveScreen(messageScreen.get());
+        messageScreen = nullptr;
+    }
+    if (delegate) delegate->CloseScreen(255);
+}

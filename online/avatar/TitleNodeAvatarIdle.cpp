@@ -1,0 +1,207 @@
+#include "online/avatar/TitleNodeAvatarIdle.h"
+
+#include "app/GameApp.h"
+#include "engine/scene/LabelTTF.h"
+#include "online/SocketManager.h"
+#include "online/avatar/AvatarText.h"
+#include "online/avatar/TitleNodeAvatarFriendID.h"
+#include "online/avatar/TitleNodeAvatarRanking.h"
+#include "online/avatar/TitleNodeAvatarSetting.h"
+#include "save/CSettings.h"
+#include "title/TitleArt.h"
+#include "title/TitleScrollLayer.h"
+
+namespace {
+constexpr int kSubScreenZ = 100;
+} // namespace
+
+TitleNodeAvatarIdle* TitleNodeAvatarIdle::create(TitleScrollLayer* parentLayer) {
+    auto* screen = new TitleNodeAvatarIdle();
+    screen->parentLayer = parentLayer;
+    if (!screen->Init()) {
+        delete screen;
+        return nullptr;
+    }
+    return eng::autoreleased(screen);
+}
+
+bool TitleNodeAvatarIdle::Init() {
+    if (!TitleNodeAvatarBase::Init()) return false;
+    socketManager = app ? app->GetSocketManager() : nullptr;
+    const float cx = winSize.width / 2 - origin.x;
+    AddPicture("avatar_004.png", cx, 160);
+    AddPicture("avatar_010.png", 147, 47);
+    AddPicture("avatar_007.png", 160, 104);
+    rankingButton = AddPicture("avatar_011.png", cx, 152);
+    AddTextLabel(Text("avatarText1"), {origin.x + cx, origin.y + 152});
+    friendButton = AddPicture("avatar_011.png", cx, 216);
+    AddTextLabel(Text("avatarText2"), {origin.x + cx, origin.y + 216});
+    settingButton = AddPicture("avatar_011.png", cx, 280);
+    AddTextLabel(Text("avatarText3"), {origin.x + cx, origin.y + 280});
+    highlight = AddPicture("avatar_013.png", cx, 152);
+    if (highlight) highlight->setVisible(false);
+    avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
+
+    nicknameLabel = avatar::MakeLabel(settings ? settings->avatarInfo.nickName : "", 20, {164, 30},
+                                      eng::TextAlignment::Left, {0, 0, 0});
+    if (nicknameLabel) {
+        nicknameLabel->setPosition(title::UI(winSize.width / 2 + 22, origin.y + 47));
+        addChild(nicknameLabel.get());
+        AddFadeSprite(nicknameLabel.get());
+    }
+    messageLabel =
+        avatar::MakeLabel(Text("avatarMessage2"), 16, {280, 72}, eng::TextAlignment::Center, {255, 255, 255});
+    if (messageLabel) {
+        messageLabel->setPosition(At(cx, 104));
+        addChild(messageLabel.get());
+        AddFadeSprite(messageLabel.get());
+    }
+    state = kStateCheckAccount;
+    UpdateUserID(nullptr);
+    UpdateAvatar(settings ? settings->avatarInfo.type : 0);
+    // The account check runs every half second.
+    schedule(
+        [this](float dt) {
+            sinceTick += dt;
+            if (sinceTick + 1e-4f < kTickInterval) return;
+            const float step = sinceTick;
+            sinceTick = 0;
+            tick(step);
+        },
+        "tick");
+    return true;
+}
+
+void TitleNodeAvatarIdle::tick(float dt) {
+    if (!settings) return;
+    if (state == kStateCheckAccount) {
+        if (!settings->avatarInfo.accountID.empty()) {
+            state = kStateIdle;
+            return;
+        }
+        if (socketManager) socketManager->MakeNewAccount();
+        elapsed = 0;
+        state = kStateWaitAccount;
+    } else if (state == kStateWaitAccount) {
+        elapsed += dt;
+        if (!settings->avatarInfo.accountID.empty()) {
+            if (socketManager) socketManager->SendAvatarInfo();
+            UpdateUserID(nullptr);
+            state = kStateIdle;
+        } else if (elapsed >= kAccountTimeout) {
+            UpdateUserID("avatarMessage8");
+            state = kStateIdle;
+        }
+    }
+}
+
+void TitleNodeAvatarIdle::UpdateUserID(const char* key) {
+    std::string text;
+    if (key) {
+        text = Text(key);
+    } else if (!settings || settings->avatarInfo.friendID.empty()) {
+        text = Text("avatarMessage8");
+    } else if (showFriendID) {
+        text = avatar::FormatWithString(Text("avatarMessage7"), settings->avatarInfo.friendID);
+    } else {
+        text = Text("avatarMessage2");
+    }
+    avatar::SetLabelText(messageLabel.get(), text);
+}
+
+std::string TitleNodeAvatarIdle::GetMessageText() const {
+    return messageLabel ? messageLabel->getString() : std::string();
+}
+
+void TitleNodeAvatarIdle::UpdateAvatar(int type) {
+    eng::Rect rect;
+    GameAppBase::GetAvatarRect(type, rect);
+    if (avatarSprite) avatarSprite->setTextureRect(rect);
+    avatar::SetLabelText(nicknameLabel.get(), settings ? settings->avatarInfo.nickName : "");
+}
+
+void TitleNodeAvatarIdle::UpdateAvatarInfo() {
+    UpdateAvatar(settings ? settings->avatarInfo.type : 0);
+}
+
+void TitleNodeAvatarIdle::SetScrollEnabled(bool enabled) {
+    if (parentLayer) parentLayer->SetEnableScroll(enabled);
+}
+
+bool TitleNodeAvatarIdle::ToucheBegan(const eng::TouchSet& touches) {
+    if (subScreen) return subScreen->ToucheBegan(touches);
+    eng::Vec2 gl, ui;
+    if (!FirstTouch(touches, gl, ui)) return false;
+    const struct {
+        eng::Sprite* button;
+        int pressed;
+    } buttons[] = {
+        {rankingButton.get(), kRanking}, {friendButton.get(), kFriendID}, {settingButton.get(), kSetting}};
+    for (const auto& b : buttons) {
+        if (!IsHitButton(b.button, gl)) continue;
+        if (highlight) {
+            highlight->setPosition(b.button->getPosition());
+            highlight->setVisible(true);
+        }
+        pressed = b.pressed;
+    }
+    if (eng::Rect(origin.x + 20, origin.y + 94, 280, 36).containsPoint(ui)) pressed = kMessage;
+    return false;
+}
+
+bool TitleNodeAvatarIdle::ToucheMoved(const eng::TouchSet& touches) {
+    if (subScreen) return subScreen->ToucheMoved(touches);
+    pressed = kNone;
+    if (highlight) highlight->setVisible(false);
+    return false;
+}
+
+void TitleNodeAvatarIdle::OpenSubScreen(TitleNodeAvatarBase* screen, bool fadeOut) {
+    subScreen = screen;
+    if (!screen) return;
+    addChild(screen, kSubScreenZ);
+    if (fadeOut) Fadeout(false);
+}
+
+bool TitleNodeAvatarIdle::ToucheEnded(const eng::TouchSet& touches) {
+    if (subScreen) return subScreen->ToucheEnded(touches);
+    switch (pressed) {
+    case kRanking:
+        SetScrollEnabled(false);
+        PlayEffect("se00");
+        OpenSubScreen(TitleNodeAvatarRanking::create(this), true);
+        break;
+    case kFriendID:
+        SetScrollEnabled(false);
+        PlayEffect("se00");
+        OpenSubScreen(TitleNodeAvatarFriendID::create(this), false);
+        break;
+    case kSetting:
+        SetScrollEnabled(false);
+        PlayEffect("se00");
+        OpenSubScreen(TitleNodeAvatarSetting::create(this), true);
+        break;
+    case kMessage:
+        PlayEffect("se00");
+        showFriendID = !showFriendID;
+        UpdateUserID(nullptr);
+        break;
+    default:
+        break;
+    }
+    pressed = kNone;
+    if (highlight) highlight->setVisible(false);
+    return false;
+}
+
+void TitleNodeAvatarIdle::CloseScreen(int value) {
+    if (parentLayer) {
+        parentLayer->UpdateAvatarInfo();
+        parentLayer->SetEnableScroll(true);
+    }
+    if (subScreen) {
+        subScreen->Fadeout(true);
+        subScreen = nullptr;
+    }
+    Fadein(value);
+}

@@ -1,0 +1,35 @@
+#include "online/avatar/TitleNodeAvatarMessage.h"
+
+#include "engine/scene/LabelTTF.h"
+#include "online/avatar/AvatarText.h"
+
+TitleNodeAvatarMessage* TitleNodeAvatarMessage::create(TitleNodeAvatarDelegate* delegate, const char* text) {
+    auto* screen = new TitleNodeAvatarMessage();
+    screen->delegate = delegate;
+    screen->text = text ? text : "";
+    if (!screen->Init()) {
+        delete screen;
+        return nullptr;
+    }
+    return eng::autoreleased(screen);
+}
+
+bool TitleNodeAvatarMessage::Init() {
+    if (!TitleNodeAvatarBase::Init()) return false;
+    const float cx = winSize.width / 2 - origin.x;
+    AddPicture("avatar_001.png", cx, 176, 100);
+    AddPicture("avatar_003.png", cx, 124, 100);
+    label = avatar::MakeLabel(text, 16, {256, 72}, eng::TextAlignment::Center, {0, 0, 0});
+    if (label) {
+        label->setPosition(At(cx, 178));
+        addChild(label, 100);
+        AddFadeSprite(label);
+    }
+    return true;
+}
+
+bool TitleNodeAvatarMessage::ToucheEnded(const eng::TouchSet&) {
+    PlayEffect("se00");
+    if (delegate) delegate->CloseScreen(0);
+    return true;
+}

@@ -1,0 +1,187 @@
+#include "online/avatar/TitleNodeAvatarSetting.h"
+
+#include "app/GameApp.h"
+#include "engine/action/Action.h"
+#include "engine/scene/LabelTTF.h"
+#include "online/SocketManager.h"
+#include "online/avatar/AvatarEditBox.h"
+#include "online/avatar/AvatarText.h"
+#include "online/avatar/TitleNodeAvatarChangeAvatar.h"
+#include "save/CSettings.h"
+#include "title/TitleArt.h"
+
+namespace {
+constexpr int kSubScreenZ = 100;
+} // namespace
+
+TitleNodeAvatarSetting* TitleNodeAvatarSetting::create(TitleNodeAvatarDelegate* delegate) {
+    auto* screen = new TitleNodeAvatarSetting();
+    screen->delegate = delegate;
+    if (!screen->Init()) {
+        delete screen;
+        return nullptr;
+    }
+    return eng::autoreleased(screen);
+}
+
+TitleNodeAvatarSetting::~TitleNodeAvatarSetting() {
+    if (editBox) editBox->setDelegate(nullptr);
+}
+
+bool TitleNodeAvatarSetting::Init() {
+    if (!TitleNodeAvatarBase::Init()) return false;
+    const float cx = winSize.width / 2 - origin.x;
+    AddPicture("avatar_004.png", cx, 160);
+    AddPicture("avatar_010.png", 147, 47);
+    avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
+    closeButton = AddPicture("avatar_009.png", 296, 24);
+    closePressed = AddPicture("avatar_012.png", 296, 24);
+    if (closePressed) closePressed->setVisible(false);
+    changeButton = AddPicture("avatar_011.png", cx, 120);
+    AddTextLabel(Text("avatarText4"), {origin.x + cx, origin.y + 120});
+    nicknameButton = AddPicture("avatar_011.png", cx, 184);
+    AddTextLabel(Text("avatarText5"), {origin.x + cx, origin.y + 184});
+    highlight = AddPicture("avatar_013.png", cx, 120);
+    if (highlight) highlight->setVisible(false);
+
+    if (eng::Sprite* plate = AddPicture("avatar_008.png", 160, 264)) {
+        const eng::Size size = plate->getContentSize();
+        eng::LabelTTF* help = avatar::MakeLabel(Text("avatarText6"), 16, {size.width - 32, size.height},
+                                                eng::TextAlignment::Left, {255, 255, 255});
+        if (help) {
+            help->setPosition(At(160, 264));
+            addChild(help);
+            AddFadeSprite(help);
+        }
+    }
+    const eng::Vec2 namePoint = title::UI(winSize.width / 2 + 22, origin.y + 47);
+    nicknameLabel = avatar::MakeLabel("", 20, {164, 30}, eng::TextAlignment::Left, {0, 0, 0});
+    placeholderLabel = avatar::MakeLabel(Text("initAvatarNickname"), 20, {164, 30}, eng::TextAlignment::Left,
+                                         {166, 166, 166});
+    for (eng::LabelTTF* label : {nicknameLabel.get(), placeholderLabel.get()}) {
+        if (!label) continue;
+        label->setPosition(namePoint);
+        addChild(label);
+        AddFadeSprite(label);
+    }
+    UpdateAvatar();
+    Fadein(0);
+    return true;
+}
+
+void TitleNodeAvatarSetting::UpdateAvatar() {
+    if (!settings) return;
+    eng::Rect rect;
+    GameAppBase::GetAvatarRect(settings->avatarInfo.type, rect);
+    if (avatarSprite) avatarSprite->setTextureRect(rect);
+    const std::string& name = settings->avatarInfo.nickName;
+    avatar::SetLabelText(nicknameLabel.get(), name);
+    if (nicknameLabel) nicknameLabel->setVisible(!name.empty());
+    if (placeholderLabel) placeholderLabel->setVisible(name.empty());
+}
+
+bool TitleNodeAvatarSetting::ToucheBegan(const eng::TouchSet& touches) {
+    if (subScreen) return subScreen->ToucheBegan(touches);
+    eng::Vec2 gl, ui;
+    if (!FirstTouch(touches, gl, ui)) return true;
+    const bool hasNickname = settings && !settings->avatarInfo.nickName.empty();
+    if (IsHitButton(closeButton, gl) && hasNickname) {
+        if (closePressed) closePressed->setVisible(true);
+        pressed = kClose;
+    } else if (IsHitButton(changeButton, gl)) {
+        if (highlight) {
+            highlight->setPosition(changeButton->getPosition());
+            highlight->setVisible(true);
+        }
+        pressed = kChangeAvatar;
+    } else if (eng::Rect(origin.x + 94, origin.y + 26, 176, 32).containsPoint(ui)) {
+        pressed = kEditNickname;
+    } else if (IsHitButton(nicknameButton, gl)) {
+        if (highlight) {
+            highlight->setPosition(nicknameButton->getPosition());
+            highlight->setVisible(true);
+        }
+        pressed = kEditNickname;
+    }
+    return true;
+}
+
+bool TitleNodeAvatarSetting::ToucheMoved(const eng::TouchSet& touches) {
+    if (subScreen) return subScreen->ToucheMoved(touches);
+    return true;
+}
+
+bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
+    if (subScreen) return subScreen->ToucheEnded(touches);
+    const int was = pressed;
+    pressed = kNone;
+    if (closePressed) closePressed->setVisible(false);
+    if (highlight) highlight->setVisible(false);
+    switch (was) {
+    case kClose:
+        PlayEffect("se00");
+        if (sendOnClose) {
+            if (SocketManager* manager = app ? app->GetSocketManager() : nullptr) manager->SendAvatarInfo();
+            if (settings) settings->Save();
+        }
+        // The owner may remove this dialog at once: nothing of ours after the call.
+        if (delegate) delegate->CloseScreen(0);
+        return true;
+    case kChangeAvatar:
+        PlayEffect("se00");
+        subScreen = TitleNodeAvatarChangeAvatar::create(this);
+        if (subScreen) addChild(subScreen.get(), kSubScreenZ);
+        break;
+    case kEditNickname:
+        PlayEffect("se00");
+        OpenNicknameEntry();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TitleNodeAvatarSetting::OpenNicknameEntry() {
+    if (editBox) return;
+    if (nicknameLabel) nicknameLabel->setVisible(false);
+    if (placeholderLabel) placeholderLabel->setVisible(false);
+    avatar::EditBoxSpec spec;
+    spec.position = title::UI(198, 100);
+    spec.placeholder = Text("initAvatarNickname");
+    spec.maxLength = kNicknameLength;
+    spec.text = settings ? settings->avatarInfo.nickName : "";
+    editBox = avatar::OpenEditBox(*this, spec, this);
+}
+
+void TitleNodeAvatarSetting::editBoxEditingDidEnd(eng::TextEditBox* box) {
+    eng::RefPtr<eng::TextEditBox> keep(box);
+    runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0), eng::CallFunc::create([this, keep] { EditBoxEnd(keep.get()); })}));
+}
+
+void TitleNodeAvatarSetting::EditBoxEnd(eng::TextEditBox* box) {
+    if (!box || box != editBox.get()) return;
+    const std::string text = avatar::CleanText(box->getText(), 32);
+    if (!text.empty() && settings && text != settings->avatarInfo.nickName) {
+        sendOnClose = true;
+        settings->avatarInfo.nickName = text;
+    }
+    box->setDelegate(nullptr);
+    box->removeFromParent();
+    editBox = nullptr;
+    if (nicknameLabel) nicknameLabel->setVisible(true);
+    UpdateAvatar();
+}
+
+void TitleNodeAvatarSetting::CloseScreen(int type) {
+    if (settings) {
+        if (type != settings->avatarInfo.type) sendOnClose = true;
+        settings->avatarInfo.type = type;
+    }
+    UpdateAvatar();
+    if (subScreen) {
+        subScreen->Fadeout(true);
+        subScreen = nullptr;
+    }
+}

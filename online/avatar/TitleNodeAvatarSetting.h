@@ -1,0 +1,48 @@
+#pragma once
+// The avatar setting dialog: the avatar (changed through the chooser) and the nickname (typed in the
+// platform's text input). Closing sends the avatar record and saves when anything changed, or always
+// when the owner asked for it (the title page on a first launch). It cannot close without a nickname.
+#include "engine/io/TextEditBox.h"
+#include "online/avatar/TitleNodeAvatarBase.h"
+#include "online/avatar/TitleNodeAvatarDelegate.h"
+
+class TitleNodeAvatarChangeAvatar;
+
+class TitleNodeAvatarSetting : public TitleNodeAvatarBase,
+                               public TitleNodeAvatarDelegate,
+                               public eng::TextEditBoxDelegate {
+public:
+    enum Pressed { kNone = 0, kClose = 1, kChangeAvatar = 2, kEditNickname = 3 };
+    static constexpr int kNicknameLength = 8;
+
+    static TitleNodeAvatarSetting* create(TitleNodeAvatarDelegate* delegate);
+    ~TitleNodeAvatarSetting() override;
+    bool Init() override;
+
+    void SetSendAvatarInfo() { sendOnClose = true; }
+    bool IsSendOnClose() const { return sendOnClose; }
+    // The avatar chooser closed with this type.
+    void CloseScreen(int type) override;
+
+    bool ToucheBegan(const eng::TouchSet& touches) override;
+    bool ToucheMoved(const eng::TouchSet& touches) override;
+    bool ToucheEnded(const eng::TouchSet& touches) override;
+
+    void editBoxEditingDidEnd(eng::TextEditBox* box) override;
+    void EditBoxEnd(eng::TextEditBox* box);
+    void UpdateAvatar();
+
+protected:
+    TitleNodeAvatarSetting() = default;
+
+private:
+    void OpenNicknameEntry();
+
+    TitleNodeAvatarDelegate* delegate = nullptr;
+    eng::RefPtr<eng::Sprite> changeButton, nicknameButton, highlight, closeButton, closePressed, avatarSprite;
+    eng::RefPtr<TitleNodeAvatarChangeAvatar> subScreen;
+    eng::RefPtr<eng::LabelTTF> nicknameLabel, placeholderLabel;
+    eng::RefPtr<eng::TextEditBox> editBox;
+    int pressed = kNone;
+    bool sendOnClose = false;
+};
