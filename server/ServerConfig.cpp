@@ -42,7 +42,9 @@ const char* ServerUsage() {
            "  --max-connections N       concurrent connections, 1..4096 (default 128)\n"
            "  --idle-timeout SECONDS    close a connection silent this long, 1..3600 (default 10)\n"
            "  --full-sync               make every write durable against power loss\n"
-           "  --quiet                   no request log\n";
+           "  --quiet                   no request log\n"
+           "  --http-listen HOST:PORT   the HTTP side's address, or off (default 127.0.0.1:10080)\n"
+           "  --content-dir PATH        the files the HTTP side serves (default server/content)\n";
 }
 
 bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error,
@@ -69,6 +71,21 @@ bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, st
                 error = "bad --listen address (want IPv4 HOST:PORT)";
                 return false;
             }
+            ++i;
+        } else if (flag == "--http-listen") {
+            if (!needValue()) return false;
+            if (std::string(value) == "off") {
+                config.httpEnabled = false;
+            } else if (!ParseListen(value, config.httpListenHost, config.httpListenPort)) {
+                error = "bad --http-listen address (want IPv4 HOST:PORT or off)";
+                return false;
+            } else {
+                config.httpEnabled = true;
+            }
+            ++i;
+        } else if (flag == "--content-dir") {
+            if (!needValue()) return false;
+            config.contentDirectory = value;
             ++i;
         } else if (flag == "--db") {
             if (!needValue()) return false;

@@ -18,6 +18,11 @@ struct ServerConfig {
     bool quiet = false; // no request log
     // Durable against power loss too (slower); committed writes survive a crash or signal either way.
     bool fullSync = false;
+    // The HTTP side: the ad-mediation file, the app list and its icons, from contentDirectory.
+    bool httpEnabled = true;
+    std::string httpListenHost = "127.0.0.1";
+    int httpListenPort = 10080; // 0: any free port (tests)
+    std::string contentDirectory = "server/content";
 
     static constexpr int kMaxRankingSize = 500;
     static constexpr int kMaxConnectionsLimit = 4096;

@@ -1,15 +1,20 @@
 // marrowgate-server: the game's online peer. See --help.
 #include "server/GameServer.h"
+#include "server/HttpFileServer.h"
 #include "server/ServerConfig.h"
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace {
 GameServer* g_server = nullptr;
+HttpFileServer* g_http = nullptr;
 
 void OnStopSignal(int) {
     if (g_server) g_server->RequestStop();
+    if (g_http) g_http->RequestStop();
 }
 } // namespace
 
@@ -39,8 +44,30 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     std::fprintf(stderr, "marrowgate-server: listening on %s:%d, database %s\n", config.listenHost.c_str(),
                  server.Port(), config.databasePath.c_str());
+    // The HTTP side only serves downloads: the game protocol runs without it.
+    std::unique_ptr<HttpFileServer> http;
+    std::thread httpThread;
+    if (config.httpEnabled) {
+        http = std::make_unique<HttpFileServer>(config.httpListenHost, config.httpListenPort,
+                                                config.contentDirectory);
+        http->SetQuiet(config.quiet);
+        if (http->Start(error)) {
+            std::fprintf(stderr, "marrowgate-server: HTTP on %s:%d from %s\n", config.httpListenHost.c_str(),
+                         http->Port(), config.contentDirectory.c_str());
+            g_http = http.get();
+            httpThread = std::thread([&http] { http->Run(); });
+        } else {
+            std::fprintf(stderr, "marrowgate-server: no HTTP side: %s\n", error.c_str());
+            http.reset();
+        }
+    }
     server.Run();
     g_server = nullptr;
+    if (http) {
+        http->RequestStop();
+        httpThread.join();
+        g_http = nullptr;
+    }
     std::fprintf(stderr, "marrowgate-server: stopped\n");
     return 0;
 }

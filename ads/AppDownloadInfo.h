@@ -1,0 +1,18 @@
+#pragma once
+// One entry of the maker's app list.
+#include "engine/core/Ref.h"
+#include <string>
+
+class AppDownloadInfo : public eng::Ref {
+public:
+    static AppDownloadInfo* create() { return eng::autoreleased(new AppDownloadInfo()); }
+
+    int groupType = 0;
+    std::string index;     // the app's catalogue number; also names its icon file
+    std::string storeId;   // "app_id_android"
+    std::string iconMd5;   // lower-case hex digest of the icon
+    std::string packageId; // asked of the host to tell whether the app is installed
+
+protected:
+    AppDownloadInfo() = default;
+};

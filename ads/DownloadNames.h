@@ -1,0 +1,15 @@
+#pragma once
+// Where the downloads come from and what a downloaded list may name. Names from a list end up in file
+// names, so only plain ones pass: letters, digits, '-', '_' and '.', never "..".
+#include <string>
+
+namespace ads {
+
+// The download host without a trailing slash: $MARROWGATE_DOWNLOAD_HOST, else the build's setting.
+std::string DownloadHost();
+// The games site: the build's setting.
+std::string GamesSiteHost();
+
+bool IsSafeFileName(const std::string& name);
+
+} // namespace ads

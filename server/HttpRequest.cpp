@@ -1,0 +1,76 @@
+#include "server/HttpRequest.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    size_t e = text.find_last_not_of(" \t");
+    return text.substr(b, e - b + 1);
+}
+
+bool IsToken(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '!' || c == '#' || c == '$' || c == '%' ||
+               c == '&' || c == '\'' || c == '*' || c == '+' || c == '.' || c == '^' || c == '`' ||
+               c == '|' || c == '~';
+    });
+}
+} // namespace
+
+HttpRequest::Parse HttpRequest::ParseHead(const std::string& data, HttpRequest& out, size_t& consumed) {
+    const size_t end = data.find("\r\n\r\n");
+    if (end == std::string::npos) return data.size() > kMaxHeadBytes ? Parse::TooLarge : Parse::Incomplete;
+    if (end + 4 > kMaxHeadBytes) return Parse::TooLarge;
+    consumed = end + 4;
+    out = HttpRequest();
+
+    const size_t lineEnd = data.find("\r\n");
+    const std::string line = data.substr(0, lineEnd);
+    const size_t sp1 = line.find(' ');
+    const size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
+    if (sp2 == std::string::npos || line.find(' ', sp2 + 1) != std::string::npos) return Parse::Bad;
+    out.method = line.substr(0, sp1);
+    out.target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    const std::string version = line.substr(sp2 + 1);
+    if (!IsToken(out.method) || out.target.empty()) return Parse::Bad;
+    if (version == "HTTP/1.1")
+        out.minorVersion = 1;
+    else if (version == "HTTP/1.0")
+        out.minorVersion = 0;
+    else
+        return Parse::Bad;
+    for (unsigned char c : out.target)
+        if (c <= 0x20 || c >= 0x7f) return Parse::Bad;
+    out.keepAlive = out.minorVersion == 1;
+
+    size_t at = lineEnd + 2;
+    while (at < end) {
+        size_t next = data.find("\r\n", at);
+        if (next == std::string::npos || next > end) next = end;
+        const std::string header = data.substr(at, next - at);
+        at = next + 2;
+        const size_t colon = header.find(':');
+        if (colon == std::string::npos || !IsToken(header.substr(0, colon))) return Parse::Bad;
+        const std::string name = Lower(header.substr(0, colon));
+        const std::string value = Lower(Trim(header.substr(colon + 1)));
+        if (name == "connection") {
+            if (value.find("close") != std::string::npos) out.keepAlive = false;
+            if (value.find("keep-alive") != std::string::npos && out.minorVersion == 0) out.keepAlive = true;
+        } else if (name == "content-length") {
+            if (value.empty() || !std::all_of(value.begin(), value.end(), ::isdigit)) return Parse::Bad;
+            if (value.find_first_not_of('0') != std::string::npos) out.hasBody = true;
+        } else if (name == "transfer-encoding") {
+            out.hasBody = true;
+        }
+    }
+    return Parse::Complete;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// One HTTP/1.x request head, parsed from the bytes a connection has received so far. Only what a
+// static file server needs: method, target, version and the headers that decide keep-alive and bodies.
+#include <cstddef>
+#include <string>
+
+struct HttpRequest {
+    enum class Parse { Incomplete, Complete, Bad, TooLarge };
+    static constexpr size_t kMaxHeadBytes = 8 * 1024;
+
+    std::string method;
+    std::string target; // as sent, query included
+    int minorVersion = 1;
+    bool keepAlive = true;
+    bool hasBody = false; // Content-Length above 0 or any Transfer-Encoding
+
+    // Parses the head at the start of data; consumed is its length with the blank line.
+    static Parse ParseHead(const std::string& data, HttpRequest& out, size_t& consumed);
+};
