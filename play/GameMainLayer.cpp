@@ -110,7 +110,9 @@ eng::LabelTTF* GameMainLayer::MakeCaption(const std::string& text, float size, c
 
 bool GameMainLayer::Init() {
     if (!initWithColor({0, 0, 0, 255})) return false;
+    // Every finger reaches the layer; rooms follow one touch or several as they need.
     setTouchEnabled(true);
+    setMultiTouchEnabled(true);
     setAccelerometerEnabled(true);
     settings = app->GetSetting();
 

@@ -46,17 +46,7 @@ unsigned Room021ButtonTimers::Tick(float dt) {
 
 RoomProc021::RoomProc021(eng::Node* parent) : RoomProcBase(parent) {
     hitMargin = eng::Rect(-16, -16, 32, 32);
-    // The buttons are held with several fingers at once, so the in-game layer must pass every finger.
-    auto* layer = dynamic_cast<eng::Layer*>(parent);
-    if (layer && !layer->isMultiTouchEnabled()) {
-        layer->setMultiTouchEnabled(true);
-        multiTouchLayer = layer;
-    }
     Init();
-}
-
-RoomProc021::~RoomProc021() {
-    if (multiTouchLayer) multiTouchLayer->setMultiTouchEnabled(false);
 }
 
 void RoomProc021::Init() {

@@ -2,7 +2,6 @@
 // Room 21: four buttons near the corners stay pressed while a finger holds them and for 1 s after.
 // The door high on the back wall opens only when it is touched while all four are pressed; the
 // player then climbs the ladder to it.
-#include "engine/scene/Scene.h"
 #include "play/RoomProcBase.h"
 #include <array>
 
@@ -32,7 +31,6 @@ private:
 class RoomProc021 : public RoomProcBase {
 public:
     explicit RoomProc021(eng::Node* parent);
-    ~RoomProc021() override;
     void tick(float dt) override;
     bool IsEnablePushTitleButton() override { return !buttons.IsAnyHeld(); }
     // Fingers lifted after the door opened still let their buttons go.
@@ -56,5 +54,4 @@ private:
     eng::RefPtr<eng::Touch> holders[Room021ButtonTimers::kCount];
     Room021ButtonTimers buttons;
     int doorState = 0;
-    eng::Layer* multiTouchLayer = nullptr; // the in-game layer, when this room switched multi-touch on
 };
