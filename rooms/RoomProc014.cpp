@@ -89,8 +89,11 @@ void RoomProc014::Init() {
 
 void RoomProc014::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     for (eng::Touch* t : touches) {
-        if (std::none_of(fingers.begin(), fingers.end(), [t](const auto& f) { return f.get() == t; }))
-            fingers.emplace_back(t);
+        // A finger whose end this room never saw is replaced by the new one with its id.
+        fingers.erase(std::remove_if(fingers.begin(), fingers.end(),
+                                     [t](const auto& f) { return f.get() == t || f->getId() == t->getId(); }),
+                      fingers.end());
+        fingers.emplace_back(t);
     }
     for (eng::Touch* t : touches) {
         if (!IsHit(door, t->getLocation(), kDoorTolerance)) continue;
