@@ -22,6 +22,7 @@ const char* DesktopOverlay::helpText() {
            "             (AGAIN: LIFT IT)\n"
            "ARROWS       TIP THE PHONE\n"
            "U (HOLD)     UPSIDE DOWN\n"
+           "             (+LEFT/RIGHT: TIPPED)\n"
            "S            SHAKE\n"
            "ESC          BACK\n"
            "F11          FULLSCREEN\n"

@@ -7,6 +7,7 @@ namespace desktop {
 
 namespace {
 constexpr double kQuarterTurn = M_PI / 2;
+constexpr double kUpsideDownTip = kQuarterTurn / 2;
 constexpr float kStickDeadZone = 0.15f;
 
 // Moves `angle` toward `target` by at most `step`.
@@ -50,21 +51,25 @@ eng::Acceleration TiltInput::sample(double dt) {
         return out;
     }
     shakeFrame_ = 0;
-    if (keys_[int(Key::UpsideDown)] || padTurnOver_) {
-        out.x = 0;
-        out.y = 1;
-        out.z = 0;
-        return out;
-    }
-    // Keys steer toward a quarter turn; the stick sets the angle directly.
+    // Keys steer toward their tip; the stick sets the angle directly.
     const double step = kQuarterTurn * dt / kSecondsToQuarterTurn;
     const int rollKeys = int(keys_[int(Key::Right)]) - int(keys_[int(Key::Left)]);
     const int pitchKeys = int(keys_[int(Key::Up)]) - int(keys_[int(Key::Down)]);
     const float sx = deadZone(stickX_), sy = deadZone(stickY_);
+    const bool upsideDown = keys_[int(Key::UpsideDown)] || padTurnOver_;
+    // Standing on its top edge the phone tips at most half way, so the top edge stays down (y > 0).
+    const double rollLimit = upsideDown ? kUpsideDownTip : kQuarterTurn;
     if (rollKeys != 0 || sx == 0)
-        roll_ = rollKeys != 0 ? approach(roll_, rollKeys * kQuarterTurn, step) : 0;
+        roll_ = rollKeys != 0 ? approach(roll_, rollKeys * rollLimit, step) : 0;
     else
-        roll_ = sx * kQuarterTurn;
+        roll_ = sx * rollLimit;
+    if (upsideDown) {
+        // Turned over in the screen's plane: right edge down still tilts toward +x.
+        out.x = std::sin(roll_);
+        out.y = std::cos(roll_);
+        out.z = 0;
+        return out;
+    }
     // Stick pushed up (negative y) tips the top edge away, as the up arrow does.
     if (pitchKeys != 0 || sy == 0)
         pitch_ = pitchKeys != 0 ? approach(pitch_, pitchKeys * kQuarterTurn, step) : 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The accelerometer on the desktop: the arrow keys tip the phone (left or right edge down, top edge away
-// or toward the player), U turns it upside down while held, S shakes it; a game controller's left stick
+// or toward the player), U turns it upside down while held (left or right still tip it, half way at
+// most), S shakes it; a game controller's left stick
 // tips it and its shoulder buttons shake it (left) and turn it over (right). With nothing pressed the
 // phone stands upright, (0, -1, 0). One sample per frame, in g, in the device's axes.
 #include "engine/input/Touch.h"

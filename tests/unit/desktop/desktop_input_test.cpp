@@ -118,6 +118,50 @@ TEST(TiltInput, KeysTipGraduallyAndTheStickDirectly) {
     EXPECT_DOUBLE_EQ(tilt.sample(1.0 / 60).x, 0);
 }
 
+TEST(TiltInput, UpsideDownCombinesWithLeftAndRightOnly) {
+    using Key = TiltInput::Key;
+    const double half = std::sin(M_PI / 4);
+    struct Case {
+        const char* name;
+        std::vector<Key> keys; // pressed in this order
+        double x, y, z;        // after a second held
+    };
+    const Case cases[] = {
+        {"U alone", {Key::UpsideDown}, 0, 1, 0},
+        {"U then Left", {Key::UpsideDown, Key::Left}, -half, half, 0},
+        {"U then Right", {Key::UpsideDown, Key::Right}, half, half, 0},
+        {"Right tipped fully, then U", {Key::Right, Key::UpsideDown}, half, half, 0},
+        {"Left and Right cancel", {Key::UpsideDown, Key::Left, Key::Right}, 0, 1, 0},
+        {"Up is ignored", {Key::UpsideDown, Key::Up}, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiltInput tilt;
+        eng::Acceleration s;
+        for (Key k : c.keys) {
+            tilt.setKey(k, true);
+            for (int i = 0; i < 60; ++i) s = tilt.sample(1.0 / 60);
+        }
+        EXPECT_NEAR(s.x, c.x, 1e-9);
+        EXPECT_NEAR(s.y, c.y, 1e-9);
+        EXPECT_NEAR(s.z, c.z, 1e-9);
+    }
+
+    // Tipped while turned over, then let go of U: upright again, still tipped the same way.
+    TiltInput tilt;
+    tilt.setKey(Key::UpsideDown, true);
+    tilt.setKey(Key::Left, true);
+    const eng::Acceleration first = tilt.sample(1.0 / 60);
+    EXPECT_LT(first.x, 0); // gradually, like the upright tip
+    EXPECT_GT(first.x, -0.1);
+    EXPECT_GT(first.y, 0.99);
+    for (int i = 0; i < 60; ++i) tilt.sample(1.0 / 60);
+    tilt.setKey(Key::UpsideDown, false);
+    const eng::Acceleration released = tilt.sample(1.0 / 60);
+    EXPECT_LT(released.x, -half);
+    EXPECT_LT(released.y, 0);
+}
+
 TEST(TiltInput, AShakeAlternatesForAtLeastItsMinimumFrames) {
     TiltInput tilt;
     tilt.setKey(TiltInput::Key::Shake, true);
