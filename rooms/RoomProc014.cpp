@@ -1,6 +1,5 @@
 #include "rooms/RoomProc014.h"
 
-#include "engine/scene/Scene.h"
 #include <algorithm>
 #include <cmath>
 
@@ -20,17 +19,10 @@ eng::RefPtr<Texture2DMutable> MakeEmptyPicture() {
 } // namespace
 
 RoomProc014::RoomProc014(eng::Node* parent) : RoomProcBase(parent) {
-    // A pinch needs both fingers, so the in-game layer must pass every one of them.
-    auto* layer = dynamic_cast<eng::Layer*>(parent);
-    if (layer && !layer->isMultiTouchEnabled()) {
-        layer->setMultiTouchEnabled(true);
-        multiTouchLayer = layer;
-    }
     Init();
 }
 
 RoomProc014::~RoomProc014() {
-    if (multiTouchLayer) multiTouchLayer->setMultiTouchEnabled(false);
     if (roomPicture) DeleteUpdateNeedTexture(roomPicture.get());
     if (figurePicture) DeleteUpdateNeedTexture(figurePicture.get());
     if (zoomView) zoomView->removeFromParentAndCleanup(true);

@@ -2,7 +2,6 @@
 // Room 14: the room seen thirty-two times too large. Pinch to shrink the picture to the room's real
 // size; then the door can be touched open.
 #include "app/Texture2DMutable.h"
-#include "engine/scene/Scene.h"
 #include "play/RoomProcBase.h"
 #include <vector>
 
@@ -42,6 +41,4 @@ private:
     float previousDistance = 0;
     // Fingers down now; a finger held still still counts in a pinch when only the other one moves.
     std::vector<eng::RefPtr<eng::Touch>> fingers;
-    // The in-game layer passes every finger while this room runs.
-    eng::Layer* multiTouchLayer = nullptr;
 };
