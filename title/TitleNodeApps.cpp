@@ -1,12 +1,21 @@
 #include "title/TitleNodeApps.h"
 
+#include "ads/CAppInfoDownloadManager.h"
+#include "ads/IconSprite.h"
+#include "app/GameApp.h"
+#include "engine/core/Director.h"
 #include "title/TitleArt.h"
 
-#include "engine/scene/Sprite.h"
+#include <cstdlib>
+
+namespace {
+double RandomUnit() {
+    return static_cast<double>(lrand48()) / 2147483648.0;
+}
+} // namespace
 
 TitleNodeApps* TitleNodeApps::create() {
     auto* page = new TitleNodeApps();
-
     if (!page->Init()) {
         delete page;
         return nullptr;
@@ -14,12 +23,145 @@ TitleNodeApps* TitleNodeApps::create() {
     return eng::autoreleased(page);
 }
 
+eng::Vec2 TitleNodeApps::SlotOrigin(int slot) {
+    const int column = slot % 3, row = slot / 3;
+    return {54.0f + 76.0f * static_cast<float>(column), 86.0f + 76.0f * static_cast<float>(row)};
+}
+
 bool TitleNodeApps::Init() {
     if (!TitleNodeBase::Init()) return false;
     enableShowAd = true;
+    app = GameAppBase::current();
     if (eng::Sprite* frame = eng::Sprite::create("apps_frame.png")) {
         frame->setPosition(title::UI(160, 212));
         addChild(frame, 0);
     }
+    for (int i = 0; i < kSlots; ++i) {
+        eng::Sprite* placeholder = eng::Sprite::create("apps_frame.png", {32, 40, 1, 1});
+        if (!placeholder || !placeholder->getTexture()) continue;
+        placeholder->setAnchorPoint({0, 1});
+        placeholder->setScale(62);
+        const eng::Vec2 at = SlotOrigin(i);
+        placeholder->setPosition(title::UI(at.x, at.y));
+        addChild(placeholder, 1);
+        placeholders[static_cast<size_t>(i)] = placeholder;
+    }
+    if (app && app->IsInternetConnection()) {
+        std::string name;
+        app->GetString("adFileName1", name);
+        if (!name.empty() && name != "adFileName1") {
+            if (eng::Sprite* strip = eng::Sprite::create(name); strip && strip->getTexture()) {
+                const eng::Size win = eng::Director::instance().getWinSize();
+                strip->setAnchorPoint({0.5f, 0});
+                strip->setPosition(title::UI(win.width / 2, win.height));
+                addChild(strip, 3);
+            }
+        }
+    }
+    CAppInfoDownloadManager* downloads = app ? app->GetAppInfoDownloadManager() : nullptr;
+    timer = downloads && downloads->IsStateIdle() ? 0 : 0.25f;
+    state = kStateWaitBuild;
     return true;
+}
+
+void TitleNodeApps::tick(float dt) {
+    if (state == kStateWaitBuild)
+        tickStateWaitBuild(dt);
+    else if (state == kStateWaitOpen)
+        tickStateWaitOpen(dt);
+}
+
+void TitleNodeApps::tickStateWaitBuild(float dt) {
+    timer += dt;
+    if (timer < kBuildDelay) return;
+    timer = 0;
+    BuildGrid();
+    state = kStateIdle;
+}
+
+void TitleNodeApps::BuildGrid() {
+    for (auto& icon : icons)
+        if (icon) icon->removeFromParentAndCleanup(true);
+    for (auto& badge : badges) badge->removeFromParentAndCleanup(true);
+    icons = {};
+    badges.clear();
+    apps.clear();
+
+    CAppInfoDownloadManager* downloads = app ? app->GetAppInfoDownloadManager() : nullptr;
+    std::vector<int> remaining;
+    if (downloads) downloads->GetEnableAppInfoIndex(remaining);
+    int slot = 0;
+    while (slot < kSlots && !remaining.empty()) {
+        const auto pick = std::min(static_cast<size_t>(RandomUnit() * static_cast<double>(remaining.size())),
+                                   remaining.size() - 1);
+        const int index = remaining[pick];
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(pick));
+        std::string iconFile;
+        downloads->GetAppIconFileName(index, iconFile);
+        eng::Sprite* icon = ads::CreateIconSprite(iconFile);
+        if (!icon) continue;
+        const eng::Vec2 at = SlotOrigin(slot);
+        icon->setAnchorPoint({0, 1});
+        icon->setPosition(title::UI(at.x, at.y));
+        addChild(icon, 2);
+        icons[static_cast<size_t>(slot)] = icon;
+        if (eng::Sprite* badge = eng::Sprite::create("pr_badge.png"); badge && badge->getTexture()) {
+            badge->setScale(0.6f);
+            badge->setPosition(title::UI(at.x + 10, at.y + 6));
+            addChild(badge, 3);
+            badges.emplace_back(badge);
+        }
+        AppInfo info;
+        std::string number;
+        downloads->GetAppInfo(index, number, info.storeId);
+        info.appNumber = std::atoi(number.c_str());
+        downloads->GetAppURL(index, info.appUrl);
+        apps.push_back(std::move(info));
+        ++slot;
+    }
+    for (int i = 0; i < kSlots; ++i)
+        if (auto& placeholder = placeholders[static_cast<size_t>(i)])
+            placeholder->setVisible(!icons[static_cast<size_t>(i)]);
+}
+
+void TitleNodeApps::tickStateWaitOpen(float dt) {
+    timer += dt;
+    if (timer < kOpenDelay) return;
+    if (app && chosenSlot >= 1 && chosenSlot <= static_cast<int>(apps.size())) {
+        const AppInfo& info = apps[static_cast<size_t>(chosenSlot - 1)];
+        app->OpenAppStore(info.storeId.c_str(), info.appUrl.c_str());
+    }
+    state = kStateIdle;
+}
+
+int TitleNodeApps::SlotAt(const eng::Vec2& glPoint) const {
+    if (!app) return 0;
+    for (int i = 0; i < kSlots; ++i)
+        if (const auto& icon = icons[static_cast<size_t>(i)]; icon && app->IsHit(icon.get(), glPoint))
+            return i + 1;
+    return 0;
+}
+
+bool TitleNodeApps::ToucheBegan(const eng::TouchSet& touches) {
+    if (state != kStateIdle) return false;
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    pressedSlot = SlotAt(touch->getLocation());
+    return false;
+}
+
+bool TitleNodeApps::ToucheEnded(const eng::TouchSet& touches) {
+    if (state != kStateIdle) return false;
+    eng::Touch* touch = title::PickTouch(touches);
+    const int pressed = pressedSlot;
+    pressedSlot = 0;
+    if (!touch || pressed == 0 || SlotAt(touch->getLocation()) != pressed) return false;
+    if (pressed > static_cast<int>(apps.size())) return false;
+    if (app) app->PlayEffectAsync("se00");
+    if (GameApp* game = GameApp::shared())
+        game->SendAppIconClick(0, apps[static_cast<size_t>(pressed - 1)].appNumber);
+    timer = 0;
+    chosenSlot = pressed;
+    state = kStateWaitOpen;
+    return false;
 }

@@ -1,15 +1,60 @@
 #pragma once
-// Stands in the page row until its own page lands: the empty icon frame and nothing else, so the row,
-// its marks and its numbering are already complete.
+// The page of our other apps: a grid of up to 12 icons in random order, from the apps whose icons are
+// downloaded and that are not installed. A tap reports the click and opens the store page shortly after.
+#include "engine/core/Ref.h"
+#include "engine/scene/Sprite.h"
 #include "title/TitleNodeBase.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class GameAppBase;
 
 class TitleNodeApps : public TitleNodeBase {
 public:
+    enum State { kStateIdle = 0, kStateWaitBuild = 1, kStateWaitOpen = 2 };
+    static constexpr int kSlots = 12;
+    static constexpr float kBuildDelay = 0.5f;
+    static constexpr float kOpenDelay = 0.25f;
+
+    struct AppInfo {
+        int appNumber = 0;
+        std::string storeId;
+        std::string appUrl;
+    };
+
     static TitleNodeApps* create();
     // Ticked by the page collection.
-    void tick(float dt) { (void)dt; }
+    void tick(float dt);
     bool Init() override;
+    bool ToucheBegan(const eng::TouchSet& touches) override;
+    bool ToucheEnded(const eng::TouchSet& touches) override;
+
+    int GetState() const { return state; }
+    const std::vector<AppInfo>& GetApps() const { return apps; }
+    eng::Sprite* GetPlaceholder(int slot) const { return placeholders[static_cast<size_t>(slot)].get(); }
+    eng::Sprite* GetIcon(int slot) const { return icons[static_cast<size_t>(slot)].get(); }
+    // The UI point of a slot's top-left corner.
+    static eng::Vec2 SlotOrigin(int slot);
 
 protected:
     TitleNodeApps() = default;
+
+private:
+    void tickStateWaitBuild(float dt);
+    void tickStateWaitOpen(float dt);
+    void BuildGrid();
+    // Slot number 1..12 whose icon holds the GL point, 0 for none.
+    int SlotAt(const eng::Vec2& glPoint) const;
+
+    GameAppBase* app = nullptr;
+    int state = kStateWaitBuild;
+    float timer = 0;
+    int pressedSlot = 0;
+    int chosenSlot = 0;
+    std::array<eng::RefPtr<eng::Sprite>, kSlots> placeholders;
+    std::array<eng::RefPtr<eng::Sprite>, kSlots> icons;
+    std::vector<eng::RefPtr<eng::Sprite>> badges;
+    std::vector<AppInfo> apps;
 };
