@@ -21,6 +21,9 @@
 #include "rooms/RoomProc006.h"
 #include "rooms/RoomProc008.h"
 #include "rooms/RoomProc018.h"
+#include "rooms/RoomProc019.h"
+#include "rooms/RoomProc022.h"
+#include "rooms/RoomProc025.h"
 #include "rooms/RoomProc020.h"
 #include "rooms/RoomProc021.h"
 
@@ -50,13 +53,13 @@ const Maker kRooms[26] = {
     Make<RoomProc016>, // room 16
     Make<RoomProc017>, // room 17
     Make<RoomProc018>, // room 18
-    nullptr,           // room 19
+    Make<RoomProc019>, // room 19
     Make<RoomProc020>, // room 20
     Make<RoomProc021>, // room 21
-    nullptr,           // room 22
+    Make<RoomProc022>, // room 22
     Make<RoomProc023>, // room 23
     Make<RoomProc024>, // room 24
-    nullptr,           // room 25
+    Make<RoomProc025>, // room 25
     Make<RoomProcEND>, // the ending room
 };
 } // namespace

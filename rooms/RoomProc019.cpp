@@ -1,0 +1,295 @@
+#include "rooms/RoomProc019.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+const eng::Rect kBackground(312, 632, 144, 184);
+const eng::Rect kLeftHalf(424, 160, 8, 16);
+const eng::Rect kRightHalf(440, 160, 8, 16);
+const eng::Rect kCounterDigit0(848, 88, 16, 16);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+// 8 points wider on the left, right and bottom, 16 on the top.
+const eng::Rect kSwitchTolerance(-8, -8, 16, 24);
+const eng::Vec2 kRoomOrigin(16, 48);
+constexpr float kBallRadius = 0.234375f; // 7.5 points
+// A hitch is stepped as this much at most, so the balls never jump through a wall.
+constexpr float kLongestStep = 1.0f / 30;
+
+eng::Rect BallRect(int colour) {
+    return eng::Rect(float(425 + 8 * colour), 145, 5, 5);
+}
+
+// Uniform in [0, 1) from one lrand48 value.
+float Random01() {
+    return float(double(lrand48()) / 2147483648.0);
+}
+
+// A UI point of the 320 x 480 screen in world metres (y up).
+b2Vec2 UIToWorld(float x, float y) {
+    return b2Vec2(x / RoomProc019::kPointsPerMetre, (480 - y) / RoomProc019::kPointsPerMetre);
+}
+} // namespace
+
+RoomProc019::RoomProc019(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProc019::~RoomProc019() {
+    // The world takes every body and fixture with it.
+    balls.clear();
+    world.reset();
+    for (auto& counter : counters) counter.reset();
+}
+
+bool RoomProc019::IsCountRight(const std::array<int, kColourCount>& counterValues,
+                               const std::array<int, kColourCount>& counts) {
+    for (int k = 0; k < kColourCount; ++k)
+        if (counterValues[k] != counts[k]) return false;
+    return true;
+}
+
+void RoomProc019::Init() {
+    RoomProcBase::Init();
+    InitWorld();
+    AddSprite(kBackground, {160, 232});
+    leftHalf = AddSprite(kLeftHalf, {24, 384});
+    rightHalf = AddSprite(kRightHalf, {296, 384});
+    for (int i = 0; i < kColourCount; ++i) {
+        counters[i].reset(ValueSprite::create(ValueSprite::TypeZeroFilled, batch.get(),
+                                              eng::Vec2(float(88 + 72 * i), 120), 100, 1, 0, 9,
+                                              kCounterDigit0, 2));
+        counters[i]->SetValue(0);
+    }
+    door->setPosition(UI(80, 334));
+    player->SetPosition(UI(239, 336));
+    for (int k = 0; k < kColourCount; ++k) {
+        ballCounts[k] = int(Random01() * 5) + 2;
+        for (int n = 0; n < ballCounts[k]; ++n) AddBall(k);
+    }
+    state = StatePlay;
+}
+
+void RoomProc019::InitWorld() {
+    world = std::make_unique<b2World>(b2Vec2(0, 0));
+    world->SetAllowSleeping(true);
+    world->SetContinuousPhysics(true);
+
+    b2BodyDef wallDef;
+    wallDef.position = UIToWorld(160, 240);
+    wallBody = world->CreateBody(&wallDef);
+    const float halfWidth = 160 / kPointsPerMetre, halfHeight = 240 / kPointsPerMetre;
+    b2PolygonShape line;
+    b2FixtureDef floor;
+    line.SetAsBox(halfWidth, 0, b2Vec2(0, (240 - 352) / kPointsPerMetre), 0);
+    floor.shape = &line;
+    floor.density = 0;
+    floor.userData.pointer = 3;
+    wallBody->CreateFixture(&floor);
+    line.SetAsBox(halfWidth, 0, b2Vec2(0, (240 - 48) / kPointsPerMetre), 0);
+    wallBody->CreateFixture(&line, 0);
+    line.SetAsBox(0, halfHeight, b2Vec2((16 - 160) / kPointsPerMetre, 0), 0);
+    wallBody->CreateFixture(&line, 0);
+    line.SetAsBox(0, halfHeight, b2Vec2((304 - 160) / kPointsPerMetre, 0), 0);
+    wallBody->CreateFixture(&line, 0);
+
+    // The three boxes the counters sit on.
+    for (int i = 0; i < kColourCount; ++i) {
+        b2BodyDef boxDef;
+        boxDef.position = UIToWorld(float(88 + 72 * i), 120);
+        b2Body* box = world->CreateBody(&boxDef);
+        b2PolygonShape shape;
+        shape.SetAsBox(0.75f, 0.75f);
+        b2FixtureDef fixture;
+        fixture.shape = &shape;
+        fixture.friction = 0.2f;
+        fixture.restitution = 0;
+        fixture.density = 0;
+        box->CreateFixture(&fixture);
+    }
+}
+
+void RoomProc019::Kick(b2Body* body) {
+    const float vx = 10 + 10 * Random01();
+    const float vy = 10 + 10 * Random01();
+    body->SetLinearVelocity(b2Vec2(vx, vy));
+}
+
+void RoomProc019::AddBall(int colour) {
+    SpriteUnRetina* sprite = AddSprite(BallRect(colour), {160, 232}, 500);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position = UIToWorld(160, 232);
+    b2Body* body = world->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = kBallRadius;
+    b2FixtureDef fixture;
+    fixture.shape = &circle;
+    fixture.friction = 0;
+    fixture.restitution = 1;
+    fixture.density = 0;
+    body->CreateFixture(&fixture);
+    Kick(body);
+    balls.push_back({body, sprite, colour});
+}
+
+int RoomProc019::GetBodyCount() const {
+    return world ? world->GetBodyCount() : 0;
+}
+
+int RoomProc019::GetBallsInsideRoom() const {
+    int inside = 0;
+    for (const Ball& ball : balls) {
+        const eng::Vec2 ui = ToUI(ball.sprite->getPosition());
+        if (ui.x > 16 && ui.x < 304 && ui.y > 48 && ui.y < 352) ++inside;
+    }
+    return inside;
+}
+
+void RoomProc019::tickWorld(float dt) {
+    world->Step(std::min(dt, kLongestStep), 8, 1);
+    for (size_t i = 0; i < balls.size(); ++i) {
+        const b2Vec2 p = balls[i].body->GetPosition();
+        const eng::Vec2 gl(p.x * kPointsPerMetre, p.y * kPointsPerMetre);
+        const bool onScreen = std::isfinite(gl.x) && std::isfinite(gl.y) && gl.x >= 0 && gl.x <= 320 &&
+                              gl.y >= 0 && gl.y <= 480;
+        if (onScreen) {
+            balls[i].sprite->setPosition(gl);
+            continue;
+        }
+        // A ball that got out is destroyed; a new one of its colour starts in the middle, so the
+        // number to count stays true.
+        const int colour = balls[i].colour;
+        balls[i].sprite->removeFromParentAndCleanup(true);
+        world->DestroyBody(balls[i].body);
+        balls.erase(balls.begin() + long(i));
+        --i;
+        AddBall(colour);
+    }
+    if (kickTimer > 0) {
+        kickTimer -= dt;
+        if (kickTimer <= 0) {
+            kickTimer = 0;
+            for (Ball& ball : balls) Kick(ball.body);
+        }
+    }
+}
+
+void RoomProc019::EnterForeground() {
+    kickTimer = 1.5f;
+}
+
+void RoomProc019::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc019::tickStatePlay(float dt) {
+    if (!frozen) tickWorld(dt);
+    clearDelay -= dt;
+    if (clearDelay >= 0) return;
+    clearDelay = 1;
+    std::array<int, kColourCount> values{};
+    for (int i = 0; i < kColourCount; ++i) values[i] = counters[i]->GetValue();
+    if (!IsCountRight(values, ballCounts)) return;
+    OpenDoor();
+}
+
+void RoomProc019::StartDragAt(eng::Touch* touch) {
+    if (switchJoined || dragged) return;
+    const eng::Vec2 p = touch->getLocation();
+    if (IsHit(leftHalf, p)) dragged = leftHalf.get();
+    if (IsHit(rightHalf, p)) dragged = rightHalf.get();
+    if (!dragged) return;
+    trackedTouch = touch;
+    previousTouchPoint = touch->getLocationInView();
+}
+
+void RoomProc019::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    eng::Touch* touch = touches.front();
+    const eng::Vec2 p = touch->getLocation();
+    const eng::Vec2 ui = touch->getLocationInView();
+    StartDragAt(touch);
+    if (switchJoined && (IsHit(leftHalf, p, kSwitchTolerance) || IsHit(rightHalf, p, kSwitchTolerance))) {
+        app->PlayEffectAsync("se11", false);
+        frozen = !frozen;
+    }
+    for (int i = 0; i < kColourCount; ++i) {
+        const float left = float(64 + 72 * i);
+        if (ui.x >= left && ui.x <= left + 48 && ui.y >= 96 && ui.y <= 144) {
+            app->PlayEffectAsync("se07", false);
+            counters[i]->SetValue(NextCounterValue(counters[i]->GetValue()));
+            clearDelay = 1;
+        }
+    }
+    if (IsHit(door, p, kDoorTolerance)) PlayDoorSound();
+}
+
+void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    if (touches.empty()) return;
+    // While a half is dragged only its finger moves it.
+    eng::Touch* touch = dragged ? GetTouch(touches, false) : touches.front();
+    if (!touch) return;
+    StartDragAt(touch);
+    const eng::Vec2 ui = touch->getLocationInView();
+    const float dx = ui.x - previousTouchPoint.x;
+    if (dragged == leftHalf.get()) {
+        const eng::Vec2 a = ToUI(leftHalf->getPosition()) - kRoomOrigin;
+        if (a.x < 136) {
+            float x = a.x + dx;
+            if (x <= 8) x = 8;
+            if (x >= 136) {
+                x = 136;
+                app->PlayEffectAsync("se10", false);
+            }
+            leftHalf->setPosition(UI(x + kRoomOrigin.x, a.y + kRoomOrigin.y));
+        }
+    } else if (dragged == rightHalf.get()) {
+        const eng::Vec2 a = ToUI(rightHalf->getPosition()) - kRoomOrigin;
+        if (a.x > 152) {
+            float x = a.x + dx;
+            if (x <= 152) {
+                x = 152;
+                app->PlayEffectAsync("se10", false);
+            }
+            if (x >= 280) x = 280;
+            rightHalf->setPosition(UI(x + kRoomOrigin.x, a.y + kRoomOrigin.y));
+        }
+    }
+    if (ToUI(leftHalf->getPosition()).x >= 152 && ToUI(rightHalf->getPosition()).x <= 168)
+        switchJoined = true;
+    previousTouchPoint = ui;
+}
+
+void RoomProc019::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (!dragged) return;
+    if (trackedTouch && !GetTouch(touches, false)) return;
+    dragged = nullptr;
+}
+
+void RoomProc019::tickStateInitMoveToDoor() {
+    QueueWalkOut(CharInfoPlayer::kLeft);
+}
+
+void RoomProc019::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}

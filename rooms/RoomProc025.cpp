@@ -1,0 +1,288 @@
+#include "rooms/RoomProc025.h"
+
+#include "engine/action/Action.h"
+#include "engine/core/Director.h"
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const eng::Rect kBackground(312, 824, 144, 184);
+const eng::Rect kBackgroundDoorTouched(514, 824, 144, 184);
+const eng::Rect kStand(592, 157, 48, 11);
+const eng::Rect kScreenFrames[3] = {{776, 8, 64, 48}, {776, 64, 64, 48}, {776, 120, 64, 48}};
+const eng::Rect kGamePiece(568, 152, 16, 17);
+const eng::Rect kDoorOpen(32, 28, 16, 20);
+const eng::Rect kDoorTolerance(0, -20, 0, 20);
+const eng::Rect kPieceTolerance(-16, -16, 32, 32);
+const eng::Rect kRightWall(268, 64, 38, 288); // UI
+const eng::Vec2 kRoomOrigin(16, 48);
+const eng::Vec2 kStandPlace(160, 321);
+const eng::Color4B kEmpty{0, 0, 0, 0};
+} // namespace
+
+RoomProc025::RoomProc025(eng::Node* parent) : RoomProcBase(parent) {
+    Init();
+}
+
+RoomProc025::~RoomProc025() {
+    app->StopBackgroundMusic();
+    app->SetBackgroundMusicVolume(1);
+    if (roomPicture) DeleteUpdateNeedTexture(roomPicture.get());
+    if (screenPicture) DeleteUpdateNeedTexture(screenPicture.get());
+    RemovePictureSprites();
+    if (screen) screen->stopAllActions();
+}
+
+void RoomProc025::ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+    picture.Blt(&atlas, kBackground, {0, 0}, std::nullopt);
+    picture.Blt(&atlas, {568, 152, 16, 18}, {64, 128}, kEmpty);
+    picture.Blt(&atlas, {592, 157, 48, 12}, {48, 141}, kEmpty);
+}
+
+void RoomProc025::ComposeScreenPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+    picture.Blt(&atlas, {464, 824, 245, 184}, {0, 0}, std::nullopt);
+    picture.Blt(&atlas, {42, 8, 11, 16}, {83, 136}, kEmpty);
+    picture.Blt(&atlas, {8, 28, 16, 20}, {145, 133}, kEmpty);
+}
+
+float RoomProc025::ZoomedScale(float scale, float previous, float distance) {
+    const float change = distance - previous;
+    const float step = std::fabs(change) / 20 * 0.0625f;
+    scale += change > 0 ? step : -step;
+    return std::clamp(scale, kScreenScaleSmall, kScreenScaleFull);
+}
+
+void RoomProc025::Init() {
+    RoomProcBase::Init();
+    overlay = AddSprite(kBackground, {160, 232});
+    stand = AddSprite(kStand, {160, 341});
+    screen = AddSprite(kScreenFrames[0], {160, 232});
+    std::vector<eng::FiniteTimeAction*> frames;
+    for (const eng::Rect& rect : kScreenFrames) {
+        SpriteUnRetina* s = screen.get();
+        frames.push_back(eng::CallFunc::create([s, rect] { s->setTextureRect(rect); }));
+        frames.push_back(eng::DelayTime::create(0.05f));
+    }
+    screen->runAction(eng::RepeatForever::create(eng::Sequence::create(frames)));
+    gamePiece = AddSprite(kGamePiece, {240, 336});
+    door->setPosition(UI(222, 334));
+    door->setVisible(false);
+    player->SetPosition(UI(93, 336));
+    player->GetSprite()->setVisible(false);
+    state = StatePlay;
+    subState = kSubIdle;
+}
+
+void RoomProc025::RemovePictureSprites() {
+    if (roomPictureSprite) roomPictureSprite->removeFromParentAndCleanup(true);
+    if (screenPictureSprite) screenPictureSprite->removeFromParentAndCleanup(true);
+    roomPictureSprite = nullptr;
+    screenPictureSprite = nullptr;
+}
+
+// ---- touches
+
+void RoomProc025::TouchesBeganStatePlay(const eng::TouchSet& touches) {
+    for (eng::Touch* t : touches) fingersDown.emplace_back(t);
+    if (subState == kSubIdle)
+        TouchesBeganStatePlaySubIdle(touches);
+    else if (subState == kSubGameScreen)
+        TouchesBeganStatePlaySubGameScreen(touches);
+}
+
+void RoomProc025::TouchesMovedStatePlay(const eng::TouchSet& touches) {
+    if (subState == kSubIdle)
+        TouchesMovedStatePlaySubIdle(touches);
+    else if (subState == kSubGameScreen)
+        TouchesMovedStatePlaySubGameScreen(touches);
+}
+
+void RoomProc025::TouchesEndedStatePlay(const eng::TouchSet& touches) {
+    if (subState == kSubIdle)
+        TouchesEndedStatePlaySubIdle(touches);
+    else if (subState == kSubGameScreen)
+        TouchesEndedStatePlaySubGameScreen(touches);
+    for (eng::Touch* t : touches)
+        fingersDown.erase(std::remove_if(fingersDown.begin(), fingersDown.end(),
+                                         [t](const eng::RefPtr<eng::Touch>& f) { return f.get() == t; }),
+                          fingersDown.end());
+}
+
+bool RoomProc025::HitsPiece(const eng::Vec2& glPoint) {
+    if (dragged || !IsHit(gamePiece, glPoint, kPieceTolerance)) return false;
+    dragged = gamePiece.get();
+    previousTouchPoint = eng::Vec2(0, 0);
+    return true;
+}
+
+void RoomProc025::TouchesBeganStatePlaySubIdle(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, true);
+    if (!touch) return;
+    if (kRightWall.containsPoint(touch->getLocationInView())) PlayDoorSound();
+    HitsPiece(touch->getLocation());
+}
+
+void RoomProc025::TouchesMovedStatePlaySubIdle(const eng::TouchSet& touches) {
+    eng::Touch* touch = GetTouch(touches, false);
+    if (!touch) return;
+    HitsPiece(touch->getLocation());
+    const eng::Vec2 ui = touch->getLocationInView();
+    if (dragged && !(previousTouchPoint == eng::Vec2(0, 0))) {
+        const eng::Vec2 d = ui - previousTouchPoint;
+        const eng::Vec2 a = ToUI(gamePiece->getPosition()) - kRoomOrigin;
+        float x = a.x + d.x, y = a.y + d.y;
+        if (x < 16) x = 16;
+        if (x >= 272) x = 272;
+        if (y < 17) y = 17;
+        if (y >= 288) y = 288;
+        gamePiece->setPosition(UI(x + kRoomOrigin.x, y + kRoomOrigin.y));
+    }
+    previousTouchPoint = ui;
+}
+
+void RoomProc025::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
+    if (!GetTouch(touches, false)) return;
+    if (dragged) {
+        const int distance = int(GameAppBase::GetDistance(ToUI(gamePiece->getPosition()), kStandPlace));
+        if (distance <= 16) {
+            clearDelay = 0;
+            app->PlayEffectAsync("se10", false);
+            subState = kSubInitGameScreen;
+        }
+    }
+    dragged = nullptr;
+}
+
+void RoomProc025::TouchesBeganStatePlaySubGameScreen(const eng::TouchSet& touches) {
+    if (touches.empty() || !screenPictureSprite) return;
+    if (screenPictureSprite->getScale() != kScreenScaleFull) return;
+    if (!IsHit(door, touches.front()->getLocation(), kDoorTolerance)) return;
+    app->PlayEffectAsync("se01", false);
+    door->setTextureRect(kDoorOpen);
+    static_cast<SpriteUnRetina*>(overlay.get())->setTextureRect(kBackgroundDoorTouched);
+    state = StateInitMoveToDoor;
+    RemovePictureSprites();
+    stand->setVisible(false);
+    screen->setVisible(false);
+    gamePiece->setVisible(false);
+    door->setVisible(true);
+    player->GetSprite()->setVisible(true);
+}
+
+void RoomProc025::TouchesMovedStatePlaySubGameScreen(const eng::TouchSet& touches) {
+    if (touches.empty() || !screenPictureSprite) return;
+    // The two fingers: the first two that moved, or the one that moved and one resting elsewhere.
+    eng::Touch* first = touches.front();
+    eng::Touch* second = touches.size() > 1 ? touches[1] : nullptr;
+    for (size_t i = 0; !second && i < fingersDown.size(); ++i)
+        if (fingersDown[i].get() != first) second = fingersDown[i].get();
+    if (!second) return;
+    const eng::Vec2 a = first->getLocationInView(), b = second->getLocationInView();
+    const float dx = std::floor(std::fabs(a.x - b.x)), dy = std::floor(std::fabs(a.y - b.y));
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    if (pinchDistance == 0) {
+        pinchDistance = distance;
+        return;
+    }
+    float s = screenPictureSprite->getScale();
+    float o = 1;
+    if (s < kScreenScaleFull) {
+        s = ZoomedScale(s, pinchDistance, distance);
+        screenPictureSprite->setScale(s);
+        o = s / kScreenScaleSmall;
+    }
+    roomPictureSprite->setScale(std::max(2 * o, 2.0f));
+    pinchDistance = distance;
+}
+
+void RoomProc025::TouchesEndedStatePlaySubGameScreen(const eng::TouchSet&) {
+    pinchDistance = 0;
+}
+
+// ---- per frame
+
+void RoomProc025::tick(float dt) {
+    RoomProcBase::tick(dt);
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+}
+
+void RoomProc025::tickStatePlay(float dt) {
+    if (subState == kSubInitGameScreen)
+        tickStatePlaySubInitGameScreen();
+    else if (subState == kSubGameScreen)
+        tickStatePlaySubGameScreen(dt);
+}
+
+void RoomProc025::tickStatePlaySubInitGameScreen() {
+    eng::RefPtr<Texture2DMutable> atlas = eng::autoreleased(new Texture2DMutable(1));
+    const bool loaded = atlas->initWidhTextureFile("game_dot.png");
+    if (loaded) atlas->setAliasTexParameters();
+
+    roomPicture = eng::autoreleased(new Texture2DMutable(1));
+    roomPicture->initRect(eng::Size(144, 184));
+    AddUpdateNeedTexture(roomPicture.get());
+    if (loaded) ComposeRoomPicture(*atlas, *roomPicture);
+    roomPicture->apply();
+    roomPictureSprite = SpriteUnRetina::createWithTexture(roomPicture.get(), {0, 0, 144, 184});
+    roomPictureSprite->setScale(2);
+    roomPictureSprite->setPosition(UI(160, 232));
+    parent->addChild(roomPictureSprite, 20);
+
+    screenPicture = eng::autoreleased(new Texture2DMutable(1));
+    screenPicture->initRect(eng::Size(245, 184));
+    AddUpdateNeedTexture(screenPicture.get());
+    if (loaded) ComposeScreenPicture(*atlas, *screenPicture);
+    screenPicture->apply();
+    screenPictureSprite = SpriteUnRetina::createWithTexture(screenPicture.get(), {0, 0, 244, 184});
+    screenPictureSprite->setScale(kScreenScaleSmall);
+    screenPictureSprite->setPosition(UI(160, 232));
+    parent->addChild(screenPictureSprite, 20);
+
+    clearDelay = 0.3f;
+    subState = kSubGameScreen;
+}
+
+void RoomProc025::tickStatePlaySubGameScreen(float dt) {
+    if (clearDelay <= 0) return;
+    clearDelay -= dt;
+    if (clearDelay <= 0) app->PlayBackgroundMusic("bgm2", true);
+}
+
+void RoomProc025::tickStateInitMoveToDoor() {
+    const float walk = std::fabs(door->getPositionX() - player->GetPosition().x) * 0.009375f;
+    const eng::Vec2 doorPos = door->getPosition();
+    player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    player->AddActionMove(CharInfoPlayer::kRight, walk, eng::Vec2(doorPos.x, doorPos.y - 2));
+    player->AddActionWait(CharInfoPlayer::kBack, 0.5f);
+    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
+    player->StartAction();
+    AddProcBGMVolumeFadeTo(walk + 0.5f, 0.5f, 0);
+    state = StateMoveToDoor;
+}
+
+void RoomProc025::tickStateMoveToDoor() {
+    tickStateMoveToDoorCommon();
+}
+
+void RoomProc025::tickStateInitClear(float dt) {
+    RoomProcBase::tickStateInitClear(dt);
+    if (clearDelay != 0) return;
+    clearDelay = -1;
+    app->StopBackgroundMusic();
+}
