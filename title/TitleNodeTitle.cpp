@@ -3,6 +3,8 @@
 #include "app/GameApp.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Transition.h"
+#include "online/avatar/TitleNodeAvatarBase.h"
+#include "online/avatar/TitleNodeAvatarSetting.h"
 #include "play/GameMainLayer.h"
 #include "save/CSettings.h"
 #include "title/HowtoLayer.h"
@@ -101,9 +103,30 @@ void TitleNodeTitle::tickStateCheckAvatar(float dt) {
     if (elapsed == 0 && parentLayer) parentLayer->UpdateAdView();
     elapsed += dt;
     if (elapsed < 0.5f) return;
-    // The avatar setting dialog opens here once it exists; until then the page goes straight on.
+    if (settings && settings->avatarInfo.nickName.empty() && settings->avatarSettingPending) {
+        settings->avatarSettingPending = false;
+        OpenAvatarDialog();
+    }
     if (app) app->ShowHideIMobileIconAdView(true);
     state = kStateIdle;
+}
+
+void TitleNodeTitle::OpenAvatarDialog() {
+    overlay = title::AddPlainSprite(systemBatch, {196, 60, 1, 1}, 160, 240);
+    if (overlay) {
+        overlay->setScaleX(320);
+        overlay->setScaleY(480);
+        overlay->setOpacity(127);
+    }
+    enableShowAd = false;
+    dialog = TitleNodeAvatarSetting::create(this);
+    if (!dialog) return;
+    dialog->SetSendAvatarInfo();
+    addChild(dialog.get(), 100);
+    if (parentLayer) {
+        parentLayer->SetEnableScroll(false);
+        parentLayer->UpdateAdView();
+    }
 }
 
 bool TitleNodeTitle::IsEnableShowAd() {
@@ -115,6 +138,7 @@ bool TitleNodeTitle::Hits(const eng::Node* sprite, const eng::Vec2& glPoint) con
 }
 
 bool TitleNodeTitle::ToucheBegan(const eng::TouchSet& touches) {
+    if (dialog) return dialog->ToucheBegan(touches);
     eng::Touch* touch = title::PickTouch(touches);
     if (!touch) return false;
     switch (state) {
@@ -151,6 +175,7 @@ void TitleNodeTitle::TouchBeganIdle(const eng::Vec2& ui, const eng::Vec2& gl) {
 }
 
 bool TitleNodeTitle::ToucheMoved(const eng::TouchSet& touches) {
+    if (dialog) return dialog->ToucheMoved(touches);
     eng::Touch* touch = title::PickTouch(touches);
     if (!touch) return false;
     const eng::Vec2 ui = touch->getLocationInView();
@@ -173,6 +198,7 @@ bool TitleNodeTitle::ToucheMoved(const eng::TouchSet& touches) {
 }
 
 bool TitleNodeTitle::ToucheEnded(const eng::TouchSet& touches) {
+    if (dialog) return dialog->ToucheEnded(touches);
     if (!title::PickTouch(touches)) return false;
     switch (state) {
     case kStatePushed:
@@ -242,7 +268,16 @@ void TitleNodeTitle::ScrollEnd() {
 }
 
 void TitleNodeTitle::CloseScreen(int) {
+    if (overlay) {
+        overlay->removeFromParent();
+        overlay = nullptr;
+    }
     enableShowAd = true;
+    if (dialog) {
+        // The dialog is still returning from its touch handler: keep it alive to the end of the frame.
+        TitleNodeAvatarBase::RemoveScreen(dialog.get());
+        dialog = nullptr;
+    }
     if (parentLayer) {
         parentLayer->SetEnableScroll(true);
         parentLayer->UpdateAdView();

@@ -2,12 +2,14 @@
 // The first page of the title screen: the title picture with its start area, the time-attack button
 // once the game has been cleared, and the how-to, option, tweet and post buttons.
 #include "app/SpriteUnRetina.h"
+#include "online/avatar/TitleNodeAvatarDelegate.h"
 #include "title/TitleNodeBase.h"
 
 class CSettings;
+class TitleNodeAvatarSetting;
 class TitleScrollLayer;
 
-class TitleNodeTitle : public TitleNodeBase {
+class TitleNodeTitle : public TitleNodeBase, public TitleNodeAvatarDelegate {
 public:
     enum Pressed { kNone = 0, kStart, kTimeAttack, kOption, kHowto, kTweet, kPost };
     enum State { kStateIdle = 0, kStateCheckAvatar, kStatePushed, kStateTweet, kStateShowAds };
@@ -15,7 +17,7 @@ public:
     static TitleNodeTitle* create();
     void setParentLayer(TitleScrollLayer* scroller) { parentLayer = scroller; }
     // The avatar setting dialog has closed.
-    void CloseScreen(int value);
+    void CloseScreen(int value) override;
 
     bool IsEnableShowAd() override;
     void TouchCancel() override { pressed = kNone; }
@@ -28,6 +30,7 @@ public:
 
     int GetState() const { return state; }
     bool HasTimeAttackButton() const { return timeAttackHighlight != nullptr; }
+    TitleNodeAvatarSetting* GetAvatarDialog() const { return dialog.get(); }
 
 protected:
     TitleNodeTitle() = default;
@@ -48,4 +51,7 @@ private:
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
     eng::RefPtr<eng::Sprite> howtoButton, optionButton, tweetButton, postButton;
     eng::RefPtr<SpriteUnRetina> startHighlight, timeAttackHighlight;
+    eng::RefPtr<eng::Sprite> overlay;
+    eng::RefPtr<TitleNodeAvatarSetting> dialog;
+    void OpenAvatarDialog();
 };

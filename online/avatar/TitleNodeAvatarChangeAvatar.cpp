@@ -22,6 +22,8 @@ bool TitleNodeAvatarChangeAvatar::Init() {
     confirmPressed = AddPicture("avatar_006.png", 216, 292);
     if (confirmPressed) confirmPressed->setVisible(false);
     cursor = AddAvatarSprite({1, 1, 16, 16}, 0, 0, 2);
+    // Over the page of avatars.
+    if (cursor && avatarBatch) avatarBatch->reorderChild(cursor.get(), 1);
     if (cursor) cursor->setVisible(false);
     pageSprite = AddAvatarSprite({1, 19, 90, 124}, 216, 142, 2);
     const int stored = settings ? settings->avatarInfo.type : 0;
