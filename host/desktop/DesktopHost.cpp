@@ -19,6 +19,10 @@ namespace {
 
 constexpr size_t kMaxEvents = 1000;
 constexpr float kNoticeSeconds = 3;
+
+std::string BannerNoticeFor(const std::string& network) {
+    return "Ad banner (" + (network.empty() ? std::string("none chosen") : network) + ")";
+}
 constexpr int kTweetPosted = 1;
 
 std::string EnvDir(const char* xdgVar, const char* homeFallback) {
@@ -146,12 +150,20 @@ void DesktopHost::ShowPostFacebookView() {
 
 void DesktopHost::ShowAdBanner() {
     Record(HostEvent::AdBanner, "");
+    if (!bannerShown_) Notify(BannerNoticeFor(bannerNetwork_));
+    bannerShown_ = true;
 }
 void DesktopHost::HideAdBanner() {
     Record(HostEvent::AdBannerHidden, "");
+    bannerShown_ = false;
 }
 void DesktopHost::SelectViewAd(const std::string& name) {
     Record(HostEvent::SelectAd, name);
+    bannerNetwork_ = name;
+}
+
+std::string DesktopHost::BannerNotice() const {
+    return bannerShown_ ? BannerNoticeFor(bannerNetwork_) : std::string();
 }
 
 void DesktopHost::ShowPopupAdView(int type) {

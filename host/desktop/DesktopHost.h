@@ -67,6 +67,9 @@ public:
     std::vector<std::string> EventsOf(HostEvent::Kind kind) const;
     void ClearEvents() { events_.clear(); }
     const std::vector<HostNotice>& Notices() const { return notices_; }
+    // The label the banner area shows while the game wants a banner; empty while it is hidden. No ad
+    // network is reached: the label only names the network the game chose.
+    std::string BannerNotice() const;
     // Ages the notices; call once per frame.
     void TickNotices(float dt);
 
@@ -111,4 +114,6 @@ private:
     bool recordOnly_ = false;
     std::vector<HostEvent> events_;
     std::vector<HostNotice> notices_;
+    std::string bannerNetwork_;
+    bool bannerShown_ = false;
 };
