@@ -25,7 +25,8 @@ trap stop_server EXIT INT TERM
 if [ -x "$server" ] && ! listening; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/marrowgate"
     mkdir -p "$data"
-    "$server" --listen "127.0.0.1:$port" --db "$data/server.db" --quiet &
+    content="$(cd "$(dirname "$0")/.." && pwd)/server/content"
+    "$server" --listen "127.0.0.1:$port" --db "$data/server.db" --content-dir "$content" --quiet &
     server_pid=$!
     # Give it a moment to bind before the game's first connection attempt.
     for _ in 1 2 3 4 5 6 7 8 9 10; do
