@@ -51,6 +51,7 @@ void TitleNodeRanking::OnRecvAvatarResInfo(const std::vector<AvatarResInfo>& lis
 }
 
 void TitleNodeRanking::tick(float) {
+    if (ownRecordWanted && state == kStateIdle) RequestOwnRecord();
     if (state == kStateRedraw)
         tickUpdateRanking();
     else if (state == kStateSendAvatarInfo)
@@ -61,8 +62,15 @@ void TitleNodeRanking::tickUpdateRanking() {
     UpdateRanking();
     state = kStateIdle;
     if (!settings || settings->avatarInfo.nickName.empty() || settings->avatarInfo.friendID.empty()) return;
+    ownRecordWanted = true;
+    RequestOwnRecord();
+}
+
+void TitleNodeRanking::RequestOwnRecord() {
     SocketManager* manager = app ? app->GetSocketManager() : nullptr;
-    if (!manager) return;
+    // The application's manager is shared: a request of another screen in flight is not replaced.
+    if (!manager || !manager->IsStateIdle() || !settings) return;
+    ownRecordWanted = false;
     pendingManager = manager;
     manager->AvatarReqInfo({settings->avatarInfo.friendID}, this);
 }

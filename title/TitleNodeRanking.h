@@ -34,10 +34,12 @@ private:
     void tick(float dt);
     void tickUpdateRanking();
     void tickStateSendAvatarInfo();
+    void RequestOwnRecord();
 
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
     std::vector<eng::RefPtr<eng::Node>> items;
     CSettings* settings = nullptr;
     int state = kStateIdle;
+    bool ownRecordWanted = false;            // waits for the application's manager to be free
     SocketManager* pendingManager = nullptr; // the application's, while our request may be outstanding
 };

@@ -95,15 +95,14 @@ void TitleNodeAvatarFriendID::EditBoxEnd(eng::TextEditBox* box) {
         if (delegate) delegate->CloseScreen(255);
         return;
     }
-    SocketManager* manager = app ? app->GetSocketManager() : nullptr;
-    if (!manager || !manager->IsEnableConnect()) {
-        // The request could not even start: say so now rather than wait for an answer that never comes.
+    if (!app || !app->GetSocketManager() || !app->IsInternetConnection()) {
+        // Nothing can answer: say so now rather than wait.
         OnRecvSystemResCheckFriendID(-1, "");
         return;
     }
-    pendingManager = manager;
+    // Sent by the tick as soon as the shared manager is free; the time-out counts from here.
+    checkWanted = text;
     checkElapsed = 0;
-    manager->ReqCheckFriendID(text.c_str(), this);
 }
 
 void TitleNodeAvatarFriendID::OnRecvSystemResCheckFriendID(int value, const char* nickname) {
@@ -114,10 +113,19 @@ void TitleNodeAvatarFriendID::OnRecvSystemResCheckFriendID(int value, const char
 }
 
 void TitleNodeAvatarFriendID::tick(float dt) {
-    if (pendingManager) {
+    if (!checkWanted.empty()) {
+        SocketManager* manager = app ? app->GetSocketManager() : nullptr;
+        if (manager && manager->IsEnableConnect()) {
+            pendingManager = manager;
+            manager->ReqCheckFriendID(checkWanted.c_str(), this);
+            checkWanted.clear();
+        }
+    }
+    if (pendingManager || !checkWanted.empty()) {
         checkElapsed += dt;
         if (checkElapsed >= kCheckTimeout) {
-            pendingManager->Cancel();
+            if (pendingManager) pendingManager->Cancel();
+            checkWanted.clear();
             OnRecvSystemResCheckFriendID(-1, "");
         }
     }

@@ -15,7 +15,7 @@ class TitleNodeAvatarFriendID : public TitleNodeAvatarBase,
 public:
     static constexpr size_t kMaxFriends = 7;
     static constexpr int kFriendIDLength = 10;
-    // A check without an answer by then counts as failed.
+    // A check without an answer by then (the shared manager busy, or the server silent) counts as failed.
     static constexpr float kCheckTimeout = 10.0f;
 
     static TitleNodeAvatarFriendID* create(TitleNodeAvatarDelegate* delegate);
@@ -33,7 +33,7 @@ public:
 
     // What the typed ID came to; the edit box's text as the host would deliver it.
     void EditBoxEnd(eng::TextEditBox* box);
-    bool IsChecking() const { return pendingManager != nullptr; }
+    bool IsChecking() const { return pendingManager != nullptr || !checkWanted.empty(); }
     TitleNodeAvatarMessage* GetMessageScreen() const { return messageScreen.get(); }
 
 protected:
@@ -48,6 +48,7 @@ private:
     eng::RefPtr<eng::LabelTTF> idLabel;
     eng::RefPtr<eng::TextEditBox> editBox;
     std::string friendNickname;
+    std::string checkWanted; // the ID to check once the application's manager is free
     bool responseArrived = false;
     int result = 0;
     float checkElapsed = 0;

@@ -72,12 +72,11 @@ bool TitleNodeAvatarRanking::Init() {
         const std::vector<std::string> list =
             settings ? RequestList(settings->avatarInfo.rankingFriendID, settings->avatarInfo.friendID)
                      : std::vector<std::string>();
-        SocketManager* manager = app->GetSocketManager();
         if (list.size() <= 1) {
             avatar::SetLabelText(statusLabel.get(), Text("avatarText7"));
-        } else if (manager) {
-            pendingManager = manager;
-            manager->AvatarReqInfo(list, this);
+        } else {
+            requestList = list;
+            RequestRecords();
             avatar::SetLabelText(statusLabel.get(), Text("avatarText8"));
         }
     } else {
@@ -87,6 +86,15 @@ bool TitleNodeAvatarRanking::Init() {
     Fadein(0);
     schedule([this](float dt) { tick(dt); }, "tick");
     return true;
+}
+
+void TitleNodeAvatarRanking::RequestRecords() {
+    SocketManager* manager = app ? app->GetSocketManager() : nullptr;
+    // The application's manager is shared: a request of another screen in flight is not replaced.
+    if (!manager || !manager->IsStateIdle()) return;
+    pendingManager = manager;
+    manager->AvatarReqInfo(requestList, this);
+    requestList.clear();
 }
 
 std::string TitleNodeAvatarRanking::GetStatusText() const {
@@ -116,11 +124,13 @@ void TitleNodeAvatarRanking::TakeRecords() {
 }
 
 void TitleNodeAvatarRanking::tick(float dt) {
-    if (pendingManager) {
+    if (!requestList.empty()) RequestRecords();
+    if (pendingManager || !requestList.empty()) {
         waited += dt;
         if (waited >= kRequestTimeout) {
-            pendingManager->Cancel();
+            if (pendingManager) pendingManager->Cancel();
             pendingManager = nullptr;
+            requestList.clear();
             avatar::SetLabelText(statusLabel.get(), Text("avatarMessage6"));
         }
     }

@@ -53,7 +53,7 @@ public:
     std::string GetStatusText() const;
     bool IsStatusVisible() const;
     size_t GetRowCount() const { return rows.size(); }
-    bool IsWaiting() const { return pendingManager != nullptr; }
+    bool IsWaiting() const { return pendingManager != nullptr || !requestList.empty(); }
 
 protected:
     TitleNodeAvatarRanking() = default;
@@ -61,6 +61,7 @@ protected:
 private:
     void tick(float dt);
     void TakeRecords();
+    void RequestRecords();
     int RowAt(const eng::Vec2& gl) const;
 
     TitleNodeAvatarDelegate* delegate = nullptr;
@@ -70,6 +71,7 @@ private:
     std::vector<eng::RefPtr<eng::Node>> rowItems;
     std::vector<eng::RefPtr<AvatarRankingInfo>> entries;
     std::vector<AvatarResInfo> received;
+    std::vector<std::string> requestList; // to be sent once the application's manager is free
     eng::RefPtr<TitleNodeAvatarDeleteRanking> subScreen;
     float timer = kRowDelay;
     float waited = 0;
