@@ -185,7 +185,9 @@ protected:
         std::string account, friendID;
         EXPECT_TRUE(db_.CreateAccount(1, account, friendID));
         EXPECT_TRUE(db_.SetAvatarInfo(account, nickname, type));
-        if (bestTime > 0 || coins > 0) EXPECT_TRUE(db_.SubmitScore(account, bestTime, bestTime, coins));
+        if (bestTime > 0 || coins > 0) {
+            EXPECT_TRUE(db_.SubmitScore(account, bestTime, bestTime, coins));
+        }
         return friendID;
     }
     std::string ServerNickname(const std::string& friendID) {
