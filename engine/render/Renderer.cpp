@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -17,6 +18,26 @@ constexpr int kDesignHeight = 480;
 // horizontal, left and right edges vertical.
 bool isUprightRectangle(const Vec2 c[4]) {
     return c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[2].x && c[1].x == c[3].x;
+}
+
+bool onWholePoints(const Vec2 c[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (c[i].x != std::floor(c[i].x) || c[i].y != std::floor(c[i].y)) return false;
+    return true;
+}
+
+// `corners` as in addColorQuad, GL points; `height` turns them into SDL's y-down positions.
+void fillOpaqueRect(SDL_Renderer* renderer, const Vec2 corners[4], float height, const Color4B& color) {
+    const float left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
+    const float top = height - std::max(corners[0].y, corners[2].y);
+    const float bottom = height - std::min(corners[0].y, corners[2].y);
+    if (right <= left || bottom <= top) return;
+    const SDL_Rect rect{int(left), int(top), int(right - left), int(bottom - top)};
+    // Opaque: replacing the pixels gives what blending at full alpha gives.
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer, &rect);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
 } // namespace
@@ -148,6 +169,14 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
 }
 
 void Renderer::addColorQuad(const Vec2 corners[4], const Color4B& color) {
+    // An opaque rectangle on whole points covers exactly the pixels the two triangles would, and a
+    // plain fill of it is far cheaper than rasterising them (the full-screen colour layers).
+    if (color.a == 255 && isUprightRectangle(corners) && onWholePoints(corners)) {
+        flush();
+        fillOpaqueRect(renderer_, corners, design_.height, color);
+        ++drawCalls_; // counted like the geometry call it replaces
+        return;
+    }
     if (!vertices_.empty() && batchTexture_ != nullptr) flush();
     batchTexture_ = nullptr;
     const SDL_Color c{color.r, color.g, color.b, color.a};
