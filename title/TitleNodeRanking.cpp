@@ -1,6 +1,7 @@
 #include "title/TitleNodeRanking.h"
 
 #include "app/GameApp.h"
+#include "online/avatar/AvatarInfoSender.h"
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/RankingRowsView.h"
 #include "save/CSettings.h"
@@ -16,7 +17,7 @@ TitleNodeRanking* TitleNodeRanking::create() {
 }
 
 TitleNodeRanking::~TitleNodeRanking() {
-    if (pendingManager) pendingManager->Cancel();
+    if (requestManager) requestManager->Cancel();
 }
 
 bool TitleNodeRanking::Init() {
@@ -45,7 +46,6 @@ void TitleNodeRanking::OnRecvScoreResRanking() {
 }
 
 void TitleNodeRanking::OnRecvAvatarResInfo(const std::vector<AvatarResInfo>& list) {
-    pendingManager = nullptr;
     if (list.empty() || !settings) return;
     if (list.front().nickname != settings->avatarInfo.nickName) state = kStateSendAvatarInfo;
 }
@@ -67,16 +67,16 @@ void TitleNodeRanking::tickUpdateRanking() {
 }
 
 void TitleNodeRanking::RequestOwnRecord() {
-    SocketManager* manager = app ? app->GetSocketManager() : nullptr;
-    // The application's manager is shared: a request of another screen in flight is not replaced.
-    if (!manager || !manager->IsStateIdle() || !settings) return;
+    // A manager of the page's own: the application's one may be sending the avatar record, and a
+    // request there would replace that connection before the record is out.
+    if (!requestManager) requestManager = SocketManager::create();
+    if (!requestManager || !requestManager->IsStateIdle() || !settings) return;
     ownRecordWanted = false;
-    pendingManager = manager;
-    manager->AvatarReqInfo({settings->avatarInfo.friendID}, this);
+    requestManager->AvatarReqInfo({settings->avatarInfo.friendID}, this);
 }
 
 void TitleNodeRanking::tickStateSendAvatarInfo() {
-    if (SocketManager* manager = app ? app->GetSocketManager() : nullptr) manager->SendAvatarInfo();
+    avatar::AvatarInfoSender::Send(app ? app->GetSocketManager() : nullptr);
     state = kStateIdle;
 }
 

@@ -40,6 +40,6 @@ private:
     std::vector<eng::RefPtr<eng::Node>> items;
     CSettings* settings = nullptr;
     int state = kStateIdle;
-    bool ownRecordWanted = false;            // waits for the application's manager to be free
-    SocketManager* pendingManager = nullptr; // the application's, while our request may be outstanding
+    bool ownRecordWanted = false;              // waits for the application's manager to be free
+    eng::RefPtr<SocketManager> requestManager; // the page's own, for its own-record request
 };

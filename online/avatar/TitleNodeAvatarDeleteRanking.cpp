@@ -52,10 +52,6 @@ bool TitleNodeAvatarDeleteRanking::ToucheBegan(const eng::TouchSet& touches) {
         }
         pressed = kDone;
     } else if (IsHitButton(cancelButton, gl)) {
-        if (highlight) {
-            highlight->setPosition(cancelButton->getPosition());
-            highlight->setVisible(true);
-        }
         pressed = kCancel;
     }
     return true;

@@ -95,7 +95,7 @@ void TitleNodeAvatarFriendID::EditBoxEnd(eng::TextEditBox* box) {
         if (delegate) delegate->CloseScreen(255);
         return;
     }
-    if (!app || !app->GetSocketManager() || !app->IsInternetConnection()) {
+    if (!app || !app->IsInternetConnection()) {
         // Nothing can answer: say so now rather than wait.
         OnRecvSystemResCheckFriendID(-1, "");
         return;
@@ -114,7 +114,9 @@ void TitleNodeAvatarFriendID::OnRecvSystemResCheckFriendID(int value, const char
 
 void TitleNodeAvatarFriendID::tick(float dt) {
     if (!checkWanted.empty()) {
-        SocketManager* manager = app ? app->GetSocketManager() : nullptr;
+        // A manager of the screen's own: the application's one may be busy with the account.
+        if (!ownManager) ownManager = SocketManager::create();
+        SocketManager* manager = ownManager.get();
         if (manager && manager->IsEnableConnect()) {
             pendingManager = manager;
             manager->ReqCheckFriendID(checkWanted.c_str(), this);

@@ -15,7 +15,7 @@ class TitleNodeAvatarFriendID : public TitleNodeAvatarBase,
 public:
     static constexpr size_t kMaxFriends = 7;
     static constexpr int kFriendIDLength = 10;
-    // A check without an answer by then (the shared manager busy, or the server silent) counts as failed.
+    // A check without an answer by then (the server unreachable or silent) counts as failed.
     static constexpr float kCheckTimeout = 10.0f;
 
     static TitleNodeAvatarFriendID* create(TitleNodeAvatarDelegate* delegate);
@@ -52,5 +52,6 @@ private:
     bool responseArrived = false;
     int result = 0;
     float checkElapsed = 0;
-    SocketManager* pendingManager = nullptr; // the application's, during a check
+    eng::RefPtr<SocketManager> ownManager;
+    SocketManager* pendingManager = nullptr; // ownManager during a check
 };

@@ -3,6 +3,7 @@
 #include "app/GameApp.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/SocketManager.h"
+#include "online/avatar/AvatarInfoSender.h"
 #include "online/avatar/AvatarText.h"
 #include "online/avatar/TitleNodeAvatarFriendID.h"
 #include "online/avatar/TitleNodeAvatarRanking.h"
@@ -74,6 +75,7 @@ bool TitleNodeAvatarIdle::Init() {
 
 void TitleNodeAvatarIdle::tick(float dt) {
     if (!settings) return;
+    avatar::AvatarInfoSender::Flush(socketManager);
     if (state == kStateCheckAccount) {
         if (!settings->avatarInfo.accountID.empty()) {
             state = kStateIdle;
@@ -85,7 +87,7 @@ void TitleNodeAvatarIdle::tick(float dt) {
     } else if (state == kStateWaitAccount) {
         elapsed += dt;
         if (!settings->avatarInfo.accountID.empty()) {
-            if (socketManager) socketManager->SendAvatarInfo();
+            avatar::AvatarInfoSender::Send(socketManager);
             UpdateUserID(nullptr);
             state = kStateIdle;
         } else if (elapsed >= kAccountTimeout) {

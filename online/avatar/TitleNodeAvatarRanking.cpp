@@ -89,8 +89,10 @@ bool TitleNodeAvatarRanking::Init() {
 }
 
 void TitleNodeAvatarRanking::RequestRecords() {
-    SocketManager* manager = app ? app->GetSocketManager() : nullptr;
-    // The application's manager is shared: a request of another screen in flight is not replaced.
+    // A manager of the screen's own, so that no other screen's request replaces this one or is
+    // replaced by it.
+    if (!ownManager) ownManager = SocketManager::create();
+    SocketManager* manager = ownManager.get();
     if (!manager || !manager->IsStateIdle()) return;
     pendingManager = manager;
     manager->AvatarReqInfo(requestList, this);

@@ -78,5 +78,6 @@ private:
     int state = kStateIdle;
     int pressed = 0;
     int selected = -1;
-    SocketManager* pendingManager = nullptr; // the application's, while our request is outstanding
+    eng::RefPtr<SocketManager> ownManager;
+    SocketManager* pendingManager = nullptr; // ownManager while our request is outstanding
 };

@@ -5,6 +5,7 @@
 #include "engine/scene/LabelTTF.h"
 #include "online/SocketManager.h"
 #include "online/avatar/AvatarEditBox.h"
+#include "online/avatar/AvatarInfoSender.h"
 #include "online/avatar/AvatarText.h"
 #include "online/avatar/TitleNodeAvatarChangeAvatar.h"
 #include "save/CSettings.h"
@@ -121,7 +122,7 @@ bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
     case kClose:
         PlayEffect("se00");
         if (sendOnClose) {
-            if (SocketManager* manager = app ? app->GetSocketManager() : nullptr) manager->SendAvatarInfo();
+            avatar::AvatarInfoSender::Send(app ? app->GetSocketManager() : nullptr);
             if (settings) settings->Save();
         }
         // The owner may remove this dialog at once: nothing of ours after the call.

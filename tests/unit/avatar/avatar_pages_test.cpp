@@ -12,6 +12,7 @@
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Scene.h"
 #include "online/SocketManager.h"
+#include "online/avatar/AvatarInfoSender.h"
 #include "online/avatar/TitleNodeAvatarChangeAvatar.h"
 #include "online/avatar/TitleNodeAvatarFriendID.h"
 #include "online/avatar/TitleNodeAvatarIdle.h"
@@ -85,6 +86,7 @@ protected:
     void SetUp() override {
         eng::SetLogQuiet(true);
         unsetenv("MARROWGATE_TEST_TYPING");
+        avatar::AvatarInfoSender::ResetForTesting();
         ASSERT_TRUE(server_.started()) << server_.error();
         setenv("MARROWGATE_SERVER", ("127.0.0.1:" + std::to_string(server_.port())).c_str(), 1);
         std::string error;
@@ -281,9 +283,12 @@ TEST_F(AvatarPagesTest, FriendIDEntryOutcomes) {
         std::string message; // empty: the screen closes without a message
         size_t friendsAfter;
     } cases[] = {
-        {mia, "Mia is now your friend!", 1},         {mia, "Mia is now your friend!", 1}, // already listed:
-                                                                                          // not listed twice
-        {"0000000000", "No player has that ID.", 1}, {settings_->avatarInfo.friendID, "", 1}, {"", "", 1},
+        {mia, "Mia is now your friend!", 1},
+        {mia, "Mia is now your friend!", 1}, // already listed:
+                                             // not listed twice
+        {"0000000000", "No player has that ID.", 1},
+        {settings_->avatarInfo.friendID, "", 1},
+        {"", "", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -400,10 +405,11 @@ TEST_F(AvatarPagesTest, ClosingTheRankingBeforeTheAnswerCancelsItsCallback) {
     ASSERT_NE(Idle()->GetSubScreen(), nullptr);
     Tap(296, kOY + 24); // the answer is still on its way
     EXPECT_EQ(Idle()->GetSubScreen(), nullptr);
-    // The screen is gone after its fade; the answer arrives and must find no delegate.
-    RunUntil([&] { return app_->GetSocketManager()->IsStateIdle(); });
-    Frames(30);
-    EXPECT_TRUE(app_->GetSocketManager()->IsStateIdle());
+    // The screen goes after its fade, taking its request along; whatever the server answers later
+    // must find no screen to call (the sanitizer build reports any call into the freed screen).
+    RunUntil([] { return false; }, 120);
+    EXPECT_EQ(Idle()->GetSubScreen(), nullptr);
+    EXPECT_EQ(FindChild<TitleNodeAvatarRanking>(Idle()), nullptr);
 }
 
 TEST_F(AvatarPagesTest, RankingPagesDrawStoredRowsAndRedrawAfterAFetch) {
