@@ -10,7 +10,7 @@ game="$build/desktop/marrowgate"
 [ -x "$game" ] || exit 0
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-printf 'start launch\nwaitsec 60\n' > "$work/sixty.play"
+printf 'save avatarInfo.nickName Kai\nstart launch\nwaitsec 60\n' > "$work/sixty.play"
 ratio() { # seconds-of-script elapsed-seconds
     awk -v s="$1" -v e="$2" 'BEGIN { if (e <= 0) e = 0.000001; printf "%.1f", s / e }'
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   cmake ninja-build g++ pkg-config make python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libbox2d-dev libcurl4-openssl-dev libtinyxml2-dev libvorbis-dev libsqlite3-dev
+  libbox2d-dev libcurl4-openssl-dev libtinyxml2-dev libvorbis-dev libsqlite3-dev sqlite3
   libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-ipafont-gothic

@@ -46,7 +46,8 @@ protected:
 
 TEST_F(OptionPersistenceTest, SwitchesChangedOnTheOptionScreenAreThereAfterARestart) {
     if (!fs::exists(std::string(MG_BINARY_DIR) + "/desktop/marrowgate")) GTEST_SKIP() << "no game binary";
-    ASSERT_EQ(Run("first", "start title\n"
+    ASSERT_EQ(Run("first", "save avatarInfo.nickName Kai\n"
+                           "start title\n"
                            "waitsec 1\n"
                            "tap 296 24\n"
                            "until scene option 2\n"
@@ -77,7 +78,8 @@ TEST_F(OptionPersistenceTest, SwitchesChangedOnTheOptionScreenAreThereAfterARest
 TEST_F(OptionPersistenceTest, SwitchesAreSavedOnlyWhenTheScreenIsClosed) {
     if (!fs::exists(std::string(MG_BINARY_DIR) + "/desktop/marrowgate")) GTEST_SKIP() << "no game binary";
     // The run ends with the option screen still open: the switch changed in memory only.
-    ASSERT_EQ(Run("open", "start title\n"
+    ASSERT_EQ(Run("open", "save avatarInfo.nickName Kai\n"
+                          "start title\n"
                           "waitsec 1\n"
                           "tap 296 24\n"
                           "until scene option 2\n"

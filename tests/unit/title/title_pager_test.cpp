@@ -49,6 +49,8 @@ protected:
         app_->SetSocketManagerEnabled(false);
         app_->SetFirstSceneFactory([] { return TitleLayer::scene(); });
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
+        // A player with a nickname: the title page opens no avatar dialog over the pages.
+        app_->GetSetting()->avatarInfo.nickName = "Kai";
         Frames(2);
         auto* layer =
             dynamic_cast<TitleLayer*>(eng::Director::instance().getRunningScene()->getChildByTag(1));
