@@ -10,6 +10,7 @@
 #include "engine/scene/Transition.h"
 #include "host/desktop/DesktopHost.h"
 #include "play/GameMainLayer.h"
+#include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
 #include "title/TitleLayer.h"
 #if __has_include("title/OptionLayer.h")
@@ -198,6 +199,7 @@ void InstallGameBinding(bool headless) {
     State().headless = headless;
     GameHooks hooks;
     hooks.seed = [](uint64_t seed) { State().seed = seed; };
+    hooks.roomSeed = SeedBeforeNextRoom;
     hooks.setOnline = [](bool online) {
         State().online = online;
         if (State().host) State().host->SetInternetOverride(online);

@@ -63,6 +63,7 @@ private:
 struct GameHooks {
     // Before `start`. Each may be left empty; the front end then reports that the game cannot do it.
     std::function<void(uint64_t seed)> seed;                          // seed N / --seed N
+    std::function<void(long seed)> roomSeed;                          // roomseed N (also after start)
     std::function<void(bool online)> setOnline;                       // online on|off: the internet check
     std::function<void(const std::string& host, int port)> setServer; // server HOST PORT
     // save KEY VALUE: stores VALUE under the settings key text KEY and saves. False with a reason.

@@ -90,6 +90,13 @@ bool HeadlessWorld::apply(const ScriptCommand& c, std::string& error) {
     case Kind::Seed:
         if (hooks.seed) hooks.seed(c.count);
         return true;
+    case Kind::RoomSeed:
+        if (!hooks.roomSeed) {
+            error = "no game installed to build rooms";
+            return false;
+        }
+        hooks.roomSeed(long(c.count));
+        return true;
     case Kind::Online:
         if (hooks.setOnline) hooks.setOnline(c.flag);
         return true;

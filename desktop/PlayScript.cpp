@@ -202,6 +202,17 @@ bool LineParser::parse(const ConditionRegistry* extra) {
         cmd_.count = value;
         return true;
     }
+    if (name == "roomseed") {
+        cmd_.kind = Kind::RoomSeed;
+        if (!arguments(1, "roomseed N")) return false;
+        const std::string& text = word(1);
+        long value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+            return fail("a whole number 0 or more for N", "\"" + text + "\"");
+        cmd_.count = uint64_t(value);
+        return true;
+    }
     if (name == "online") {
         cmd_.kind = Kind::Online;
         if (!arguments(1, "online on|off")) return false;

@@ -16,9 +16,13 @@ struct ScriptCondition {
     std::string text() const;
 };
 
+// `roomseed N` seeds the game's random generator with N just before the next room is built, so a room
+// that lays out its puzzle at random comes out the same wherever a run reaches it (the first room of a
+// script or the eleventh of a whole play-through). Valid before and after `start`; used once.
 struct ScriptCommand {
     enum class Kind {
         Seed,         // seed N                  -> count
+        RoomSeed,     // roomseed N              -> count (see below)
         Online,       // online on|off           -> flag
         Server,       // server HOST PORT        -> text, count
         Save,         // save KEY VALUE          -> key, text

@@ -76,6 +76,7 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
     const eng::Vec2 p1(float(c.x1), float(c.y1));
     switch (c.kind) {
     case Kind::Seed:
+    case Kind::RoomSeed:
     case Kind::Online:
     case Kind::Server:
     case Kind::Save:

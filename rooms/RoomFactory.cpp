@@ -27,6 +27,9 @@
 #include "rooms/RoomProc020.h"
 #include "rooms/RoomProc021.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace {
 template <class Room> RoomProcBase* Make(eng::Node* parent) {
     return new Room(parent);
@@ -62,11 +65,23 @@ const Maker kRooms[26] = {
     Make<RoomProc025>, // room 25
     Make<RoomProcEND>, // the ending room
 };
+
+// A seed waiting for the next room: scripted runs ask for one so a random room's layout does not depend
+// on how many draws the rooms before it took.
+std::optional<long> pendingRoomSeed;
 } // namespace
+
+void SeedBeforeNextRoom(long seed) {
+    pendingRoomSeed = seed;
+}
 
 RoomProcBase* CreateRoomProc(int roomIndex, eng::Node* parent) {
     Maker make = nullptr;
     if (roomIndex >= 0 && roomIndex < 26) make = kRooms[roomIndex];
     if (!make) make = Make<RoomProc001>;
+    if (pendingRoomSeed) {
+        srand48(*pendingRoomSeed);
+        pendingRoomSeed.reset();
+    }
     return make(parent);
 }

@@ -6,3 +6,7 @@ class RoomProcBase;
 
 // Returns a new room (reference count 1, owned by the caller). Unknown indexes give room 1.
 RoomProcBase* CreateRoomProc(int roomIndex, eng::Node* parent);
+
+// Seeds the random generator with `seed` just before the next room is made, once. Rooms that lay out
+// their puzzle with lrand48() then come out the same however many draws came before (scripted runs).
+void SeedBeforeNextRoom(long seed);

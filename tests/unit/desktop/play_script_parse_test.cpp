@@ -64,9 +64,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"tap 1,5 2", 1, "\"1,5\""}, BadLine{"tap 10 nan", 1, "\"nan\""},
         BadLine{"hold 1 2 -0.5", 1, "SECONDS"}, BadLine{"down 999 1 2", 1, "touch ID"},
         BadLine{"seed -4", 1, "\"-4\""}, BadLine{"server h 70000", 1, "PORT"},
+        BadLine{"roomseed -4", 1, "\"-4\""}, BadLine{"roomseed 1.5", 1, "\"1.5\""},
+        BadLine{"roomseed", 1, "missing argument"}, BadLine{"roomseed 3 4", 1, "extra argument"},
+        BadLine{"roomseed 99999999999999999999", 1, "whole number"}, BadLine{"roomseed x", 1, "\"x\""},
         BadLine{"start room 26", 1, "INDEX"}, BadLine{"unlock 99", 1, "N in"},
         BadLine{"until state x 2", 1, "\"x\""}, BadLine{"accel 0 - 0", 1, "\"-\""},
         BadLine{"shake 2.5", 1, "whole number"}, BadLine{"pinch 1 2 -3 4 1", 1, "negative"}));
+
+TEST(PlayScriptParse, RoomSeedBeforeAndAfterStart) {
+    PlayScript s = parseOk("roomseed 7\nstart room 0\nroomseed 9223372036854775807\n");
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[0].kind, Kind::RoomSeed);
+    EXPECT_EQ(s.commands[0].count, 7u);
+    EXPECT_EQ(s.commands[2].kind, Kind::RoomSeed);
+    EXPECT_EQ(s.commands[2].count, 9223372036854775807ull);
+}
 
 TEST(PlayScriptParse, ReadsEveryCommand) {
     PlayScript s = parseOk("\xEF\xBB\xBF# header\n"
