@@ -1,5 +1,8 @@
 #include "title/TitleNodeTitle.h"
 
+#include "ads/AdMediationManager.h"
+#include "ads/RecommendLayer.h"
+
 #include "app/GameApp.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Transition.h"
@@ -66,12 +69,25 @@ bool TitleNodeTitle::Init() {
         if (timeAttackHighlight) timeAttackHighlight->setVisible(false);
     }
 
+    // The corner: our recommended app, or the host's icon ads, as the mediation file chose.
+    AdMediationManager* ads = app ? app->GetAdMediationManager() : nullptr;
+    const int cornerType = ads ? ads->GetTitleAdType() : -1;
+    if (cornerType == 0) {
+        recommendLayer = RecommendLayer::create();
+        if (recommendLayer) addChild(recommendLayer.get(), 50);
+    } else if (cornerType == 1 && app) {
+        std::string spot;
+        app->GetString("IMobileIconView2", spot);
+        app->MakeIMobileIconAdView(false, spot.c_str(), eng::Vec2(-6, -232), 2);
+    }
+
     state = kStateCheckAvatar;
     schedule([this](float dt) { tick(dt); }, "tick");
     return true;
 }
 
 void TitleNodeTitle::tick(float dt) {
+    if (recommendLayer) recommendLayer->tick(dt);
     switch (state) {
     case kStateCheckAvatar:
         tickStateCheckAvatar(dt);
@@ -141,6 +157,7 @@ bool TitleNodeTitle::ToucheBegan(const eng::TouchSet& touches) {
     if (dialog) return dialog->ToucheBegan(touches);
     eng::Touch* touch = title::PickTouch(touches);
     if (!touch) return false;
+    if (recommendLayer) recommendLayer->ToucheBegan(touch->getLocationInView());
     switch (state) {
     case kStateIdle:
         TouchBeganIdle(touch->getLocationInView(), touch->getLocation());
@@ -199,7 +216,9 @@ bool TitleNodeTitle::ToucheMoved(const eng::TouchSet& touches) {
 
 bool TitleNodeTitle::ToucheEnded(const eng::TouchSet& touches) {
     if (dialog) return dialog->ToucheEnded(touches);
-    if (!title::PickTouch(touches)) return false;
+    eng::Touch* touch = title::PickTouch(touches);
+    if (!touch) return false;
+    if (recommendLayer) recommendLayer->ToucheEnded(touch->getLocationInView());
     switch (state) {
     case kStatePushed:
     case kStateShowAds:

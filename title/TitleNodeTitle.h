@@ -6,6 +6,7 @@
 #include "title/TitleNodeBase.h"
 
 class CSettings;
+class RecommendLayer;
 class TitleNodeAvatarSetting;
 class TitleScrollLayer;
 
@@ -53,5 +54,6 @@ private:
     eng::RefPtr<SpriteUnRetina> startHighlight, timeAttackHighlight;
     eng::RefPtr<eng::Sprite> overlay;
     eng::RefPtr<TitleNodeAvatarSetting> dialog;
+    eng::RefPtr<RecommendLayer> recommendLayer;
     void OpenAvatarDialog();
 };
