@@ -21,6 +21,7 @@
 #include "title/HowtoLayer.h"
 #define MG_HAVE_HOWTO_LAYER 1
 #endif
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +50,12 @@ DesktopHost& Host() {
     if (!b.host) {
         DesktopHostOptions options;
         options.recordOnly = b.headless;
-        if (b.headless) options.dataDir = eng::FileUtils::instance().getWritablePath();
+        if (b.headless) {
+            // Everything a scripted run keeps stays in its own save directory, so no download cached
+            // by an earlier run (or by the player's game) changes what this one does.
+            options.dataDir = eng::FileUtils::instance().getWritablePath();
+            options.cachesDir = options.dataDir + "caches";
+        }
         options.serverHost = b.serverHost;
         options.serverPort = b.serverPort;
         b.host = new DesktopHost(options);
@@ -207,6 +213,9 @@ void InstallGameBinding(bool headless) {
     hooks.setServer = [](const std::string& host, int port) {
         State().serverHost = host;
         State().serverPort = port;
+        // The socket manager reads the server address from the same override the player can set.
+        const std::string address = host + ":" + std::to_string(port);
+        setenv("MARROWGATE_SERVER", address.c_str(), 1);
     };
     hooks.saveSetting = [](const std::string& key, const std::string& value, std::string& error) {
         return WithStoredSettings([&](CSettings& settings) {
