@@ -1,5 +1,7 @@
 #include "desktop/DesktopOverlay.h"
 
+#include <algorithm>
+
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/LabelBMFont.h"
@@ -44,6 +46,9 @@ bool DesktopOverlay::init() {
     markers_ = Node::create();
     addChild(markers_);
 
+    notices_ = Node::create();
+    addChild(notices_, 0);
+
     help_ = Node::create();
     help_->setVisible(false);
     addChild(help_, 1);
@@ -55,6 +60,25 @@ bool DesktopOverlay::init() {
         help_->addChild(label);
     }
     return true;
+}
+
+void DesktopOverlay::setNotices(const std::vector<std::string>& lines) {
+    if (lines == noticeLines_) return;
+    noticeLines_ = lines;
+    notices_->removeAllChildren();
+    if (lines.empty()) return;
+    // The phone's banner area: the bottom 50 points, with one line per notice (newest last).
+    const Size screen = Director::instance().getWinSize();
+    const size_t shown = std::min<size_t>(lines.size(), 3);
+    const float height = 12.0f * shown + 8;
+    notices_->addChild(LayerColor::create(Color4B{20, 20, 40, 220}, screen.width, height));
+    if (!FileUtils::instance().isFileExist(kFont)) return;
+    for (size_t i = 0; i < shown; ++i) {
+        const std::string& text = lines[lines.size() - shown + i];
+        LabelBMFont* label = LabelBMFont::create(text, kFont, screen.width - 8, TextAlignment::Center);
+        label->setPosition(screen.width / 2, height - 10 - 12.0f * i);
+        notices_->addChild(label);
+    }
 }
 
 void DesktopOverlay::toggleHelp() {

@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
 
+#include <string>
 #include <vector>
 
 namespace desktop {
@@ -19,11 +20,15 @@ public:
     void setPinnedPoints(const std::vector<eng::Vec2>& uiPoints);
 
     static const char* helpText();
+    // Short host notices (ads, tweets) in the banner area at the bottom; empty hides the strip.
+    void setNotices(const std::vector<std::string>& lines);
 
 private:
     eng::Node* help_ = nullptr;    // owned by the tree
     eng::Node* markers_ = nullptr; // owned by the tree
     std::vector<eng::Vec2> shown_;
+    eng::Node* notices_ = nullptr; // owned by the tree
+    std::vector<std::string> noticeLines_;
 };
 
 } // namespace desktop

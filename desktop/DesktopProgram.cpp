@@ -2,6 +2,7 @@
 
 #include "desktop/DemoHooks.h"
 #include "desktop/DesktopOverlay.h"
+#include "desktop/GameBinding.h"
 #include "desktop/DesktopTouches.h"
 #include "desktop/GameHooks.h"
 #include "desktop/ScriptRunner.h"
@@ -412,6 +413,7 @@ int DesktopProgram::run() {
         while (accumulator >= kStep) {
             director.handleAcceleration(tilt_.sample(kStep));
             director.mainLoop(float(kStep), false);
+            if (overlay_) overlay_->setNotices(HostNoticeLines(float(kStep)));
             accumulator -= kStep;
             ++steps;
         }

@@ -67,7 +67,8 @@ DesktopHost& Host() {
 
 const char* SceneName(eng::Scene* scene) {
     if (!scene) return "none";
-    if (auto* transition = dynamic_cast<eng::TransitionScene*>(scene)) return SceneName(transition->getInScene());
+    if (auto* transition = dynamic_cast<eng::TransitionScene*>(scene))
+        return SceneName(transition->getInScene());
     for (eng::Node* child : scene->getChildren()) {
         if (dynamic_cast<GameMainLayer*>(child)) return "game";
         if (dynamic_cast<TitleLayer*>(child)) return "title";
@@ -200,6 +201,17 @@ void AddConditions(ConditionRegistry& conditions) {
 }
 
 } // namespace
+
+std::vector<std::string> HostNoticeLines(float dt) {
+    std::vector<std::string> lines;
+    DesktopHost* host = State().host;
+    if (!host) return lines;
+    host->TickNotices(dt);
+    for (const HostNotice& notice : host->Notices()) lines.push_back(notice.text);
+    const std::string banner = host->BannerNotice();
+    if (!banner.empty()) lines.push_back(banner);
+    return lines;
+}
 
 void InstallGameBinding(bool headless) {
     State().headless = headless;

@@ -2,8 +2,14 @@
 // Plugs the game into the desktop front ends: its host, its application object, and the runner's
 // start requests and conditions.
 
+#include <string>
+#include <vector>
+
 namespace desktop {
 // headless: the host records links, tweets and ads instead of opening them, and keeps its data in the
 // engine's writable directory (the runner's save directory).
 void InstallGameBinding(bool headless);
+// What the host shows over the game now (ad banner label, tweet and ad notices), aged by dt seconds.
+// Empty before the game starts.
+std::vector<std::string> HostNoticeLines(float dt);
 } // namespace desktop
