@@ -7,8 +7,6 @@
 #include <cstdio>
 
 namespace {
-const eng::Rect kDoorClosed(8, 28, 16, 20);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
 const eng::Rect kClearBanner(880, 942, 144, 26);
 } // namespace
 

@@ -23,6 +23,12 @@ public:
         StateWaitDelete = 6,
     };
 
+    // The door's pictures, and its touch area: the sprite extended 20 points downwards, so the floor
+    // in front of the door counts too.
+    static constexpr eng::Rect kDoorClosed{8, 28, 16, 20};
+    static constexpr eng::Rect kDoorOpen{32, 28, 16, 20};
+    static constexpr eng::Rect kDoorTolerance{0, -20, 0, 20};
+
     explicit RoomProcBase(eng::Node* parent);
     ~RoomProcBase() override;
 

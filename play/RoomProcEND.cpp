@@ -10,7 +10,6 @@
 #include <cstdio>
 
 namespace {
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kBackButton(8, 381, 96, 17);
 const eng::Rect kBackButtonPressed(8, 400, 96, 17);
 // Full-width hyphen-minus U+FF0D, shown where a best time is missing.

@@ -1,9 +1,5 @@
 #include "rooms/RoomProc001.h"
 
-namespace {
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
-}
-
 RoomProc001::RoomProc001(eng::Node* parent) : RoomProcBase(parent) {
     Init();
 }

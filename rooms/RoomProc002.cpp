@@ -8,7 +8,6 @@ const eng::Rect kBoxOpen(182, 8, 20, 16);
 const eng::Vec2 kSlotUI(160, 384);
 const eng::Rect kAround16(-16, -16, 32, 32);
 const eng::Rect kBelow16(0, -16, 0, 16);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 } // namespace
 
 RoomProc002::RoomProc002(eng::Node* parent) : RoomProcBase(parent) {

@@ -4,8 +4,6 @@
 
 namespace {
 const eng::Rect kBoxRect(160, 56, 16, 17);
-const eng::Rect kDoorOpenRect(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 constexpr float kBoxBottomY = 337, kBoxPitch = 32;
 constexpr float kCheckDelay = 0.05f;
 constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
@@ -48,7 +46,7 @@ void RoomProc003::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (selectedBox >= 0) return;
     if (!doorOpened && IsHit(door, p, kDoorTolerance)) {
         app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpenRect);
+        door->setTextureRect(kDoorOpen);
         doorOpened = 1;
         if (IsEnableClear()) state = StateInitMoveToDoor;
     }

@@ -6,8 +6,6 @@
 namespace {
 const eng::Rect kSwitchOff(208, 8, 16, 14);
 const eng::Rect kSwitchOn(232, 8, 16, 14);
-const eng::Rect kDoorOpenRect(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 constexpr float kFollowDelay = 0.5f;
 } // namespace
@@ -56,7 +54,7 @@ void RoomProc004::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         doorOpened = 1;
         lastStop = eng::Vec2();
         app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpenRect);
+        door->setTextureRect(kDoorOpen);
     }
 }
 

@@ -4,8 +4,6 @@
 
 namespace {
 const eng::Rect kLadder(193, 32, 14, 48);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Vec2 kRoomOrigin(16, 48); // room coordinates are UI points minus this
 constexpr float kBallLeft = 24, kBallRight = 264;
 constexpr float kLadderLeft = 208, kLadderRight = 288;

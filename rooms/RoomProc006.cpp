@@ -5,8 +5,6 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
 const eng::Rect kHoldArea(96, 144, 64, 64); // UI, around the top of the stream
 constexpr float kHoldToStop = 3;
 constexpr float kNarrowFrom = 1;

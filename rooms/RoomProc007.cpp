@@ -3,8 +3,6 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Vec2 kRoomOrigin(16, 48);
 constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 

@@ -5,8 +5,6 @@
 namespace {
 const eng::Rect kBlockARect(281, 8, 14, 16);
 const eng::Rect kBlockRect(257, 8, 14, 16);
-const eng::Rect kDoorOpenRect(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kBlockTolerance(-8, -8, 16, 16);
 constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 constexpr float kCheckInterval = 0.5f;
@@ -53,7 +51,7 @@ void RoomProc009::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (!doorOpened && IsHit(door, gl, kDoorTolerance)) {
         doorOpened = 1;
         app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpenRect);
+        door->setTextureRect(kDoorOpen);
     }
 }
 

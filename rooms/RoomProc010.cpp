@@ -6,7 +6,6 @@ namespace {
 const eng::Rect kPartRects[Room010Parts::kCount] = {
     {320, 8, 10, 12}, {336, 8, 10, 7}, {352, 8, 12, 12}, {304, 8, 8, 10}};
 const eng::Vec2 kPartStarts[Room010Parts::kCount] = {{74, 308}, {134, 349}, {240, 336}, {258, 256}};
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kPartTolerance(-16, -16, 32, 32);
 constexpr float kSnapTime = 0.05f;
 

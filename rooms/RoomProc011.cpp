@@ -13,8 +13,6 @@ const eng::Rect kLeftButtonUp(888, 8, 32, 32);
 const eng::Rect kLeftButtonDown(888, 48, 32, 32);
 const eng::Rect kRightButtonUp(928, 8, 32, 32);
 const eng::Rect kRightButtonDown(928, 48, 32, 32);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kAround2(-2, -2, 4, 4);
 const eng::Rect kAround16(-16, -16, 32, 32);
 const eng::Vec2 kLeftButtonUI(64, 368);

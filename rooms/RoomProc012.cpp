@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 namespace {
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 // 24 points either side, 16 below and 32 above the cap.
 const eng::Rect kCapTolerance(-24, -16, 48, 48);
 const eng::Rect kBubble(635, 19, 1, 1);

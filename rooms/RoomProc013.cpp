@@ -9,8 +9,6 @@
 namespace {
 const eng::Rect kBackground(464, 440, 144, 184);
 const eng::Rect kCounterDigit0(848, 88, 16, 16);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 // 8 points either side, 24 above and below.
 const eng::Rect kTileTolerance(-8, -24, 16, 48);
 const eng::Rect kDoorEffect[3] = {{376, 32, 16, 16}, {400, 32, 16, 16}, {424, 32, 16, 16}};

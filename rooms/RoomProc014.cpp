@@ -6,8 +6,6 @@
 namespace {
 const eng::Rect kBackground(616, 440, 144, 184);
 const eng::Rect kFigure(42, 8, 11, 16);
-const eng::Rect kDoorClosed(8, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Size kPictureSize(144, 184);
 const eng::Color4B kEmpty{0, 0, 0, 0};
 

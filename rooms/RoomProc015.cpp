@@ -4,9 +4,6 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kDoorClosed(8, 28, 16, 20);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kBlock(360, 136, 32, 32);
 const eng::Rect kDebris(401, 146, 14, 13);
 const eng::Vec2 kBlockUI(96, 320);

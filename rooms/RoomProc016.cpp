@@ -4,8 +4,6 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kPlayerFront(40, 8, 15, 16);
 constexpr float kRoomW = 288, kRoomH = 368;
 constexpr float kMaxSpeed = 16;

@@ -3,10 +3,8 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kDoorOpen(32, 28, 16, 20);
 const eng::Rect kRoomMargin(-16, -16, 32, 32);
 const eng::Rect kGrabTolerance(-8, -8, 16, 16);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 // Draggable positions are kept relative to the background's top-left corner.
 const eng::Vec2 kRoomCorner(16, 48);
 constexpr float kLadderTop = -119, kLadderBottom = 153;

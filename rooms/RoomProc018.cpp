@@ -6,8 +6,6 @@
 namespace {
 const eng::Rect kSlotPlain(96, 56, 18, 18);
 const eng::Rect kSlotSelected(72, 64, 18, 18);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kKeyTolerance(-8, -8, 16, 16);
 const eng::Vec2 kSlotUI(160, 384);
 constexpr float kSecondsPerPoint = 0.009375f;

@@ -10,7 +10,6 @@ const eng::Rect kBackground(312, 632, 144, 184);
 const eng::Rect kLeftHalf(424, 160, 8, 16);
 const eng::Rect kRightHalf(440, 160, 8, 16);
 const eng::Rect kCounterDigit0(848, 88, 16, 16);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 // 8 points wider on the left, right and bottom, 16 on the top.
 const eng::Rect kSwitchTolerance(-8, -8, 16, 24);
 const eng::Vec2 kRoomOrigin(16, 48);

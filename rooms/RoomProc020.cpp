@@ -5,7 +5,6 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kCoverPixel(64, 40, 1, 1);
 const eng::Vec2 kOrigin(16, 48);   // the background's top-left corner, UI
 const eng::Vec2 kMiddle(144, 184); // the middle point, maze coordinates

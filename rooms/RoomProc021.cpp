@@ -8,8 +8,6 @@ namespace {
 const eng::Rect kButtonUp(616, 64, 16, 16);
 const eng::Rect kButtonPressed(616, 88, 16, 16);
 const eng::Rect kButtonTolerance(-16, -16, 32, 32);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
 constexpr float kSecondsPerPoint = 0.009375f;
 } // namespace
 

@@ -16,8 +16,6 @@ const eng::Rect kFrame(672, 32, 96, 80);
 const eng::Rect kStopUp(616, 64, 16, 16);
 const eng::Rect kStopPressed(616, 88, 16, 16);
 const eng::Rect kCoin(448, 88, 8, 8);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kStopTolerance(-16, -16, 32, 32);
 // The frame's rectangle reaches 32 points higher for the coins lying on top of the pile.
 const eng::Rect kTrayReach(0, 0, 0, 32);

@@ -1,7 +1,6 @@
 #include "rooms/RoomProc023.h"
 
 namespace {
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Vec2 kRoomCorner(16, 48);
 constexpr float kCoverLeft = 32, kCoverRight = 256, kCoverTop = 0, kCoverBottom = 246;
 } // namespace

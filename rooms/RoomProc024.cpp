@@ -8,13 +8,11 @@ namespace {
 const eng::Rect kBackground(160, 824, 144, 184);
 const eng::Rect kLampLit(968, 8, 8, 8);
 const eng::Rect kLampOut(984, 8, 8, 8);
-const eng::Rect kDoorPicture(8, 28, 16, 20);
 // Figure pictures by index; the right-pointing one is the left one mirrored.
 const eng::Rect kFigure[4] = {{26, 8, 11, 16}, {26, 8, 11, 16}, {42, 8, 11, 16}, {58, 8, 11, 16}};
 // Sign over the figure's head, so its way reads at a glance.
 const eng::Rect kArrowSide(1000, 8, 10, 10);
 const eng::Rect kArrowDown(1000, 20, 10, 10);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Vec2 kScreenCentre(160, 232);
 // Where a stage made for a swipe starts (UI), and how far every stage moves: one screen.
 const eng::Vec2 kStageOffset[4] = {{-288, 0}, {288, 0}, {0, 368}, {0, -368}};
@@ -91,7 +89,7 @@ eng::RefPtr<StageInfo> RoomProc024::MakeNewStageInfo(bool right, bool doorStage,
     const eng::Vec2 figureAt = c + (doorStage ? eng::Vec2(-33, 8) : eng::Vec2(0, 8));
     add(kFigure[figure], figureAt)->setFlipX(figure == FigureRight);
     if (doorStage) {
-        add(kDoorPicture, c + eng::Vec2(32, 6));
+        add(kDoorClosed, c + eng::Vec2(32, 6));
     } else {
         const eng::Rect& arrow = figure == FigureDown ? kArrowDown : kArrowSide;
         add(arrow, figureAt + eng::Vec2(0, -26))->setFlipX(figure == FigureRight);

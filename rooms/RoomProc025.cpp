@@ -11,8 +11,6 @@ const eng::Rect kBackgroundDoorTouched(514, 824, 144, 184);
 const eng::Rect kStand(592, 157, 48, 11);
 const eng::Rect kScreenFrames[3] = {{776, 8, 64, 48}, {776, 64, 64, 48}, {776, 120, 64, 48}};
 const eng::Rect kGamePiece(568, 152, 16, 17);
-const eng::Rect kDoorOpen(32, 28, 16, 20);
-const eng::Rect kDoorTolerance(0, -20, 0, 20);
 const eng::Rect kPieceTolerance(-16, -16, 32, 32);
 const eng::Rect kRightWall(268, 64, 38, 288); // UI
 const eng::Vec2 kRoomOrigin(16, 48);
