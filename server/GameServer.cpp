@@ -28,9 +28,6 @@ GameServer::GameServer(const ServerConfig& config) : config_(config), handler_(d
 GameServer::~GameServer() {
     for (auto& [fd, connection] : connections_) close(fd);
     connections_.clear();
-    if (listener_ >= 0) close(listener_);
-    if (epoll_ >= 0) close(epoll_);
-    if (stopEvent_ >= 0) close(stopEvent_);
     database_.Close();
 }
 
@@ -39,63 +36,25 @@ bool GameServer::Start(std::string& error) {
         error = "database " + config_.databasePath + ": " + error;
         return false;
     }
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(config_.listenPort));
-    if (inet_pton(AF_INET, config_.listenHost.c_str(), &address.sin_addr) != 1) {
-        error = "bad listen address " + config_.listenHost;
-        return false;
-    }
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 256) != 0) {
-        error = "listen on " + config_.listenHost + ":" + std::to_string(config_.listenPort) + ": " +
-                std::strerror(errno);
-        return false;
-    }
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    stopEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || stopEvent_ < 0) {
-        error = std::string("epoll: ") + std::strerror(errno);
-        return false;
-    }
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = listener_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &event);
-    event.data.fd = stopEvent_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, stopEvent_, &event);
-    return true;
+    return socket_.Open(config_.listenHost, config_.listenPort, 256, "", error);
 }
 
 void GameServer::RequestStop() {
-    if (stopEvent_ < 0) return;
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(stopEvent_, &one, sizeof one);
+    socket_.RequestStop();
 }
 
 void GameServer::Run() {
-    if (epoll_ < 0) return;
+    if (!socket_.IsOpen()) return;
     epoll_event events[64];
     bool stopping = false;
     while (!stopping) {
-        const int count = epoll_wait(epoll_, events, 64, kEpollTimeoutMs);
+        const int count = epoll_wait(socket_.Epoll(), events, 64, kEpollTimeoutMs);
         if (count < 0 && errno != EINTR) break;
         for (int i = 0; i < count; ++i) {
             const int fd = events[i].data.fd;
-            if (fd == stopEvent_) {
+            if (fd == socket_.StopEvent()) {
                 stopping = true;
-            } else if (fd == listener_) {
+            } else if (fd == socket_.Listener()) {
                 AcceptAll();
             } else {
                 auto it = connections_.find(fd);
@@ -120,8 +79,8 @@ void GameServer::AcceptAll() {
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        const int fd =
-            accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = accept4(socket_.Listener(), reinterpret_cast<sockaddr*>(&peer), &length,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return; // would block, or out of descriptors: try again on the next wake-up
         if (connections_.size() >= static_cast<size_t>(config_.maxConnections)) {
             close(fd); // over the limit: the client sees the close and gives up
@@ -137,7 +96,7 @@ void GameServer::AcceptAll() {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+        epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
         Pump(ref);
     }
 }
@@ -196,13 +155,13 @@ void GameServer::UpdateInterest(ServerConnection& connection) {
     epoll_event event{};
     event.events = EPOLLIN | (connection.HasOutput() ? EPOLLOUT : 0u);
     event.data.fd = connection.Fd();
-    epoll_ctl(epoll_, EPOLL_CTL_MOD, connection.Fd(), &event);
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_MOD, connection.Fd(), &event);
 }
 
 void GameServer::CloseConnection(int fd) {
     auto it = connections_.find(fd);
     if (it == connections_.end()) return;
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     connections_.erase(it);
     connectionCount_ = connections_.size();

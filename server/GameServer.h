@@ -2,6 +2,7 @@
 // The game server: one thread, one epoll loop over the listener and every connection. Each connection
 // gets the accept packet, sends one request, gets its answer and is closed.
 #include "server/GameDatabase.h"
+#include "server/ListeningSocket.h"
 #include "server/RequestHandler.h"
 #include "server/ServerConfig.h"
 #include "server/ServerConnection.h"
@@ -20,7 +21,7 @@ public:
 
     // Opens the database and starts listening. The port is known after this (config port 0: any).
     bool Start(std::string& error);
-    int Port() const { return port_; }
+    int Port() const { return socket_.Port(); }
     // Serves until RequestStop, then closes every connection and the database.
     void Run();
     // Safe from any thread and from a signal handler.
@@ -43,10 +44,7 @@ private:
     ServerConfig config_;
     GameDatabase database_;
     RequestHandler handler_;
-    int listener_ = -1;
-    int epoll_ = -1;
-    int stopEvent_ = -1;
-    int port_ = 0;
+    ListeningSocket socket_;
     std::map<int, std::unique_ptr<ServerConnection>> connections_;
     std::atomic<size_t> connectionCount_{0};
     std::atomic<uint64_t> served_{0};

@@ -47,14 +47,11 @@ const char* Reason(int status) {
 } // namespace
 
 HttpFileServer::HttpFileServer(std::string host, int port, std::string rootDirectory)
-    : host_(std::move(host)), port_(port), content_(std::move(rootDirectory)) {}
+    : host_(std::move(host)), requestedPort_(port), content_(std::move(rootDirectory)) {}
 
 HttpFileServer::~HttpFileServer() {
     for (auto& [fd, connection] : connections_) close(fd);
     connections_.clear();
-    if (listener_ >= 0) close(listener_);
-    if (epoll_ >= 0) close(epoll_);
-    if (stopEvent_ >= 0) close(stopEvent_);
 }
 
 bool HttpFileServer::Start(std::string& error) {
@@ -63,65 +60,29 @@ bool HttpFileServer::Start(std::string& error) {
         error = "content directory " + content_.Root() + " does not exist";
         return false;
     }
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
-        return false;
-    }
-    int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    if (inet_pton(AF_INET, host_.c_str(), &address.sin_addr) != 1) {
-        error = "bad HTTP listen address " + host_;
-        return false;
-    }
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 128) != 0) {
-        error = "HTTP listen on " + host_ + ":" + std::to_string(port_) + ": " + std::strerror(errno);
-        return false;
-    }
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    stopEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epoll_ < 0 || stopEvent_ < 0) {
-        error = std::string("epoll: ") + std::strerror(errno);
-        return false;
-    }
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = listener_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &event);
-    event.data.fd = stopEvent_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, stopEvent_, &event);
-    return true;
+    return socket_.Open(host_, requestedPort_, 128, "HTTP ", error);
 }
 
 void HttpFileServer::RequestStop() {
-    if (stopEvent_ < 0) return;
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(stopEvent_, &one, sizeof one);
+    socket_.RequestStop();
 }
 
 void HttpFileServer::Run() {
-    if (epoll_ < 0) return;
+    if (!socket_.IsOpen()) return;
     std::vector<epoll_event> events(64);
     for (;;) {
-        const int n = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), kEpollTimeoutMs);
+        const int n =
+            epoll_wait(socket_.Epoll(), events.data(), static_cast<int>(events.size()), kEpollTimeoutMs);
         if (n < 0 && errno != EINTR) break;
         bool stop = false;
         for (int i = 0; i < n; ++i) {
             const int fd = events[static_cast<size_t>(i)].data.fd;
             const uint32_t what = events[static_cast<size_t>(i)].events;
-            if (fd == stopEvent_) {
+            if (fd == socket_.StopEvent()) {
                 stop = true;
                 continue;
             }
-            if (fd == listener_) {
+            if (fd == socket_.Listener()) {
                 AcceptAll();
                 continue;
             }
@@ -147,7 +108,7 @@ void HttpFileServer::Run() {
 
 void HttpFileServer::AcceptAll() {
     for (;;) {
-        const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = accept4(socket_.Listener(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         if (static_cast<int>(connections_.size()) >= kMaxConnections) {
             static const char kBusy[] =
@@ -162,7 +123,7 @@ void HttpFileServer::AcceptAll() {
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.fd = fd;
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+        epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
         connections_[fd] = std::move(connection);
     }
 }
@@ -272,11 +233,11 @@ void HttpFileServer::UpdateInterest(Connection& connection) {
     epoll_event event{};
     event.events = connection.out.empty() ? EPOLLIN : (EPOLLIN | EPOLLOUT);
     event.data.fd = connection.fd;
-    epoll_ctl(epoll_, EPOLL_CTL_MOD, connection.fd, &event);
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_MOD, connection.fd, &event);
 }
 
 void HttpFileServer::CloseConnection(int fd) {
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     connections_.erase(fd);
 }

@@ -4,6 +4,7 @@
 // beside GameServer in the same process, on its own port and its own loop thread; one epoll loop over
 // the listener and every connection, keep-alive with an idle time-out.
 #include "server/HttpContent.h"
+#include "server/ListeningSocket.h"
 
 #include <atomic>
 #include <map>
@@ -22,7 +23,7 @@ public:
 
     // Checks the directory and starts listening; the port is known after this (0: any free one).
     bool Start(std::string& error);
-    int Port() const { return port_; }
+    int Port() const { return socket_.Port(); }
     // Serves until RequestStop.
     void Run();
     // Safe from any thread and from a signal handler.
@@ -53,11 +54,9 @@ private:
     void SweepIdle();
 
     std::string host_;
-    int port_;
+    int requestedPort_;
     HttpContent content_;
-    int listener_ = -1;
-    int epoll_ = -1;
-    int stopEvent_ = -1;
+    ListeningSocket socket_;
     bool quiet_ = false;
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::atomic<uint64_t> served_{0};
