@@ -5,6 +5,7 @@
 #include "desktop/Trace.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/io/TextEditBox.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
@@ -56,6 +57,30 @@ void HeadlessWorld::deliverTouches(TouchPhase phase, const std::vector<ScriptTou
 
 void HeadlessWorld::deliverAcceleration(const eng::Acceleration& sample) {
     eng::Director::instance().handleAcceleration(sample);
+}
+
+bool HeadlessWorld::textFieldOpen() {
+    return eng::TextEditBox::active() != nullptr;
+}
+
+void HeadlessWorld::deliverText(const std::string& utf8) {
+    if (eng::TextEditBox* box = eng::TextEditBox::active()) box->handleTextInput(utf8.c_str());
+}
+
+void HeadlessWorld::deliverKey(ScriptKey key) {
+    eng::TextEditBox* box = eng::TextEditBox::active();
+    if (!box) return;
+    switch (key) {
+    case ScriptKey::Return:
+        box->handleKey(eng::TextEditBox::Key::Return);
+        break;
+    case ScriptKey::Escape:
+        box->handleKey(eng::TextEditBox::Key::Escape);
+        break;
+    case ScriptKey::Backspace:
+        box->handleKey(eng::TextEditBox::Key::Backspace);
+        break;
+    }
 }
 
 bool HeadlessWorld::runFrame(std::string& failure) {

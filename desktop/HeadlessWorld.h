@@ -26,6 +26,9 @@ public:
 
     void deliverTouches(TouchPhase phase, const std::vector<ScriptTouch>& touches) override;
     void deliverAcceleration(const eng::Acceleration& sample) override;
+    bool textFieldOpen() override;
+    void deliverText(const std::string& utf8) override;
+    void deliverKey(ScriptKey key) override;
     bool runFrame(std::string& failure) override;
     bool apply(const ScriptCommand& command, std::string& error) override;
     bool holds(const ScriptCondition& condition, std::string& found) override;

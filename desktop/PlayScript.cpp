@@ -332,6 +332,24 @@ bool LineParser::parse(const ConditionRegistry* extra) {
         }
         return condition(1, size(), true, extra);
     }
+    if (name == "type") {
+        cmd_.kind = Kind::Type;
+        if (!atLeast(1, "type TEXT")) return false;
+        cmd_.text = restFrom(1);
+        return true;
+    }
+    if (name == "key") {
+        cmd_.kind = Kind::Key;
+        if (!arguments(1, "key return|escape|backspace")) return false;
+        static const std::map<std::string, ScriptKey> keys = {{"return", ScriptKey::Return},
+                                                              {"escape", ScriptKey::Escape},
+                                                              {"backspace", ScriptKey::Backspace}};
+        auto it = keys.find(word(1));
+        if (it == keys.end()) return fail("return, escape or backspace", "\"" + word(1) + "\"");
+        cmd_.key = word(1);
+        cmd_.textKey = it->second;
+        return true;
+    }
     if (name == "screenshot") {
         cmd_.kind = Kind::Screenshot;
         if (!atLeast(1, "screenshot FILE")) return false;

@@ -16,6 +16,14 @@ struct ScriptCondition {
     std::string text() const;
 };
 
+// Keys a script can press in the open text field.
+enum class ScriptKey { Return, Escape, Backspace };
+
+// `type TEXT` and `key return|escape|backspace` stand for the keyboard: the open text field (the one
+// eng::TextEditBox::active() names) receives TEXT (the rest of the line, UTF-8) as typed input followed
+// by Return, or the one key. Like touches they reach the game before the next frame. A script that
+// types while no field is open fails on that line. `key return` alone enters an empty field.
+//
 // `roomseed N` seeds the game's random generator with N just before the next room is built, so a room
 // that lays out its puzzle at random comes out the same wherever a run reaches it (the first room of a
 // script or the eleventh of a whole play-through). Valid before and after `start`; used once.
@@ -43,6 +51,8 @@ struct ScriptCommand {
         Expect,       // expect COND / expect setting KEY VALUE -> condition
         ExpectEffect, // expect effect NAME      -> text
         Screenshot,   // screenshot FILE         -> text
+        Type,         // type TEXT               -> text (see above)
+        Key,          // key return|escape|backspace -> textKey, key (its name)
     };
     Kind kind = Kind::Wait;
     int line = 0;
@@ -52,6 +62,7 @@ struct ScriptCommand {
     bool flag = false;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::string key, text;
+    ScriptKey textKey = ScriptKey::Return;
     StartRequest start;
     ScriptCondition condition;
 };

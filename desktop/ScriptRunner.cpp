@@ -43,7 +43,19 @@ bool ScriptRunner::fail(const std::string& expected, const std::string& found) {
 }
 
 bool ScriptRunner::frame() {
-    for (const auto& [phase, touches] : pending_) world_.deliverTouches(phase, touches);
+    for (const PendingInput& input : pending_) {
+        switch (input.kind) {
+        case PendingInput::Kind::Touches:
+            world_.deliverTouches(input.phase, input.touches);
+            break;
+        case PendingInput::Kind::Text:
+            world_.deliverText(input.text);
+            break;
+        case PendingInput::Kind::Key:
+            world_.deliverKey(input.key);
+            break;
+        }
+    }
     pending_.clear();
     world_.deliverAcceleration(shaking_ ? *shaking_ : accel_);
     ++frames_;
@@ -67,8 +79,28 @@ bool ScriptRunner::touch(TouchPhase phase, int id, const eng::Vec2& ui) {
     if (phase == TouchPhase::Began) down_.insert(id);
     if (phase == TouchPhase::Ended) down_.erase(id);
     // Consecutive events of one phase make one touch set.
-    if (pending_.empty() || pending_.back().first != phase) pending_.push_back({phase, {}});
-    pending_.back().second.push_back({id, ui});
+    if (pending_.empty() || pending_.back().kind != PendingInput::Kind::Touches ||
+        pending_.back().phase != phase) {
+        PendingInput set;
+        set.phase = phase;
+        pending_.push_back(std::move(set));
+    }
+    pending_.back().touches.push_back({id, ui});
+    return true;
+}
+
+bool ScriptRunner::textInput(const ScriptCommand& c) {
+    if (!world_.textFieldOpen()) return fail("an open text field", "none");
+    PendingInput input;
+    if (c.kind == Kind::Type) {
+        input.kind = PendingInput::Kind::Text;
+        input.text = c.text;
+        pending_.push_back(input);
+        input.text.clear();
+    }
+    input.kind = PendingInput::Kind::Key;
+    input.key = c.kind == Kind::Type ? ScriptKey::Return : c.textKey;
+    pending_.push_back(std::move(input));
     return true;
 }
 
@@ -129,6 +161,9 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
             if (!place(TouchPhase::Moved, c.x2 + (c.y2 - c.x2) * k / steps) || !frame()) return false;
         return place(TouchPhase::Ended, c.y2) && frame();
     }
+    case Kind::Type:
+    case Kind::Key:
+        return textInput(c);
     case Kind::Accel:
         accel_.x = c.x1;
         accel_.y = c.y1;

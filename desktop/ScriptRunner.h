@@ -1,7 +1,8 @@
 #pragma once
 // Plays a parsed script against a world (the headless game, or a recording fake in tests). Input issued
-// between two frames is delivered together before the next frame, one touch set per phase in the order
-// issued, then that frame's accelerometer sample.
+// between two frames is delivered together before the next frame in the order issued, consecutive
+// touches of one phase as one touch set, typing and keys to the open text field; then that frame's
+// accelerometer sample.
 #include "desktop/PlayScript.h"
 #include "engine/core/Geometry.h"
 #include "engine/input/Touch.h"
@@ -26,6 +27,11 @@ public:
     virtual ~ScriptWorld() = default;
     virtual void deliverTouches(TouchPhase phase, const std::vector<ScriptTouch>& touches) = 0;
     virtual void deliverAcceleration(const eng::Acceleration& sample) = 0;
+    // Whether a text field is open to take typing and keys.
+    virtual bool textFieldOpen() = 0;
+    // Typed text (UTF-8) and single keys for the open text field; ignored when none is open by then.
+    virtual void deliverText(const std::string& utf8) = 0;
+    virtual void deliverKey(ScriptKey key) = 0;
     // One frame of exactly 1/60 s. False, with what went wrong, when the frame broke a rule.
     virtual bool runFrame(std::string& failure) = 0;
     // seed, online, server, save, unlock and start. False with the reason when it cannot be done.
@@ -55,6 +61,7 @@ private:
     bool frame();
     bool frames(int count);
     bool touch(TouchPhase phase, int id, const eng::Vec2& ui);
+    bool textInput(const ScriptCommand& command);
     bool fail(const std::string& expected, const std::string& found);
 
     const PlayScript& script_;
@@ -62,7 +69,15 @@ private:
     const ScriptCommand* current_ = nullptr;
     RunOutcome outcome_;
     int frames_ = 0;
-    std::vector<std::pair<TouchPhase, std::vector<ScriptTouch>>> pending_;
+    // Input waiting for the next frame, in the order issued.
+    struct PendingInput {
+        enum class Kind { Touches, Text, Key } kind = Kind::Touches;
+        TouchPhase phase = TouchPhase::Began;
+        std::vector<ScriptTouch> touches;
+        std::string text;
+        ScriptKey key = ScriptKey::Return;
+    };
+    std::vector<PendingInput> pending_;
     std::set<int> down_;
     eng::Acceleration accel_;                  // what `accel` last set (upright at first)
     std::optional<eng::Acceleration> shaking_; // this frame's sample while a shake runs

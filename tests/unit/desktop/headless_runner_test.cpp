@@ -4,6 +4,7 @@
 #include "desktop/GameHooks.h"
 #include "desktop/HeadlessRunner.h"
 #include "engine/core/Director.h"
+#include "engine/io/TextEditBox.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 
@@ -105,6 +106,51 @@ TEST_F(HeadlessRunnerTest, ConditionsTheGameRegistersAreParsedAndEvaluated) {
         << err;
     EXPECT_EQ(started, 7);
     EXPECT_EQ(heldAt, before + 10);
+}
+
+// A scene with an open text field that writes down how its editing ended.
+class FieldScene : public eng::Scene, public eng::TextEditBoxDelegate {
+public:
+    static FieldScene* create() {
+        auto* scene = new FieldScene();
+        scene->init();
+        scene->box = eng::TextEditBox::create({200, 30});
+        scene->box->setMaxLength(8);
+        scene->box->setDelegate(scene);
+        scene->addChild(scene->box);
+        scene->box->setText("ab");
+        scene->box->open();
+        return eng::autoreleased(scene);
+    }
+    void editBoxEditingDidEnd(eng::TextEditBox* b) override { ended.push_back("end " + b->getText()); }
+    void editBoxReturn(eng::TextEditBox*) override { ended.push_back("return"); }
+    eng::TextEditBox* box = nullptr;
+    std::vector<std::string> ended;
+};
+
+TEST_F(HeadlessRunnerTest, TypeAndKeyReachTheOpenTextField) {
+    eng::RefPtr<FieldScene> scene;
+    desktop::GameHooks hooks;
+    hooks.start = [&](const desktop::StartRequest&, std::string&) {
+        scene = FieldScene::create();
+        eng::Director::instance().replaceScene(scene.get());
+        return true;
+    };
+    desktop::InstallGameHooks(std::move(hooks));
+    std::string err;
+    // Backspace takes one character (not one byte) away; the typed text is cut to the limit; Return
+    // ends editing, after which nothing is open to type into.
+    EXPECT_EQ(
+        run("start launch\nwait 1\nkey backspace\ntype \xC3\xA9t\xC3\xA9 long text\nwait 1\ntype x\n", &err),
+        1);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->ended, (std::vector<std::string>{"end a\xC3\xA9t\xC3\xA9 lon", "return"}));
+    EXPECT_FALSE(scene->box->isOpen());
+    EXPECT_NE(err.find("t.play:6: expected an open text field, found none"), std::string::npos) << err;
+
+    scene->ended.clear();
+    EXPECT_EQ(run("start launch\nwait 1\nkey backspace\nkey escape\nwait 1\n", &err), 0) << err;
+    EXPECT_EQ(scene->ended, (std::vector<std::string>{"end ab"})); // Escape puts the old text back
 }
 
 // A scene with one sprite cut from the transparent half of its texture.

@@ -69,7 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"roomseed 99999999999999999999", 1, "whole number"}, BadLine{"roomseed x", 1, "\"x\""},
         BadLine{"start room 26", 1, "INDEX"}, BadLine{"unlock 99", 1, "N in"},
         BadLine{"until state x 2", 1, "\"x\""}, BadLine{"accel 0 - 0", 1, "\"-\""},
-        BadLine{"shake 2.5", 1, "whole number"}, BadLine{"pinch 1 2 -3 4 1", 1, "negative"}));
+        BadLine{"shake 2.5", 1, "whole number"}, BadLine{"pinch 1 2 -3 4 1", 1, "negative"},
+        // Typing and keys.
+        BadLine{"type", 1, "missing argument"}, BadLine{"type   ", 1, "missing argument"},
+        BadLine{"key", 1, "missing argument"}, BadLine{"key enter", 1, "\"enter\""},
+        BadLine{"key Return", 1, "\"Return\""}, BadLine{"key return escape", 1, "extra argument"}));
+
+TEST(PlayScriptParse, TypeTakesTheRestOfTheLineAndKeyOneOfThree) {
+    PlayScript s = parseOk("type  Kai  the Gr\xC3\xA9"
+                           "at \r\ntype 0123456789\nkey return\nkey escape\nkey backspace\n");
+    ASSERT_EQ(s.commands.size(), 5u);
+    EXPECT_EQ(s.commands[0].kind, Kind::Type);
+    EXPECT_EQ(s.commands[0].text, "Kai  the Gr\xC3\xA9"
+                                  "at");
+    EXPECT_EQ(s.commands[1].text, "0123456789");
+    EXPECT_EQ(s.commands[2].kind, Kind::Key);
+    EXPECT_EQ(s.commands[2].textKey, desktop::ScriptKey::Return);
+    EXPECT_EQ(s.commands[3].textKey, desktop::ScriptKey::Escape);
+    EXPECT_EQ(s.commands[4].textKey, desktop::ScriptKey::Backspace);
+}
 
 TEST(PlayScriptParse, RoomSeedBeforeAndAfterStart) {
     PlayScript s = parseOk("roomseed 7\nstart room 0\nroomseed 9223372036854775807\n");

@@ -31,6 +31,14 @@ public:
         log.push_back(line.str());
     }
     void deliverAcceleration(const eng::Acceleration& s) override { samples.push_back(s); }
+    bool fieldOpen = true;
+    bool textFieldOpen() override { return fieldOpen; }
+    void deliverText(const std::string& utf8) override { log.push_back("text " + utf8); }
+    void deliverKey(desktop::ScriptKey key) override {
+        log.push_back(key == desktop::ScriptKey::Return   ? "key return"
+                      : key == desktop::ScriptKey::Escape ? "key escape"
+                                                          : "key backspace");
+    }
     bool runFrame(std::string& failure) override {
         ++frames;
         log.push_back("frame");
@@ -107,6 +115,23 @@ TEST(ScriptRunner, RawEventsBetweenFramesArriveTogetherOneSetPerPhaseInOrder) {
     auto r = play("down 0 1 1\ndown 1 2 2\nwait 1\nmove 0 3 3\nmove 1 4 4\nup 0 3 3\ndown 0 9 9\nwait 1");
     EXPECT_EQ(r->world.log, (Log{"began 0@1,1 1@2,2", "frame", "moved 0@3,3 1@4,4", "ended 0@3,3",
                                  "began 0@9,9", "frame"}));
+}
+
+TEST(ScriptRunner, TypingAndKeysWaitForTheNextFrameInOrderWithTouches) {
+    auto r = play("down 0 1 1\ntype K\xC3\xA4i two\nkey backspace\nup 0 1 1\nwait 1\nkey escape\nwait 1");
+    EXPECT_EQ(r->outcome.exitCode, 0) << r->outcome.message;
+    EXPECT_EQ(r->world.log, (Log{"began 0@1,1", "text K\xC3\xA4i two", "key return", "key backspace",
+                                 "ended 0@1,1", "frame", "key escape", "frame"}));
+}
+
+TEST(ScriptRunner, TypingWithNoOpenFieldFailsOnItsLine) {
+    for (const char* line : {"type Kai", "key return", "key backspace", "key escape"}) {
+        auto r =
+            play(std::string("wait 1\n") + line + "\nwait 1", [](RecordingWorld& w) { w.fieldOpen = false; });
+        EXPECT_EQ(r->outcome.exitCode, 1) << line;
+        EXPECT_EQ(r->outcome.message, "t.play:2: expected an open text field, found none") << line;
+        EXPECT_EQ(r->world.log, (Log{"frame"})) << line; // nothing delivered, nothing run after
+    }
 }
 
 TEST(ScriptRunner, TouchMistakesFailNamingTheLine) {
