@@ -1,6 +1,7 @@
 #include "play/GameMainLayer.h"
 
 #include "ads/CAppInfoDownloadManager.h"
+#include "ads/GameFeatIcon.h"
 #include "app/GameApp.h"
 #include "app/TextFormat.h"
 #include "engine/action/Action.h"
@@ -330,6 +331,15 @@ void GameMainLayer::tickStateInitTweetScreen() {
 }
 
 void GameMainLayer::InitTweetScreenEnd() {
+    if (app->IsEnableGameFeat()) {
+        GameFeatIcon* icon = GameFeatIcon::create();
+        if (icon) {
+            icon->setPosition(GL(360, 88));
+            addChild(icon, 1100);
+            icon->runAction(eng::MoveTo::create(0.25f, GL(264, 88)));
+            gameFeatIcon = icon;
+        }
+    }
     if (!app->IsEnableIMobileIconAdView()) InitMyIconAd();
     if (roomIndex > 24) app->ShowAdView(true, 0.25f);
 }
@@ -539,9 +549,19 @@ void GameMainLayer::TouchesBeganStateTweetScreen(const eng::TouchSet& touches) {
     } else if (IsButtonHit(reviewButton, gl)) {
         pressed = 4;
         reviewButton->setTextureRect(kTweetButtons[2].pressed);
-    } else if (myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
-        pressed = 6;
+    } else {
+        if (gameFeatIcon && IsOnGameFeatIcon(ui)) {
+            gameFeatIcon->ToucheBegan(touches);
+            pressed = 5;
+        }
+        if (myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) pressed = 6;
     }
+}
+
+// The icon's 40-point square below its position, in UI points.
+bool GameMainLayer::IsOnGameFeatIcon(const eng::Vec2& ui) const {
+    const eng::Vec2 at = eng::Director::instance().convertToUI(gameFeatIcon->getPosition());
+    return eng::Rect(at.x, at.y - 40, 40, 40).containsPoint(ui);
 }
 
 void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
@@ -572,6 +592,10 @@ void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
     if (pressed == 4 && IsButtonHit(reviewButton, gl)) {
         app->PlayEffectAsync("se00", false);
         app->ShowAppReviewScreen();
+    }
+    if (pressed == 5 && gameFeatIcon && IsOnGameFeatIcon(touches.front()->getLocationInView())) {
+        app->PlayEffectAsync("se00", false);
+        gameFeatIcon->ToucheEnded(touches);
     }
     if (pressed == 6 && myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
         app->PlayEffectAsync("se00", false);

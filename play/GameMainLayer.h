@@ -11,6 +11,7 @@
 #include <vector>
 
 class CSettings;
+class GameFeatIcon;
 class GameApp;
 
 // The icon ad of the tweet screen: one of our other apps, opened in the store a moment after a tap.
@@ -82,6 +83,7 @@ private:
     void TouchesBeganStateTweetScreen(const eng::TouchSet& touches);
     void TouchesEndedStateTweetScreen(const eng::TouchSet& touches);
     bool IsButtonHit(eng::Sprite* button, const eng::Vec2& glPoint);
+    bool IsOnGameFeatIcon(const eng::Vec2& ui) const;
     void ShowButtonPictures();
 
     SpriteUnRetina* AddHudSprite(eng::SpriteBatchNode* into, const eng::Rect& rect, float scaleX,
@@ -99,7 +101,7 @@ private:
     eng::RefPtr<eng::LabelBMFont> roomLabel, timerLabel;
     eng::RefPtr<eng::LabelTTF> tweetTextLabel;
     eng::RefPtr<RoomProcBase> roomProc;
-    eng::RefPtr<eng::Node> gameFeatIcon;
+    eng::RefPtr<GameFeatIcon> gameFeatIcon;
     std::unique_ptr<MyIconAdInfo> myIconAd;
     int state = 0;
     int pressed = 0;
