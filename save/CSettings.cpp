@@ -44,6 +44,25 @@ bool ParseInt(const std::string& text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// key is prefix followed by a list index as the save writes it ("0", "12", never "012" or "+1").
+bool IndexAfter(const std::string& key, const std::string& prefix, size_t& index) {
+    if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) return false;
+    const char* begin = key.data() + prefix.size();
+    const char* end = key.data() + key.size();
+    if (*begin < '0' || *begin > '9' || (*begin == '0' && end - begin > 1)) return false;
+    auto [ptr, ec] = std::from_chars(begin, end, index);
+    return ec == std::errc() && ptr == end;
+}
+
+// A field of the list entry the key names: nothing for another key or an index past the list's end.
+template <class Entry, class Field>
+std::optional<std::string> ListField(const std::vector<Entry>& list, const std::string& key,
+                                     const std::string& prefix, Field field) {
+    size_t index = 0;
+    if (!IndexAfter(key, prefix, index) || index >= list.size()) return std::nullopt;
+    return field(list[index]);
+}
+
 } // namespace
 
 CSettings::CSettings() : store_(&eng::UserDefault::instance()) {}
@@ -426,5 +445,33 @@ std::optional<std::string> CSettings::GetValueByKeyText(const std::string& key) 
         else
             result = std::to_string(int(field));
     });
+    if (result) return result;
+    return GetListValueByKeyText(key);
+}
+
+std::optional<std::string> CSettings::GetListValueByKeyText(const std::string& key) const {
+    using std::to_string;
+    std::optional<std::string> result =
+        ListField(avatarInfo.rankingFriendID, key, "avatarInfo.rankingFriendID",
+                  [](const std::string& id) { return id; });
+    const auto tryField = [&](const auto& list, const std::string& prefix, auto field) {
+        if (!result) result = ListField(list, key, prefix, field);
+    };
+    tryField(avatarInfoCache, "avatarInfoCache.type",
+             [](const AvatarInfoCache& e) { return to_string(e.type); });
+    tryField(avatarInfoCache, "avatarInfoCache.friendID",
+             [](const AvatarInfoCache& e) { return e.friendID; });
+    tryField(avatarInfoCache, "avatarInfoCache.nickName",
+             [](const AvatarInfoCache& e) { return e.nickName; });
+    for (const auto& [list, prefix] :
+         {std::pair{&scoreRankingInfo, std::string("scoreRankingInfo.")},
+          std::pair{&coinCountRankingInfo, std::string("coinCountRankingInfo.")}}) {
+        tryField(*list, prefix + "avatarType",
+                 [](const ScoreRankingInfo& e) { return to_string(e.avatarType); });
+        tryField(*list, prefix + "score", [](const ScoreRankingInfo& e) { return to_string(e.score); });
+        tryField(*list, prefix + "rank", [](const ScoreRankingInfo& e) { return to_string(e.rank); });
+        tryField(*list, prefix + "friendID", [](const ScoreRankingInfo& e) { return e.friendID; });
+        tryField(*list, prefix + "nickName", [](const ScoreRankingInfo& e) { return e.nickName; });
+    }
     return result;
 }

@@ -74,6 +74,8 @@ public:
 
     // A stored field by its key text ("settingMusic", "firstClearTimeRoom3", "avatarInfo.nickName",
     // ...), as text (booleans 0 and 1). Used by the play-script runner's save and expect commands.
+    // Reading also takes the list entries' key texts ("avatarInfo.rankingFriendID0",
+    // "scoreRankingInfo.nickName2", ...): nothing for an index past the list's end.
     bool SetValueByKeyText(const std::string& key, const std::string& value);
     std::optional<std::string> GetValueByKeyText(const std::string& key) const;
 
@@ -117,6 +119,7 @@ private:
     template <class Visitor> void VisitScalarFields(Visitor&& visit);
     void ReadFields();
     void WriteFields();
+    std::optional<std::string> GetListValueByKeyText(const std::string& key) const;
     void WriteRankingList(const std::vector<ScoreRankingInfo>& list, const char* prefix);
     void ReadRankingList(std::vector<ScoreRankingInfo>& list, const char* prefix);
     // Drops entries left past the end of a list that shrank, from index `from` on.

@@ -339,3 +339,50 @@ TEST(CSettingsQueries, FriendsAndAvatarCache) {
     EXPECT_EQ(CSettings::PathFindFileName("plain"), nullptr);
     fs::remove_all(fs::temp_directory_path() / "mg_query_unused");
 }
+
+// List entries answer by their key texts; an index past the end, or one the save never writes, answers
+// nothing, so a script's check cannot pass on a missing entry.
+TEST(CSettingsQueries, ListEntriesByKeyText) {
+    CSettings s(fs::temp_directory_path().string() + "/mg_list_keys_unused");
+    s.avatarInfo.rankingFriendID = {"1111111111", "2222222222"};
+    s.avatarInfoCache = {{5, "3333333333", "Mia"}};
+    s.scoreRankingInfo = {{1, 6000, 1, "1111111111", "Kai"}, {2, 7000, 2, "4444444444", "Lu"}};
+    s.coinCountRankingInfo = {{9, 42, 1, "5555555555", "Ada"}};
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"avatarInfo.rankingFriendID0", "1111111111"},
+        {"avatarInfo.rankingFriendID1", "2222222222"},
+        {"avatarInfo.rankingFriendID2", std::nullopt},
+        {"avatarInfoCache.type0", "5"},
+        {"avatarInfoCache.friendID0", "3333333333"},
+        {"avatarInfoCache.nickName0", "Mia"},
+        {"avatarInfoCache.nickName1", std::nullopt},
+        {"scoreRankingInfo.avatarType1", "2"},
+        {"scoreRankingInfo.score1", "7000"},
+        {"scoreRankingInfo.rank1", "2"},
+        {"scoreRankingInfo.friendID1", "4444444444"},
+        {"scoreRankingInfo.nickName0", "Kai"},
+        {"scoreRankingInfo.score2", std::nullopt},
+        {"coinCountRankingInfo.avatarType0", "9"},
+        {"coinCountRankingInfo.score0", "42"},
+        {"coinCountRankingInfo.rank0", "1"},
+        {"coinCountRankingInfo.friendID0", "5555555555"},
+        {"coinCountRankingInfo.nickName0", "Ada"},
+        {"coinCountRankingInfo.nickName1", std::nullopt},
+        // Not key texts the save writes.
+        {"avatarInfo.rankingFriendID", std::nullopt},
+        {"avatarInfo.rankingFriendID01", std::nullopt},
+        {"avatarInfo.rankingFriendID+1", std::nullopt},
+        {"avatarInfo.rankingFriendID-1", std::nullopt},
+        {"avatarInfo.rankingFriendID0x", std::nullopt},
+        {"avatarInfo.rankingFriendID99999999999999999999999", std::nullopt},
+        {"scoreRankingInfo.name0", std::nullopt},
+        {"avatarInfoCache.0", std::nullopt},
+    };
+    for (const auto& [key, want] : cases) EXPECT_EQ(s.GetValueByKeyText(key), want) << key;
+    // Scalars still come first.
+    s.avatarInfo.nickName = "Kai";
+    EXPECT_EQ(s.GetValueByKeyText("avatarInfo.nickName"), "Kai");
+    s.scoreRankingInfo.clear();
+    EXPECT_EQ(s.GetValueByKeyText("scoreRankingInfo.score0"), std::nullopt);
+    fs::remove_all(fs::temp_directory_path() / "mg_list_keys_unused");
+}
