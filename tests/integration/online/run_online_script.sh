@@ -1,11 +1,11 @@
 #!/bin/sh
 # Runs one play script against its own game server:
 #   run_online_script.sh SERVER GAME SCRIPT MAKE_PLAYER_SCRIPT
+# In the script, @PORT@ is the server's port and {NAME} that player's friend ID (for `type {NAME}`);
+# in MAKE_PLAYER_SCRIPT, @NAME@ is the nickname the new player types.
 # The script's header lines steer the run:
 #   # player NAME [BEST_TIME [COINS]]  another player, made first by a game run of its own (its own
 #                                      save directory), then given a best time and coins
-#   # typing A|B|...                   what the edit boxes receive, in order; {NAME} is that player's
-#                                      friend ID
 #   # as NAME                          the run continues that player's save (same account)
 #   # server down                      the server is stopped before the run: nothing answers
 #   # db SQL = VALUE                   after the run, the server's database must answer VALUE
@@ -38,13 +38,13 @@ export MARROWGATE_SERVER="127.0.0.1:$port"
 db() { sqlite3 -batch -noheader "$work/game.db" "$1"; }
 
 # Players first: each one a first launch of the game that types its nickname.
-typing=$(sed -n 's/^# typing //p' "$script")
+substitutions="s/@PORT@/$port/"
 n=0
 sed -n 's/^# player //p' "$script" >"$work/players"
 while read -r name best coins; do
     n=$((n + 1))
-    sed "s/@PORT@/$port/" "$make_player" >"$work/player$n.play"
-    MARROWGATE_TEST_TYPING="$name" "$game" --headless --script "$work/player$n.play" \
+    sed "s/@PORT@/$port/; s/@NAME@/$name/" "$make_player" >"$work/player$n.play"
+    "$game" --headless --script "$work/player$n.play" \
         --save-dir "$work/save-player$n" || { echo "making player $name failed"; exit 1; }
     id=$(db "SELECT friend_id FROM players WHERE nickname = '$name';")
     [ -n "$id" ] || { echo "player $name has no friend ID"; exit 1; }
@@ -52,7 +52,7 @@ while read -r name best coins; do
         db "UPDATE players SET best_time = $best, best_time_seq = $n, first_time = $best,
             coins = ${coins:-0}, coins_seq = $n WHERE friend_id = '$id';"
     fi
-    typing=$(printf '%s' "$typing" | sed "s/{$name}/$id/g")
+    substitutions="$substitutions; s/{$name}/$id/g"
 done <"$work/players"
 
 save="$work/save"
@@ -66,9 +66,9 @@ if grep -q '^# server down' "$script"; then
     kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 fi
 
-sed "s/@PORT@/$port/" "$script" >"$work/run.play"
+sed "$substitutions" "$script" >"$work/run.play"
 status=0
-MARROWGATE_TEST_TYPING="$typing" "$game" --headless --strict-art --script "$work/run.play" \
+"$game" --headless --strict-art --script "$work/run.play" \
     --save-dir "$save" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "script failed ($status); server log:"

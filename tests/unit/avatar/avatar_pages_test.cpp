@@ -85,7 +85,6 @@ protected:
 
     void SetUp() override {
         eng::SetLogQuiet(true);
-        unsetenv("MARROWGATE_TEST_TYPING");
         avatar::AvatarInfoSender::ResetForTesting();
         ASSERT_TRUE(server_.started()) << server_.error();
         setenv("MARROWGATE_SERVER", ("127.0.0.1:" + std::to_string(server_.port())).c_str(), 1);
