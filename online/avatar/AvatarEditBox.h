@@ -1,10 +1,7 @@
 #pragma once
 // Opens the platform's text input for the nickname and the friend ID: an invisible edit box whose
-// touch-down action is triggered at once.
-//
-// Test path: when the environment variable MARROWGATE_TEST_TYPING is set (entries separated by '|'),
-// each box opened takes the next entry one frame later as if typed, then Return; the entry "<esc>"
-// presses Escape instead. Headless runs have no keyboard, so this is how scripts type.
+// touch-down action is triggered at once. Whatever reaches the open box (the keyboard, or a play
+// script's `type` and `key`) comes in through eng::TextEditBox::active().
 #include "engine/core/Geometry.h"
 #include <string>
 
@@ -26,8 +23,5 @@ struct EditBoxSpec {
 };
 
 eng::TextEditBox* OpenEditBox(eng::Node& parent, const EditBoxSpec& spec, eng::TextEditBoxDelegate* delegate);
-
-// The entries the test path still holds (tests reset it).
-void ResetTestTypingForTesting();
 
 } // namespace avatar
