@@ -185,7 +185,9 @@ TEST_F(GeneratedAssets, EveryListedRectangleIsDrawn) {
         std::string file, name;
         int x, y, w, h;
         ASSERT_TRUE(in >> file >> x >> y >> w >> h >> name) << line;
-        if (!pictures.count(file)) ASSERT_TRUE(LoadPng(Out() / file, pictures[file])) << file;
+        if (!pictures.count(file)) {
+            ASSERT_TRUE(LoadPng(Out() / file, pictures[file])) << file;
+        }
         const Picture& p = pictures[file];
         ASSERT_LE(x + w, p.width) << line;
         ASSERT_LE(y + h, p.height) << line;
@@ -261,7 +263,9 @@ TEST_F(GeneratedAssets, AtlasesHoldTheRectanglesTheGameCuts) {
         std::string where = std::string(c.file) + " " + std::to_string(c.x) + "," + std::to_string(c.y);
         ASSERT_LE(c.x + c.w, p.width) << where;
         ASSERT_LE(c.y + c.h, p.height) << where;
-        if (c.drawnNow) EXPECT_FALSE(p.TransparentAt(c.x, c.y, c.w, c.h)) << where << " is not drawn";
+        if (c.drawnNow) {
+            EXPECT_FALSE(p.TransparentAt(c.x, c.y, c.w, c.h)) << where << " is not drawn";
+        }
     }
     // The frame pixel is also the "black cover" of dark rooms.
     const Picture& game = pictures["game_dot.png"];
@@ -450,7 +454,9 @@ TEST_F(GeneratedAssets, PixelFontCoversEveryBitmapFontText) {
     while (std::getline(fnt, line)) {
         if (line.rfind("chars count=", 0) == 0) declared = std::stoi(line.substr(12));
         if (line.rfind("char id=", 0) == 0) ids.insert(static_cast<uint32_t>(std::stoul(line.substr(8))));
-        if (line.rfind("page id=0", 0) == 0) EXPECT_NE(line.find("file=\"dot_font.png\""), std::string::npos);
+        if (line.rfind("page id=0", 0) == 0) {
+            EXPECT_NE(line.find("file=\"dot_font.png\""), std::string::npos);
+        }
     }
     EXPECT_EQ(declared, static_cast<int>(ids.size()));
     for (const auto& text : texts)
