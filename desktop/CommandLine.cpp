@@ -5,7 +5,8 @@
 namespace desktop {
 
 const char* CommandLineUsage() {
-    return "usage: marrowgate [--demo] [--assets DIR] [--lang CODE] [--windowed | --fullscreen]\n"
+    return "usage: marrowgate [--demo] [--assets DIR] [--lang CODE] [--online | --offline] [--windowed | "
+           "--fullscreen]\n"
            "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] "
            "[--draw]\n";
 }
@@ -48,6 +49,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!value(out.assetDir)) return false;
         } else if (a == "--lang") {
             if (!value(out.lang)) return false;
+        } else if (a == "--online" || a == "--offline") {
+            out.online = a == "--online";
         } else if (a == "--fullscreen" || a == "--windowed") {
             out.fullscreen = a == "--fullscreen";
         } else if (a == "--demo") {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's options:
-//   marrowgate [--demo] [--assets DIR] [--lang CODE] [--windowed | --fullscreen]
+//   marrowgate [--demo] [--assets DIR] [--lang CODE] [--online | --offline] [--windowed | --fullscreen]
 //   marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] [--draw]
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,7 @@ struct CommandLine {
     std::string assetDir;           // empty: the build's asset folder
     std::string lang;               // empty: the host decides
     std::optional<bool> fullscreen; // unset: as the last run left it
+    std::optional<bool> online;     // unset: the internet check measures
     bool demo = false;              // --demo: the engine's demo scene instead of the game
     bool help = false;
 };

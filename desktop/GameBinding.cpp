@@ -3,6 +3,7 @@
 #include "app/GameApp.h"
 #include "app/LaunchLayer.h"
 #include "app/TextureUpdateManager.h"
+#include "desktop/CommandLine.h"
 #include "desktop/GameHooks.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
@@ -31,6 +32,7 @@ namespace {
 
 struct Binding {
     bool headless = false;
+    std::string language;
     std::optional<uint64_t> seed;
     std::optional<bool> online;
     std::string serverHost;
@@ -50,6 +52,7 @@ DesktopHost& Host() {
     if (!b.host) {
         DesktopHostOptions options;
         options.recordOnly = b.headless;
+        options.language = b.language;
         if (b.headless) {
             // Everything a scripted run keeps stays in its own save directory, so no download cached
             // by an earlier run (or by the player's game) changes what this one does.
@@ -213,8 +216,12 @@ std::vector<std::string> HostNoticeLines(float dt) {
     return lines;
 }
 
-void InstallGameBinding(bool headless) {
-    State().headless = headless;
+void InstallGameBinding(const CommandLine& options) {
+    State().headless = options.headless;
+    State().language = options.lang;
+    // A scripted run is offline unless its script says `online on`, whatever the machine can reach.
+    State().online =
+        options.online ? options.online : (options.headless ? std::optional<bool>(false) : std::nullopt);
     GameHooks hooks;
     hooks.seed = [](uint64_t seed) { State().seed = seed; };
     hooks.roomSeed = SeedBeforeNextRoom;

@@ -6,9 +6,12 @@
 #include <vector>
 
 namespace desktop {
-// headless: the host records links, tweets and ads instead of opening them, and keeps its data in the
-// engine's writable directory (the runner's save directory).
-void InstallGameBinding(bool headless);
+struct CommandLine;
+
+// Headless runs: the host records links, tweets and ads instead of opening them, and keeps its data in
+// the engine's writable directory (the runner's save directory). --lang picks the host's language;
+// --online / --offline force its internet check.
+void InstallGameBinding(const CommandLine& options);
 // What the host shows over the game now (ad banner label, tweet and ad notices), aged by dt seconds.
 // Empty before the game starts.
 std::vector<std::string> HostNoticeLines(float dt);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         std::printf("%s", desktop::CommandLineUsage());
         return 0;
     }
-    desktop::InstallGameBinding(options.headless);
+    desktop::InstallGameBinding(options);
     if (options.headless) return desktop::RunHeadless(options);
     return desktop::RunDesktop(options);
 }
