@@ -82,7 +82,7 @@ Renderer* Renderer::createForWindow(SDL_Window* window, bool vsync) {
 
 Renderer* Renderer::createSoftware(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDeviceFormat);
     if (!surface) {
         Log("Renderer: cannot create a %dx%d surface: %s", width, height, SDL_GetError());
         return nullptr;
@@ -98,8 +98,8 @@ Renderer* Renderer::createSoftware(int width, int height) {
 
 bool Renderer::createTarget() {
     if (target_) SDL_DestroyTexture(target_);
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kDesignWidth,
-                                kDesignHeight);
+    target_ =
+        SDL_CreateTexture(renderer_, kDeviceFormat, SDL_TEXTUREACCESS_TARGET, kDesignWidth, kDesignHeight);
     if (!target_) return false;
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
@@ -137,6 +137,13 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
         return;
     }
     if (texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return;
+    // A large untinted picture with no see-through pixel (room and title backgrounds) is copied
+    // without blending: the same pixels, at a fraction of the software renderer's cost.
+    const bool copyOpaque =
+        color == Color4B{255, 255, 255, 255} && isUprightRectangle(corners) &&
+        std::fabs((corners[1].x - corners[0].x) * (corners[2].y - corners[0].y)) >= kOpaqueCopyMinArea &&
+        texture->isRegionOpaque(source);
+    if (copyOpaque) flush();
     if (!vertices_.empty() && batchTexture_ != texture) flush();
     batchTexture_ = texture;
 
@@ -160,6 +167,7 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
         vertices_.insert(vertices_.end(), {bl, br, tl, tr});
         const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
         indices_.insert(indices_.end(), quad, quad + 6);
+        if (copyOpaque) flushWithoutBlending();
     } else {
         // Turned a quarter (or any angle): the rectangle shortcut would read the picture unturned, so
         // the triangles share no vertex and are drawn as triangles.
@@ -203,6 +211,17 @@ void Renderer::flush() {
     vertices_.clear();
     indices_.clear();
     batchTexture_ = nullptr;
+}
+
+void Renderer::flushWithoutBlending() {
+    SDL_Texture* device = batchTexture_ ? batchTexture_->deviceTexture(*this) : nullptr;
+    if (!device) {
+        flush();
+        return;
+    }
+    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_NONE);
+    flush();
+    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::endFrame() {

@@ -13,6 +13,12 @@ class Texture2D;
 
 class Renderer {
 public:
+    // The pixel order of device textures and of the software target: SDL's software renderer has
+    // fast blitters for it, so sprites are blended without a per-pixel format conversion.
+    static constexpr Uint32 kDeviceFormat = SDL_PIXELFORMAT_ARGB8888;
+    // Opaque pictures at least this large (in square points) are copied without blending.
+    static constexpr float kOpaqueCopyMinArea = 64 * 64;
+
     // Takes ownership of an SDL renderer. For a window the renderer scales the design screen to fit.
     static Renderer* createForWindow(SDL_Window* window, bool vsync);
     static Renderer* createSoftware(int width = 320, int height = 480);
@@ -30,6 +36,8 @@ public:
     void addColorQuad(const Vec2 corners[4], const Color4B& color);
     // Sends the queued triangles.
     void flush();
+    // Sends the queued triangles with the batch texture's blending off (its pixels are all opaque).
+    void flushWithoutBlending();
     void endFrame();
 
     // Writes the last frame as a PNG of the design size. False on failure.
@@ -43,6 +51,7 @@ public:
     void handleDeviceReset();
 
     // SDL_RenderGeometry calls since the last beginFrame.
+    // Geometry calls and rectangle fills sent this run.
     int drawCalls() const { return drawCalls_; }
     bool isSoftware() const { return !window_; }
 

@@ -90,6 +90,7 @@ bool Texture2D::initWithFile(const std::string& fullPath) {
     contentSize_ = Size(float(wide), float(high));
     path_ = fullPath;
     dirty_ = true;
+    opaqueRegions_.clear();
     return true;
 }
 
@@ -106,6 +107,7 @@ bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, c
     contentSize_ = contentSize;
     path_.clear();
     dirty_ = true;
+    opaqueRegions_.clear();
     return true;
 }
 
@@ -123,6 +125,7 @@ void Texture2D::updatePixels(const void* rgba) {
     if (!rgba || pixels_.empty()) return;
     std::memcpy(pixels_.data(), rgba, pixels_.size());
     dirty_ = true;
+    opaqueRegions_.clear();
 }
 
 bool Texture2D::isRegionTransparent(const Rect& pixelRect) const {
@@ -140,6 +143,27 @@ bool Texture2D::isRegionTransparent(const Rect& pixelRect) const {
     return true;
 }
 
+bool Texture2D::isRegionOpaque(const Rect& pixelRect) const {
+    const int x0 = int(std::floor(pixelRect.getMinX())), y0 = int(std::floor(pixelRect.getMinY()));
+    const int x1 = int(std::ceil(pixelRect.getMaxX())), y1 = int(std::ceil(pixelRect.getMaxY()));
+    if (x0 < 0 || y0 < 0 || x1 > pixelsWide_ || y1 > pixelsHigh_ || x0 >= x1 || y0 >= y1) return false;
+    const std::array<int, 4> key{x0, y0, x1, y1};
+    auto found = opaqueRegions_.find(key);
+    if (found != opaqueRegions_.end()) return found->second;
+    bool opaque = true;
+    for (int y = y0; y < y1 && opaque; ++y) {
+        const uint8_t* row = pixels_.data() + (size_t(y) * size_t(pixelsWide_)) * 4;
+        for (int x = x0; x < x1; ++x) {
+            if (row[size_t(x) * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    opaqueRegions_.emplace(key, opaque);
+    return opaque;
+}
+
 bool Texture2D::reloadFromFile() {
     if (path_.empty()) return false;
     std::vector<uint8_t> pixels;
@@ -151,6 +175,7 @@ bool Texture2D::reloadFromFile() {
     pixelsHigh_ = high;
     contentSize_ = Size(float(wide), float(high));
     dirty_ = true;
+    opaqueRegions_.clear();
     return true;
 }
 
@@ -158,7 +183,7 @@ SDL_Texture* Texture2D::deviceTexture(Renderer& renderer) {
     if (pixels_.empty()) return nullptr;
     if (device_ && deviceOwner_ != &renderer) dropDeviceTexture();
     if (!device_) {
-        device_ = SDL_CreateTexture(renderer.sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+        device_ = SDL_CreateTexture(renderer.sdl(), Renderer::kDeviceFormat, SDL_TEXTUREACCESS_STATIC,
                                     pixelsWide_, pixelsHigh_);
         if (!device_) {
             Log("Texture2D: cannot create a %dx%d device texture: %s", pixelsWide_, pixelsHigh_,
@@ -168,6 +193,7 @@ SDL_Texture* Texture2D::deviceTexture(Renderer& renderer) {
         deviceOwner_ = &renderer;
         SDL_SetTextureBlendMode(device_, SDL_BLENDMODE_BLEND);
         dirty_ = true;
+        opaqueRegions_.clear();
         scaleModeDirty_ = true;
     }
     if (scaleModeDirty_) {
@@ -175,7 +201,11 @@ SDL_Texture* Texture2D::deviceTexture(Renderer& renderer) {
         scaleModeDirty_ = false;
     }
     if (dirty_) {
-        SDL_UpdateTexture(device_, nullptr, pixels_.data(), pixelsWide_ * 4);
+        // The device keeps the renderer's own pixel order, so drawing blits without converting.
+        std::vector<uint8_t> converted(pixels_.size());
+        SDL_ConvertPixels(pixelsWide_, pixelsHigh_, SDL_PIXELFORMAT_RGBA32, pixels_.data(), pixelsWide_ * 4,
+                          Renderer::kDeviceFormat, converted.data(), pixelsWide_ * 4);
+        SDL_UpdateTexture(device_, nullptr, converted.data(), pixelsWide_ * 4);
         dirty_ = false;
     }
     return device_;
@@ -187,6 +217,7 @@ void Texture2D::dropDeviceTexture() {
     device_ = nullptr;
     deviceOwner_ = nullptr;
     dirty_ = true;
+    opaqueRegions_.clear();
     scaleModeDirty_ = true;
 }
 

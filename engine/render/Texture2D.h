@@ -4,8 +4,10 @@
 // is fully transparent. Filtering is per texture: aliased (nearest) or smooth.
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,8 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     // True when every pixel of the rectangle (texture pixels, origin top-left) has alpha 0.
     bool isRegionTransparent(const Rect& pixelRect) const;
+    // True when every pixel of the rectangle has alpha 255 (answers are kept until the pixels change).
+    bool isRegionOpaque(const Rect& pixelRect) const;
 
     // Reloads from the file, when the texture came from one.
     bool reloadFromFile();
@@ -57,6 +61,7 @@ public:
 
 private:
     std::vector<uint8_t> pixels_;
+    mutable std::map<std::array<int, 4>, bool> opaqueRegions_;
     int pixelsWide_ = 0, pixelsHigh_ = 0;
     Size contentSize_;
     std::string path_;

@@ -94,6 +94,30 @@ TEST_F(TextureTest, RegionTransparency) {
     }
 }
 
+TEST_F(TextureTest, RegionOpacityAndItsAnswerAfterNewPixels) {
+    // 4 x 4, opaque except pixel (2, 1) which is almost opaque.
+    std::vector<uint8_t> px(4 * 4 * 4, 255);
+    px[(1 * 4 + 2) * 4 + 3] = 254;
+    auto t = MakeTexture();
+    ASSERT_TRUE(t->initWithData(px.data(), 4, 4, Size(4, 4)));
+    struct Case {
+        Rect rect;
+        bool opaque;
+    } cases[] = {
+        {Rect(0, 0, 2, 4), true},        // left half
+        {Rect(2, 1, 1, 1), false},       // the pixel itself
+        {Rect(0, 0, 4, 4), false},       // whole picture
+        {Rect(0, 2, 4, 2), true},        // bottom half (origin top-left)
+        {Rect(1.5f, 0.5f, 1, 1), false}, // a fractional rectangle touching it
+        {Rect(3, 3, 2, 2), false},       // partly outside the texture
+        {Rect(1, 1, 0, 0), false},       // empty
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.opaque, t->isRegionOpaque(c.rect)) << c.rect.origin.x;
+    px[(1 * 4 + 2) * 4 + 3] = 255;
+    t->updatePixels(px.data());
+    EXPECT_TRUE(t->isRegionOpaque(Rect(0, 0, 4, 4)));
+}
+
 TEST_F(TextureTest, CacheSharesTexturesByResolvedName) {
     ASSERT_TRUE(WritePng(dir_.file("a.png"), QuadPixels(), 2, 2));
     const std::string previous = FileUtils::instance().getResourceDirectory();
