@@ -23,6 +23,7 @@ const char* DesktopOverlay::helpText() {
            "RIGHT CLICK  PIN A FINGER\n"
            "             (AGAIN: LIFT IT)\n"
            "ARROWS       TIP THE PHONE\n"
+           "             (UP: LAY IT FLAT)\n"
            "U (HOLD)     UPSIDE DOWN\n"
            "             (+LEFT/RIGHT: TIPPED)\n"
            "S            SHAKE\n"

@@ -75,11 +75,12 @@ eng::Acceleration TiltInput::sample(double dt) {
         pitch_ = pitchKeys != 0 ? approach(pitch_, pitchKeys * kQuarterTurn, step) : 0;
     else
         pitch_ = -sy * kQuarterTurn;
-    // Gravity in the device's axes: upright (0, -1, 0); right edge down tilts it toward +x; top edge
-    // away lays the phone face up, toward (0, 0, -1).
-    out.x = std::sin(roll_) * std::cos(pitch_);
+    // Gravity in the device's axes: upright (0, -1, 0); top edge away lays the phone face up, toward
+    // (0, 0, -1); right edge down tilts it toward +x, also while the phone lies flat, so Left and Right
+    // steer with Up held.
+    out.x = std::sin(roll_);
     out.y = -std::cos(roll_) * std::cos(pitch_);
-    out.z = -std::sin(pitch_);
+    out.z = -std::cos(roll_) * std::sin(pitch_);
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -102,6 +103,22 @@ TEST(TiltInput, UprightWithNoKeyAndTheAxisConvention) {
     tilt.setKey(TiltInput::Key::UpsideDown, false);
     s = tilt.sample(1.0 / 60);
     EXPECT_DOUBLE_EQ(s.y, -1);
+}
+
+TEST(TiltInput, LeftAndRightTipThePhoneLyingFlatToo) {
+    using Key = TiltInput::Key;
+    TiltInput tilt;
+    eng::Acceleration s;
+    tilt.setKey(Key::Up, true);
+    for (int i = 0; i < 60; ++i) s = tilt.sample(1.0 / 60);
+    tilt.setKey(Key::Right, true);
+    s = tilt.sample(1.0 / 60);
+    EXPECT_GT(s.x, 0.05); // one frame of tipping shows at once
+    EXPECT_NEAR(s.y, 0, 1e-9);
+    EXPECT_NEAR(std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z), 1, 1e-9);
+    for (int i = 0; i < 60; ++i) s = tilt.sample(1.0 / 60);
+    EXPECT_NEAR(s.x, 1, 1e-9); // standing on its right edge
+    EXPECT_NEAR(s.z, 0, 1e-9);
 }
 
 TEST(TiltInput, KeysTipGraduallyAndTheStickDirectly) {
