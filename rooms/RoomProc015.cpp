@@ -139,7 +139,9 @@ void RoomProc015::tickStatePlaySubInitDrop() {
     player->GetSprite()->runAction(eng::Sequence::create(fall));
 
     if (block) {
-        // The block falls up, knocks the door and its ledge off the ceiling.
+        // The block falls up, knocks the door and its ledge off the ceiling. A block still vanishing
+        // from its tenth touch counts as whole here and falls too, so the room starts over instead of
+        // leaving the player on the ceiling with the door knocked away for good.
         block->stopAllActions();
         block->setVisible(true);
         block->runAction(eng::MoveBy::create(0.75f, {0, 308}));
