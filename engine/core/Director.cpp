@@ -101,9 +101,11 @@ void Director::setNextScene() {
 void Director::mainLoop(float dt, bool draw) {
     if (!animating_) return;
     DrainMainThreadTasks();
-    if (next_) setNextScene();
     scheduler_.update(dt);
     actions_.update(dt);
+    // A scene asked for during input or this update takes over now: the outgoing scene has had
+    // its last update (a page can still tidy up in it), and the frame shows the incoming one.
+    if (next_) setNextScene();
     if (draw && renderer_) drawScene();
     AutoreleasePool::drain();
     ++frames_;

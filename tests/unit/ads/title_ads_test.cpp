@@ -119,6 +119,28 @@ TEST_F(TitleAdsTest, OfflineStripShowsOurPictureAndNeverRotates) {
     EXPECT_GE(host_.Count("hideAdBanner"), 1u);
 }
 
+TEST_F(TitleAdsTest, TheHostBannerIsHiddenOverTheOptionScreenAndShownAgainAfter) {
+    Start(true);
+    Frames(60);
+    ASSERT_EQ(ads_->GetBannerState(), AdLayer::kBannerShown);
+    eng::Director& director = eng::Director::instance();
+    eng::Scene* title = director.getRunningScene();
+    const size_t hiddenBefore = host_.Count("hideAdBanner");
+    const size_t shownBefore = host_.Count("showAdBanner");
+    director.handleTouchesBegin({{0, {296, 24}}}); // the option button
+    director.handleTouchesEnd({{0, {296, 24}}});
+    Frames(1);
+    ASSERT_NE(director.getRunningScene(), title);
+    EXPECT_GT(host_.Count("hideAdBanner"), hiddenBefore); // before the option screen showed
+    Frames(30);
+    EXPECT_EQ(host_.Count("showAdBanner"), shownBefore); // nothing over the option screen
+
+    director.popScene();
+    Frames(2);
+    EXPECT_EQ(director.getRunningScene(), title);
+    EXPECT_GT(host_.Count("showAdBanner"), shownBefore);
+}
+
 TEST_F(TitleAdsTest, OnlineTapOnTheStripOpensOurAppsView) {
     Start(true);
     Frames(60);

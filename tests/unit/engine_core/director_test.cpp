@@ -82,7 +82,7 @@ TEST_F(CoreDirectorTest, PushedOverSceneResumesItsWorkOnPop) {
     frame();
     director.pushScene(Scene::create());
     frames(3);
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, 2); // one last update in the frame of the switch, then paused
     director.popScene();
     frames(2);
     EXPECT_EQ(ticks, 3);
@@ -180,7 +180,7 @@ TEST_F(CoreDirectorTest, FadeHandsOverToTheIncomingSceneWhenItEnds) {
     EXPECT_NE(director.getRunningScene(), in);
     EXPECT_FALSE(in->isRunning());
     EXPECT_EQ(inTicks, 0);
-    EXPECT_EQ(outTicks, 0);
+    EXPECT_EQ(outTicks, 1); // its last update, in the frame the fade took over
     std::vector<int> quarter = centre();
     EXPECT_GT(quarter[0], 100);
     EXPECT_LT(quarter[0], 160);
@@ -196,7 +196,7 @@ TEST_F(CoreDirectorTest, FadeHandsOverToTheIncomingSceneWhenItEnds) {
     EXPECT_EQ(director.getRunningScene(), in);
     EXPECT_TRUE(in->isRunning());
     EXPECT_GT(inTicks, 0);
-    EXPECT_EQ(outTicks, 0);
+    EXPECT_EQ(outTicks, 1);
     EXPECT_EQ(centre(), (std::vector<int>{0, 0, 200}));
     EXPECT_EQ(journal, (std::vector<std::string>{"out+", "out-", "outc", "in+", "out~"}));
     EXPECT_EQ(director.sceneStackSize(), 1u);

@@ -66,9 +66,8 @@ public final class JniHostTest {
         frames(1);
         check(field(state(), "launchState").equals("3"), "atlases and effects preloaded: " + state());
         frames(1);
-        check(field(state(), "launchState").equals("0"), "the scene change is asked for");
-        frames(1);
-        check(field(state(), "scene").equals("transition"), "the fade to the title begins: " + state());
+        check(field(state(), "scene").equals("transition"),
+              "the scene change is asked for and the fade to the title begins: " + state());
         frames(40);
         check(field(state(), "scene").equals("title"), "the title scene follows: " + state());
 
