@@ -68,8 +68,10 @@ GameMainLayer* GameMainLayer::create(int roomIndex, int mode) {
     return eng::autoreleased(layer);
 }
 
+// An index outside the rooms and the ending plays room 1 as room 1, so its clear time lands in
+// room 1's slot and never beside the list.
 GameMainLayer::GameMainLayer(int roomIndex_, int mode_)
-    : app(GameApp::shared()), roomIndex(roomIndex_), mode(mode_) {}
+    : app(GameApp::shared()), roomIndex(roomIndex_ >= 0 && roomIndex_ <= 25 ? roomIndex_ : 0), mode(mode_) {}
 
 GameMainLayer::~GameMainLayer() {
     if (gRunning == this) gRunning = nullptr;

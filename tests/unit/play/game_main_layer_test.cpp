@@ -37,6 +37,21 @@ TEST_F(GameMainLayerTest, FirstClearTimeIsStoredOnceInTruncatedHundredths) {
     EXPECT_EQ(app->GetSetting()->firstClearTimeRoom[0], stored);
 }
 
+TEST_F(GameMainLayerTest, AnIndexOutsideTheRoomsPlaysRoom1AndStoresOnlyItsTime) {
+    for (int index : {-1, -7, 26, 1000}) {
+        SCOPED_TRACE(index);
+        CSettings* settings = app->GetSetting();
+        settings->firstClearTimeRoom[0] = 0;
+        const int firstClearTime = settings->firstClearTime;
+        GameMainLayer* layer = Start(index, GameMainLayer::kModeNormal);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->GetRoomIndex(), 0);
+        ClearRoom1(layer, 1.0f);
+        EXPECT_GT(settings->firstClearTimeRoom[0], 0);
+        EXPECT_EQ(settings->firstClearTime, firstClearTime);
+    }
+}
+
 TEST_F(GameMainLayerTest, ClockStopsAt99Minutes59Seconds99) {
     GameMainLayer* layer = Start(0, GameMainLayer::kModeTimeAttack);
     ASSERT_NE(layer, nullptr);
