@@ -111,7 +111,12 @@ bool CSockClientImpl::StartConnect() {
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* result = nullptr;
-        if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result) return false;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result) {
+            // One attempt per request: a name that does not resolve is not looked up again every
+            // tick; the manager's time-out ends the request.
+            connectPending_.ResetEvent();
+            return false;
+        }
         address.sin_addr = reinterpret_cast<sockaddr_in*>(result->ai_addr)->sin_addr;
         freeaddrinfo(result);
     }
@@ -144,7 +149,15 @@ void CSockClientImpl::FlushQueue() {
 
 void CSockClientImpl::ThreadMainCore() {
     if (connectPending_.GetEvent()) {
-        StartConnect();
+        bool haveSocket;
+        {
+            lock_.Lock();
+            CAutoUnlock unlock(&lock_);
+            haveSocket = socket_ > 0;
+            // Without a socket the attempt fails at once and is not retried.
+            if (!haveSocket) connectPending_.ResetEvent();
+        }
+        if (haveSocket) StartConnect();
         return; // no data moves in the tick that starts the connection
     }
     lock_.Lock();

@@ -44,7 +44,7 @@ private:
 
     void ThreadMain();
     void ThreadMainCore();
-    // Starts the connection; false while the host does not resolve.
+    // Starts the connection, once per request; false when the host does not resolve.
     bool StartConnect();
     void FlushQueue();
 
