@@ -1,5 +1,7 @@
 #include "rooms/RoomProc013.h"
 
+#include "rooms/RoomPhysics.h"
+
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include <box2d/box2d.h>
@@ -7,6 +9,8 @@
 #include <cstdlib>
 
 namespace {
+using room_physics::kPointsPerMetre;
+
 const eng::Rect kBackground(464, 440, 144, 184);
 const eng::Rect kCounterDigit0(848, 88, 16, 16);
 // 8 points either side, 24 above and below.
@@ -91,8 +95,8 @@ void RoomProc013World::AddTile(int tile, const eng::Vec2& glPoint) {
 }
 
 void RoomProc013World::Step(float dt) {
-    if (!world || !(dt > 0)) return;
-    world->Step(dt, 8, 1);
+    if (!world) return;
+    room_physics::Step(*world, dt);
     DestroyBodiesOffScreen();
 }
 

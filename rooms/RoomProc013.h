@@ -14,7 +14,6 @@ class b2Body;
 // loose tile. Bodies are keyed by tile index; one that leaves the screen is destroyed at once.
 class RoomProc013World {
 public:
-    static constexpr float kPointsPerMetre = 32;
     static constexpr int kTileCount = 6;
 
     RoomProc013World();

@@ -1,5 +1,7 @@
 #include "rooms/RoomProc019.h"
 
+#include "rooms/RoomPhysics.h"
+
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
@@ -14,8 +16,6 @@ const eng::Rect kCounterDigit0(848, 88, 16, 16);
 const eng::Rect kSwitchTolerance(-8, -8, 16, 24);
 const eng::Vec2 kRoomOrigin(16, 48);
 constexpr float kBallRadius = 0.234375f; // 7.5 points
-// A hitch is stepped as this much at most, so the balls never jump through a wall.
-constexpr float kLongestStep = 1.0f / 30;
 
 eng::Rect BallRect(int colour) {
     return eng::Rect(float(425 + 8 * colour), 145, 5, 5);
@@ -26,10 +26,8 @@ float Random01() {
     return float(double(lrand48()) / 2147483648.0);
 }
 
-// A UI point of the 320 x 480 screen in world metres (y up).
-b2Vec2 UIToWorld(float x, float y) {
-    return b2Vec2(x / RoomProc019::kPointsPerMetre, (480 - y) / RoomProc019::kPointsPerMetre);
-}
+using room_physics::kPointsPerMetre;
+using room_physics::UIToWorld;
 } // namespace
 
 RoomProc019::RoomProc019(eng::Node* parent) : RoomProcBase(parent) {
@@ -148,7 +146,7 @@ int RoomProc019::GetBallsInsideRoom() const {
 }
 
 void RoomProc019::tickWorld(float dt) {
-    world->Step(std::min(dt, kLongestStep), 8, 1);
+    room_physics::Step(*world, dt);
     for (size_t i = 0; i < balls.size(); ++i) {
         const b2Vec2 p = balls[i].body->GetPosition();
         const eng::Vec2 gl(p.x * kPointsPerMetre, p.y * kPointsPerMetre);

@@ -14,7 +14,6 @@ class b2Body;
 class RoomProc019 : public RoomProcBase {
 public:
     static constexpr int kColourCount = 3;
-    static constexpr float kPointsPerMetre = 32;
 
     explicit RoomProc019(eng::Node* parent);
     ~RoomProc019() override;

@@ -1,5 +1,7 @@
 #include "rooms/RoomProc022.h"
 
+#include "rooms/RoomPhysics.h"
+
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LabelBMFont.h"
@@ -28,8 +30,8 @@ constexpr int kSymbols[3][RoomProc022SlotInfo::kCellCount] = {
 constexpr float kCoinRadius = 0.25f; // 8 points
 constexpr float kTrayOffsets[3] = {0, 32, 32};
 constexpr float kTrayX[3] = {144, 64, 224};
-// A hitch is stepped as this much at most, so a coin at rest is never thrown out of the tray.
-constexpr float kLongestStep = 1.0f / 30;
+using room_physics::kPointsPerMetre;
+using room_physics::UIToWorld;
 
 float Random01() {
     return float(double(lrand48()) / 2147483648.0);
@@ -215,7 +217,7 @@ void RoomProc022::Init() {
 
 b2Body* RoomProc022::AddStaticBox(float uiX, float uiY, float halfWidth, float halfHeight) {
     b2BodyDef def;
-    def.position.Set(uiX / kPointsPerMetre, (480 - uiY) / kPointsPerMetre);
+    def.position = UIToWorld(uiX, uiY);
     b2Body* body = world->CreateBody(&def);
     b2PolygonShape box;
     box.SetAsBox(halfWidth, halfHeight);
@@ -244,7 +246,7 @@ void RoomProc022::AddCoin() {
     SpriteUnRetina* sprite = AddSprite(kCoin, {x, y}, 50);
     b2BodyDef def;
     def.type = b2_dynamicBody;
-    def.position.Set(x / kPointsPerMetre, (480 - y) / kPointsPerMetre);
+    def.position = UIToWorld(x, y);
     b2Body* body = world->CreateBody(&def);
     b2CircleShape circle;
     circle.m_radius = kCoinRadius;
@@ -382,7 +384,7 @@ void RoomProc022::TouchesEndedStatePlay(const eng::TouchSet&) {
 }
 
 void RoomProc022::tickWorld(float dt) {
-    if (dt > 0) world->Step(std::min(dt, kLongestStep), 8, 1);
+    room_physics::Step(*world, dt);
     UpdateFramePosY();
     for (size_t i = 0; i < coins.size(); ++i) {
         const b2Vec2 p = coins[i]->body->GetPosition();

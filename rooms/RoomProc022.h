@@ -62,7 +62,6 @@ private:
 class RoomProc022 : public RoomProcBase {
 public:
     static constexpr int kCoinsToSink = 35;
-    static constexpr float kPointsPerMetre = 32;
     // The most the score path accepts as a coin total.
     static constexpr int kCoinTotalMax = 9999999;
 
