@@ -3,7 +3,8 @@
 
 Usage: monkey.py MARROWGATE START SEEDS EVENTS
 
-START is what follows `start` in a play script ("room 12", "room 3 timeattack", "title", "launch").
+START is what follows `start` in a play script ("room 12", "room 3 timeattack", "title", "launch");
+"online" after it plays online against a game server that refuses every connection.
 For each of SEEDS seeds a script of EVENTS random inputs is written and played: up to six fingers at
 once, touches and drags that leave the screen, pinches, accelerometer samples far outside +-1 g,
 shakes and pauses. The run must end with every finger lifted and exit 0; a crash, a sanitizer report
@@ -24,7 +25,11 @@ def point(r, margin):
 
 def make_script(start, seed, events):
     r = random.Random(seed)
-    lines = [f"seed {seed}", f"start {start}", "wait 30"]
+    lines = [f"seed {seed}"]
+    if start.endswith(" online"):
+        start = start[: -len(" online")]
+        lines += ["online on", "server 127.0.0.1 9"]  # nothing listens on the discard port
+    lines += [f"start {start}", "wait 30"]
     down = set()
     for _ in range(events):
         k = r.random()
