@@ -3,7 +3,8 @@ package jp.co.brindlecor.marrowgate;
 /**
  * Drives libgame.so inside this JVM: start-up and the launch scene's frames, host texts reaching the
  * game, effects through the host, tweets with live and stale handles, and a re-created GL context.
- * Arguments: the library's path, the assets directory, a writable directory, "full" or "lite".
+ * Arguments: the library's path, the assets directory, a directory to make this run's writable
+ * directory in, "full" or "lite".
  */
 public final class JniHostTest {
     private static int failures = 0;
@@ -24,8 +25,12 @@ public final class JniHostTest {
         for (int i = 0; i < n; i++) MarrowgateRenderer.nativeRender();
     }
 
-    public static void main(String[] args) {
+    public static void main(String[] args) throws java.io.IOException {
         System.load(args[0]);
+        // A first launch every run, also when the test is repeated over the same writable directory.
+        java.nio.file.Path base = java.nio.file.Paths.get(args[2]);
+        java.nio.file.Files.createDirectories(base);
+        String writable = java.nio.file.Files.createTempDirectory(base, "run-").toString();
         boolean lite = args.length > 3 && args[3].equals("lite");
 
         HostRecord.texts.put("langCode", "1");
@@ -35,7 +40,7 @@ public final class JniHostTest {
         HostRecord.texts.put("ButtonTitleTweet", "Tweet \u2605 \uD83D\uDEAA");
         HostRecord.internet = false;
 
-        MarrowgateRenderer.nativeSetDirectories(args[1], args[2]);
+        MarrowgateRenderer.nativeSetDirectories(args[1], writable);
         MarrowgateRenderer.nativeInit(640, 960);
         String s = state();
         check(field(s, "apps").equals("1"), "start-up makes one GameApp: " + s);
