@@ -4,7 +4,7 @@
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/RankingRowsView.h"
 #include "save/CSettings.h"
-#include "title/TitleArt.h"
+#include "title/RankingPageFrame.h"
 
 TitleNodeCoinRanking* TitleNodeCoinRanking::create() {
     auto* page = new TitleNodeCoinRanking();
@@ -19,17 +19,7 @@ bool TitleNodeCoinRanking::Init() {
     if (!TitleNodeBase::Init()) return false;
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
-    dotBatch = eng::SpriteBatchNode::create("system_dot.png", 20);
-    if (dotBatch) {
-        AddUpdateNeedTexture(dotBatch->getTexture());
-        addChild(dotBatch, 10);
-        title::AddDotSprite(dotBatch, {336, 156, 160, 24}, 160, 32);
-    }
-    if (eng::Sprite* back = eng::Sprite::create("screen_ranking_back.png")) {
-        AddUpdateNeedTexture(back->getTexture());
-        back->setPosition(title::UI(160, 230));
-        addChild(back, 1);
-    }
+    dotBatch = title::AddRankingPageFrame(*this, {336, 156, 160, 24});
     state = kStateIdle;
     schedule([this](float dt) { tick(dt); }, "tick");
     UpdateRanking();
