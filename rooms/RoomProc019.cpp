@@ -116,18 +116,8 @@ void RoomProc019::Kick(b2Body* body) {
 
 void RoomProc019::AddBall(int colour) {
     SpriteUnRetina* sprite = AddSprite(BallRect(colour), {160, 232}, 500);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position = UIToWorld(160, 232);
-    b2Body* body = world->CreateBody(&def);
-    b2CircleShape circle;
-    circle.m_radius = kBallRadius;
-    b2FixtureDef fixture;
-    fixture.shape = &circle;
-    fixture.friction = 0;
-    fixture.restitution = 1;
-    fixture.density = 0;
-    body->CreateFixture(&fixture);
+    // Massless, frictionless and perfectly elastic: the balls bounce about for good.
+    b2Body* body = room_physics::AddBall(*world, 160, 232, kBallRadius, {0, 0, 1});
     Kick(body);
     balls.push_back({body, sprite, colour});
 }

@@ -244,18 +244,7 @@ void RoomProc022::AddCoin() {
     const float x = float(98 + int(Random01() * 92));
     const float y = float(206 + int(Random01() * 8));
     SpriteUnRetina* sprite = AddSprite(kCoin, {x, y}, 50);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position = UIToWorld(x, y);
-    b2Body* body = world->CreateBody(&def);
-    b2CircleShape circle;
-    circle.m_radius = kCoinRadius;
-    b2FixtureDef fixture;
-    fixture.shape = &circle;
-    fixture.density = 1;
-    fixture.friction = 1;
-    fixture.restitution = 0.2f;
-    body->CreateFixture(&fixture);
+    b2Body* body = room_physics::AddBall(*world, x, y, kCoinRadius, {1, 1, 0.2f});
     coins.emplace_back(CoinInfo::create(body));
     coinSprites.emplace_back(sprite);
 }
