@@ -9,6 +9,14 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-ipafont-gothic
   openjdk-17-jdk-headless
+  # web build and its browser tests
+  emscripten nodejs chromium
+  # the desktop window under test, and the desktop package's checks
+  xvfb xauth xdotool openbox desktop-file-utils appstream
+  # Japanese pixel fonts for the generator
+  fonts-misaki xfonts-shinonome xfonts-mplus
+  # server storage on PostgreSQL, digests, fuzzing
+  postgresql libpq-dev libssl-dev clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do
