@@ -6,9 +6,9 @@ namespace desktop {
 
 const char* CommandLineUsage() {
     return "usage: marrowgate [--demo] [--assets DIR] [--lang CODE] [--online | --offline] [--windowed | "
-           "--fullscreen]\n"
+           "--fullscreen] [--verbose]\n"
            "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] "
-           "[--draw]\n";
+           "[--draw] [--verbose]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -41,6 +41,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!value(out.saveDir)) return false;
         } else if (a == "--trace") {
             out.trace = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--strict-art") {
             out.strictArt = true;
         } else if (a == "--draw") {

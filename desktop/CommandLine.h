@@ -1,6 +1,7 @@
 #pragma once
 // The program's options:
 //   marrowgate [--demo] [--assets DIR] [--lang CODE] [--online | --offline] [--windowed | --fullscreen]
+//              [--verbose]
 //   marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] [--draw]
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string saveDir;
     bool trace = false;
+    bool verbose = false; // --verbose: the engine's log and the libraries' own messages
     bool strictArt = false;
     bool draw = false;
     std::string assetDir;           // empty: the build's asset folder

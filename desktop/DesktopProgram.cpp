@@ -2,9 +2,11 @@
 
 #include "desktop/DemoHooks.h"
 #include "desktop/DesktopOverlay.h"
-#include "desktop/GameBinding.h"
 #include "desktop/DesktopTouches.h"
+#include "desktop/DisplayCheck.h"
+#include "desktop/GameBinding.h"
 #include "desktop/GameHooks.h"
+#include "desktop/QuietStderr.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/TiltInput.h"
 #include "desktop/ViewMapping.h"
@@ -21,6 +23,8 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -41,6 +45,17 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 // A hitch never fast-forwards the game by more than this many steps.
 constexpr int kMaxCatchUpSteps = 4;
+
+// A line for the player, shown whether or not the engine's log is on.
+void Tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Tell(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s\n", line);
+}
 
 struct SdlWindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -98,7 +113,7 @@ bool DesktopProgram::openWindow() {
     window_.reset(SDL_CreateWindow("Marrowgate", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                                    480 * scale, flags));
     if (!window_) {
-        Log("Desktop: cannot open a window: %s", SDL_GetError());
+        Tell("marrowgate: cannot open a window: %s", SDL_GetError());
         return false;
     }
     SDL_SetWindowMinimumSize(window_.get(), 160, 240);
@@ -358,8 +373,28 @@ int DesktopProgram::run() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log("Desktop: cannot start SDL: %s", SDL_GetError());
+    const DisplayEnvironment display = DisplayEnvironment::FromProcess();
+    if (!DisplayAvailable(display)) {
+        Tell("%s", NoDisplayMessage());
+        return 1;
+    }
+    bool started = false;
+    {
+        QuietStderr quiet(!options_.verbose);
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    if (!started) {
+        if (display.videoDriverAsked.empty())
+            Tell("%s", NoDisplayMessage());
+        else
+            Tell("marrowgate: cannot start the video driver \"%s\": %s", display.videoDriverAsked.c_str(),
+                 SDL_GetError());
+        return 1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!VideoDriverUsable(display, driver ? driver : "")) {
+        Tell("%s", NoDisplayMessage());
+        SDL_Quit();
         return 1;
     }
     FileUtils& files = FileUtils::instance();
@@ -374,7 +409,15 @@ int DesktopProgram::run() {
         return 1;
     }
     TextEditBox::setTextInputRectMapper([this](const Rect& ui) { return mapping_.uiToWindow(ui); });
-    if (auto mixer = CreateMixerAudioEngine()) SetAudioEngine(std::move(mixer));
+    std::unique_ptr<AudioEngine> mixer;
+    {
+        QuietStderr quiet(!options_.verbose);
+        mixer = CreateMixerAudioEngine();
+    }
+    if (mixer)
+        SetAudioEngine(std::move(mixer));
+    else
+        Tell("no audio device: playing silent");
 
     Director& director = Director::instance();
     director.setRenderer(renderer_.get());
@@ -386,7 +429,7 @@ int DesktopProgram::run() {
     if (options_.demo) {
         ShowDemoScene();
     } else if (!hooks.start || !hooks.start(StartRequest{}, error)) {
-        Log("Desktop: the game did not start: %s", error.c_str());
+        Tell("marrowgate: the game did not start: %s", error.c_str());
         director.setRenderer(nullptr);
         SDL_Quit();
         return 1;

@@ -3,6 +3,7 @@
 #include "desktop/DesktopProgram.h"
 #include "desktop/GameBinding.h"
 #include "desktop/HeadlessRunner.h"
+#include "engine/core/Log.h"
 
 #include <cstdio>
 #include <string>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         std::printf("%s", desktop::CommandLineUsage());
         return 0;
     }
+    // The engine's own lines (the random seed, assets it could not read) are for whoever asks.
+    eng::SetLogQuiet(!options.verbose && !options.trace);
     desktop::InstallGameBinding(options);
     if (options.headless) return desktop::RunHeadless(options);
     return desktop::RunDesktop(options);

@@ -1,0 +1,29 @@
+#include "desktop/QuietStderr.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace desktop {
+
+QuietStderr::QuietStderr(bool active) {
+    if (!active) return;
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0 && dup2(null, STDERR_FILENO) < 0) {
+        close(saved_);
+        saved_ = -1;
+    }
+    close(null);
+}
+
+QuietStderr::~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
+
+} // namespace desktop
