@@ -22,6 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# The log exists before the server starts, so reading it for the port never races the redirection.
+: >"$work/server.log"
 "$server" --listen 127.0.0.1:0 --db "$work/game.db" --content-dir "$work/no-content" \
     --http-listen 127.0.0.1:0 --idle-timeout 1 >"$work/server.log" 2>&1 &
 pid=$!
