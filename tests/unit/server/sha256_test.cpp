@@ -23,4 +23,14 @@ TEST(Sha256Test, KnownVectors) {
     for (const Case& c : cases) EXPECT_EQ(Sha256Hex(c.input), c.digest) << c.input.size();
 }
 
+TEST(Sha256Test, SecretsEqualOnlyForTheSameBytes) {
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    EXPECT_TRUE(SecretsEqual(id, id));
+    EXPECT_TRUE(SecretsEqual("", ""));
+    EXPECT_FALSE(SecretsEqual(id, id.substr(0, 31)));
+    EXPECT_FALSE(SecretsEqual(id, "1" + id.substr(1)));
+    EXPECT_FALSE(SecretsEqual(id, id.substr(0, 31) + "0"));
+    EXPECT_FALSE(SecretsEqual(std::string("a\0b", 3), std::string("a\0c", 3)));
+}
+
 } // namespace
