@@ -1,10 +1,10 @@
 #include "ads/AdMediationManager.h"
 
-#include "ads/DownloadNames.h"
 #include "app/GameAppBase.h"
 #include "engine/core/Log.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/PropertyList.h"
+#include "protocol/DownloadNames.h"
 #include "save/CSettings.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "ads/CAppInfoDownloadManager.h"
 
-#include "ads/DownloadNames.h"
 #include "app/GameAppBase.h"
 #include "app/TextFormat.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/PropertyList.h"
+#include "protocol/DownloadNames.h"
 #include "save/CSettings.h"
 
 #include <algorithm>

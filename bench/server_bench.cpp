@@ -1,8 +1,8 @@
 // Game server throughput and latency on loopback, each beside a trivial server that moves the same
 // bytes (accept frame, request frame, canned answer, close) without decoding or storage.
-#include "online/FrameCodec.h"
-#include "online/PacketScore.h"
-#include "online/PacketSystem.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/PacketScore.h"
+#include "protocol/PacketSystem.h"
 #include "server/GameServer.h"
 
 #include <benchmark/benchmark.h>

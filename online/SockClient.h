@@ -2,8 +2,8 @@
 // The framing client: frames each outgoing body, cuts the incoming stream into bodies and hands every
 // complete, CRC-valid body to its delegate. Serves exactly one connection.
 #include "engine/core/Ref.h"
-#include "online/FrameCodec.h"
 #include "online/SockClientBase.h"
+#include "protocol/FrameCodec.h"
 
 // Both operations run on the client's worker thread.
 class CSockClientDelegate {

@@ -1,10 +1,10 @@
 #include "online/SocketManager.h"
 
 #include "app/GameAppBase.h"
-#include "online/PacketAd.h"
-#include "online/PacketAvatar.h"
-#include "online/PacketScore.h"
-#include "online/PacketSystem.h"
+#include "protocol/PacketAd.h"
+#include "protocol/PacketAvatar.h"
+#include "protocol/PacketScore.h"
+#include "protocol/PacketSystem.h"
 #include "save/CSettings.h"
 
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // decoded on the connection's worker thread and acted on in the main thread (PostToMainThread), so
 // settings writes and delegate calls always happen on the main thread.
 #include "engine/core/Ref.h"
-#include "online/PacketRecords.h"
 #include "online/SocketManagerImpl.h"
+#include "protocol/PacketRecords.h"
 
 #include <functional>
 #include <memory>

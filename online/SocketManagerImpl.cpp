@@ -1,8 +1,8 @@
 #include "online/SocketManagerImpl.h"
 
 #include "engine/core/TaskQueue.h"
-#include "online/PacketBase.h"
 #include "online/SocketManager.h"
+#include "protocol/PacketBase.h"
 
 SocketManagerImpl* SocketManagerImpl::create(SocketManager* manager) {
     return new SocketManagerImpl(manager);

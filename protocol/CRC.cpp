@@ -1,4 +1,4 @@
-#include "online/CRC.h"
+#include "protocol/CRC.h"
 
 void CCRC::MakeTbl() {
     for (uint32_t i = 0; i < 256; ++i) {

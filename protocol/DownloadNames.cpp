@@ -1,4 +1,4 @@
-#include "ads/DownloadNames.h"
+#include "protocol/DownloadNames.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "online/EncryptDataUtil.h"
+#include "protocol/EncryptDataUtil.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "online/FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <cstring>
 #include <random>

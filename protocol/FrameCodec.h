@@ -1,8 +1,8 @@
 #pragma once
 // The frame around every packet body: a 16-byte header (scramble index, three filler bytes, body length,
 // body CRC, header CRC; little-endian words) and the scrambled body. Shared by the game and its server.
-#include "online/CRC.h"
-#include "online/EncryptDataUtil.h"
+#include "protocol/CRC.h"
+#include "protocol/EncryptDataUtil.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "online/PacketAd.h"
+#include "protocol/PacketAd.h"
 
 size_t CPacketAdReqByApp::Create(int32_t osType, int32_t appNo) {
     osType_ = osType;

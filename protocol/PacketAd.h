@@ -1,6 +1,6 @@
 #pragma once
 // Ad packets: whether two ad networks may be shown, and how often ads refresh.
-#include "online/PacketBase.h"
+#include "protocol/PacketBase.h"
 
 enum AdCommand : uint32_t {
     AdCmdReqEnableGameFeat = 1,

@@ -1,4 +1,4 @@
-#include "online/PacketAvatar.h"
+#include "protocol/PacketAvatar.h"
 
 size_t CPacketAvatarSetAvatarInfo::Create(const std::string& accountID, const std::string& nickname,
                                           int32_t type) {

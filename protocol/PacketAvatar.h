@@ -1,7 +1,7 @@
 #pragma once
 // Avatar packets: storing the player's avatar and reading other players' avatars.
-#include "online/PacketBase.h"
-#include "online/PacketRecords.h"
+#include "protocol/PacketBase.h"
+#include "protocol/PacketRecords.h"
 
 enum AvatarCommand : uint32_t {
     AvatarCmdSetAvatarInfo = 1,

@@ -1,4 +1,4 @@
-#include "online/PacketBase.h"
+#include "protocol/PacketBase.h"
 
 #include <cstring>
 

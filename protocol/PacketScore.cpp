@@ -1,4 +1,4 @@
-#include "online/PacketScore.h"
+#include "protocol/PacketScore.h"
 
 namespace {
 // Two zero bytes and three longs: the smallest ranking record on the wire.

@@ -1,7 +1,7 @@
 #pragma once
 // Score packets: sending the player's score and reading the two rankings.
-#include "online/PacketBase.h"
-#include "online/PacketRecords.h"
+#include "protocol/PacketBase.h"
+#include "protocol/PacketRecords.h"
 
 enum ScoreCommand : uint32_t {
     ScoreCmdSendScore = 1,

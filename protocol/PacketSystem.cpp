@@ -1,4 +1,4 @@
-#include "online/PacketSystem.h"
+#include "protocol/PacketSystem.h"
 
 size_t CPacketSystemAcceptConnect::Create() {
     ResizeData(GetBasePacketSize());

@@ -1,6 +1,6 @@
 #pragma once
 // System packets: accept, account making, friend ID look-up, app-icon taps.
-#include "online/PacketBase.h"
+#include "protocol/PacketBase.h"
 
 enum SystemCommand : uint32_t {
     SystemCmdAcceptConnect = 1,

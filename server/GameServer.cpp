@@ -1,6 +1,6 @@
 #include "server/GameServer.h"
 
-#include "online/PacketSystem.h"
+#include "protocol/PacketSystem.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 #include "server/HttpContent.h"
 
-#include "ads/DownloadNames.h"
+#include "protocol/DownloadNames.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 #include "server/RequestHandler.h"
 
-#include "online/PacketAd.h"
-#include "online/PacketAvatar.h"
-#include "online/PacketScore.h"
-#include "online/PacketSystem.h"
+#include "protocol/PacketAd.h"
+#include "protocol/PacketAvatar.h"
+#include "protocol/PacketScore.h"
+#include "protocol/PacketSystem.h"
 #include "server/IdGenerator.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // One client connection of the game server: its frame assembly, its pending output and where it is in
 // the accept, request, answer, close sequence.
-#include "online/FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "title/TitleNodeFernwildGames.h"
 
-#include "ads/DownloadNames.h"
 #include "app/GameAppBase.h"
+#include "protocol/DownloadNames.h"
 #include "title/TitleArt.h"
 
 namespace {

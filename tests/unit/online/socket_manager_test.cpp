@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TaskQueue.h"
-#include "online/PacketSystem.h"
+#include "protocol/PacketSystem.h"
 #include "save/CSettings.h"
 #include "server/IdGenerator.h"
 #include "server/test_server_harness.h"

@@ -1,4 +1,4 @@
-#include "online/CRC.h"
+#include "protocol/CRC.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,5 +1,5 @@
-#include "online/EncryptDataUtil.h"
-#include "online/FrameCodec.h"
+#include "protocol/EncryptDataUtil.h"
+#include "protocol/FrameCodec.h"
 
 #include <gtest/gtest.h>
 

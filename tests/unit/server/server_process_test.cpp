@@ -1,7 +1,7 @@
 // The server program itself: flags, the listening line, and a clean stop on SIGINT and SIGTERM that
 // keeps every committed write.
-#include "online/PacketScore.h"
-#include "online/PacketSystem.h"
+#include "protocol/PacketScore.h"
+#include "protocol/PacketSystem.h"
 #include "server/Sha256.h"
 #include "test_server_harness.h"
 

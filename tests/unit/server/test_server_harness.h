@@ -1,6 +1,6 @@
 #pragma once
 // A real game server on a loopback port with a fresh database, and a blocking raw client for it.
-#include "online/FrameCodec.h"
+#include "protocol/FrameCodec.h"
 #include "server/GameServer.h"
 
 #include <arpa/inet.h>
