@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: deps build build-debug build-release play test bench clean format
+.PHONY: deps build build-debug build-release play test bench install package clean format
 
 deps:
 	@bash cmake/deps.sh
@@ -23,6 +23,15 @@ play: build-release
 
 test: build-debug
 	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# PREFIX=/usr/local by default; DESTDIR stages the files elsewhere.
+PREFIX ?= /usr/local
+install: build-release
+	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+# A Debian package of the release build, in build/package/.
+package: build-release
+	@cd $(RELEASE_DIR) && cpack -G DEB -B $(CURDIR)/build/package
 
 bench: build-release
 	@bash bench/run.sh $(RELEASE_DIR)

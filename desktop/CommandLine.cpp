@@ -5,10 +5,15 @@
 namespace desktop {
 
 const char* CommandLineUsage() {
-    return "usage: marrowgate [--demo] [--assets DIR] [--lang CODE] [--online | --offline] [--windowed | "
+    return "usage: marrowgate [--version] [--demo] [--assets DIR] [--lang CODE] [--online | --offline] "
+           "[--windowed | "
            "--fullscreen] [--verbose]\n"
            "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] "
            "[--draw] [--verbose]\n";
+}
+
+const char* ProgramVersion() {
+    return "marrowgate " MG_VERSION "\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
@@ -57,6 +62,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.fullscreen = a == "--fullscreen";
         } else if (a == "--demo") {
             out.demo = true;
+        } else if (a == "--version") {
+            out.version = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else {

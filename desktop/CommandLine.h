@@ -19,16 +19,19 @@ struct CommandLine {
     bool verbose = false; // --verbose: the engine's log and the libraries' own messages
     bool strictArt = false;
     bool draw = false;
-    std::string assetDir;           // empty: the build's asset folder
+    std::string assetDir;           // empty: the folder beside the binary
     std::string lang;               // empty: the host decides
     std::optional<bool> fullscreen; // unset: as the last run left it
     std::optional<bool> online;     // unset: the internet check measures
     bool demo = false;              // --demo: the engine's demo scene instead of the game
     bool help = false;
+    bool version = false;
 };
 
 // False with a message naming the bad option.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 const char* CommandLineUsage();
+// "marrowgate VERSION", the project's version.
+const char* ProgramVersion();
 
 } // namespace desktop

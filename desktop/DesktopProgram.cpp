@@ -1,5 +1,6 @@
 #include "desktop/DesktopProgram.h"
 
+#include "desktop/AssetLocation.h"
 #include "desktop/DemoHooks.h"
 #include "desktop/DesktopOverlay.h"
 #include "desktop/DesktopTouches.h"
@@ -399,7 +400,12 @@ int DesktopProgram::run() {
     }
     FileUtils& files = FileUtils::instance();
     files.setWritablePath(DesktopWritableDirectory());
-    files.setResourceDirectory(options_.assetDir.empty() ? MG_DEFAULT_ASSET_DIR : options_.assetDir);
+    const std::string assets = ChooseAssetDirectory(options_.assetDir);
+    if (assets.empty()) {
+        SDL_Quit();
+        return 1;
+    }
+    files.setResourceDirectory(assets);
     prefs_ = WindowPrefs(files.getWritablePath() + WindowPrefs::kFileName);
     prefs_.load();
     if (options_.fullscreen) prefs_.fullscreen = *options_.fullscreen;

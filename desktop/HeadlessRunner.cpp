@@ -1,5 +1,6 @@
 #include "desktop/HeadlessRunner.h"
 
+#include "desktop/AssetLocation.h"
 #include "desktop/GameHooks.h"
 #include "desktop/HeadlessWorld.h"
 #include "desktop/PlayScript.h"
@@ -105,7 +106,9 @@ int RunHeadless(const CommandLine& options) {
 
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(saveDir);
-    files.setResourceDirectory(options.assetDir.empty() ? MG_DEFAULT_ASSET_DIR : options.assetDir);
+    const std::string assets = ChooseAssetDirectory(options.assetDir);
+    if (assets.empty()) return 2;
+    files.setResourceDirectory(assets);
 
     auto recording = std::make_unique<eng::RecordingAudioEngine>();
     eng::RecordingAudioEngine& audio = *recording;

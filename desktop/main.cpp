@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "marrowgate: %s\n%s", error.c_str(), desktop::CommandLineUsage());
         return 2;
     }
+    if (options.version) {
+        std::printf("%s", desktop::ProgramVersion());
+        return 0;
+    }
     if (options.help) {
         std::printf("%s", desktop::CommandLineUsage());
         return 0;

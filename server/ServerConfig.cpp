@@ -44,7 +44,8 @@ const char* ServerUsage() {
            "  --full-sync               make every write durable against power loss\n"
            "  --quiet                   no request log\n"
            "  --http-listen HOST:PORT   the HTTP side's address, or off (default 127.0.0.1:10080)\n"
-           "  --content-dir PATH        the files the HTTP side serves (default server/content)\n";
+           "  --content-dir PATH        the files the HTTP side serves (default server/content)\n"
+           "  --version                 print the version and exit\n";
 }
 
 bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error,

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -19,6 +20,11 @@ void OnStopSignal(int) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::puts("marrowgate-server " MG_VERSION);
+            return 0;
+        }
     ServerConfig config;
     std::string error;
     bool help = false;

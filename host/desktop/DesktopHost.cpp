@@ -86,9 +86,6 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : recordOnly_(options.recor
     std::vector<std::string> dirs;
     if (!options.stringsDir.empty()) dirs.push_back(options.stringsDir);
     dirs.push_back(eng::FileUtils::instance().getResourceDirectory() + "/strings");
-#ifdef MG_STRINGS_SOURCE_DIR
-    dirs.push_back(MG_STRINGS_SOURCE_DIR);
-#endif
     for (const char* language : {"en", "ja"}) {
         for (const auto& dir : dirs)
             if (strings_.LoadFile(dir + "/" + language + ".txt", language)) break;

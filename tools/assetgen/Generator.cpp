@@ -10,6 +10,7 @@
 
 #include "tools/assetgen/ArtPainter.h"
 #include "tools/assetgen/ArtRecipe.h"
+#include "tools/assetgen/IconRecipe.h"
 #include "tools/assetgen/OggVorbisWriter.h"
 #include "tools/assetgen/Palette.h"
 #include "tools/assetgen/PixelFont.h"
@@ -61,6 +62,25 @@ bool WriteText(const fs::path& path, const std::string& text, Diagnostics& diag)
         return false;
     }
     return true;
+}
+
+void WriteIcons(const IconRecipe& icon, const ArtCanvas& recipe, const Canvas& canvas, const Palette& palette,
+                const fs::path& dir, Diagnostics& diag) {
+    auto art = std::find_if(recipe.rects.begin(), recipe.rects.end(),
+                            [&](const ArtRect& r) { return r.name == icon.rect; });
+    if (art == recipe.rects.end()) {
+        diag.Error(icon.recipeName, icon.fromLine, "no rect '" + icon.rect + "' in " + icon.file);
+        return;
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string error;
+    for (int size : icon.sizes) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+        if (!PngWriter::Write(MakeIcon(canvas, art->rect, palette.Get(icon.backdrop), size),
+                              (dir / name).string(), &error))
+            diag.Error(icon.recipeName, icon.fromLine, error);
+    }
 }
 
 uint32_t SerialFor(const std::string& name) {
@@ -126,6 +146,15 @@ bool Generator::Run(const std::string& recipeDir, const std::string& outDir, Dia
                     diag.Error("strings/" + firstName, 0, "lacks key '" + key + "' of " + name);
         }
     }
+    // The desktop icon is optional: recipe folders of tests have none.
+    IconRecipe icon;
+    const bool hasIcon = fs::is_regular_file(root / "icon.txt", ec);
+    if (hasIcon) {
+        RecipeLines lines;
+        if (LoadLines(root / "icon.txt", root, lines, diag)) icon.Parse(lines, palette, diag);
+    }
+    if (hasIcon && !book.Canvases().count(icon.file))
+        diag.Error(icon.recipeName, icon.fromLine, "no picture named '" + icon.file + "'");
     if (diag.HasErrors()) return false;
 
     // Everything parsed: write the outputs.
@@ -141,6 +170,7 @@ bool Generator::Run(const std::string& recipeDir, const std::string& outDir, Dia
         Canvas canvas(recipe.width, recipe.height);
         painter.Paint(recipe, canvas, diag);
         if (!PngWriter::Write(canvas, (out / file).string(), &error)) diag.Error(file, 0, error);
+        if (hasIcon && file == icon.file) WriteIcons(icon, recipe, canvas, palette, out / "icons", diag);
         std::vector<const ArtRect*> sorted;
         for (const auto& r : recipe.rects) sorted.push_back(&r);
         std::sort(sorted.begin(), sorted.end(), [](const ArtRect* a, const ArtRect* b) {
