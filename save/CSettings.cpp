@@ -1,9 +1,11 @@
 #include "save/CSettings.h"
 
 #include "app/NativeBridge.h"
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "save/CGetMD5.h"
+#include "save/SaveFileRecovery.h"
 #include "save/ScrambleTable.h"
 #include <charconv>
 #include <cstdio>
@@ -112,7 +114,10 @@ bool CSettings::ReadDataInt(int* out, const std::string& key) const {
     EncryptData(bytes, 4);
     int value = int(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                     uint32_t(bytes[3]) << 24);
-    if (GetMD5String(std::to_string(value)) != store_->getStringForKey(name + "Check", "")) return false;
+    if (GetMD5String(std::to_string(value)) != store_->getStringForKey(name + "Check", "")) {
+        ReportFailedCheck(name, key);
+        return false;
+    }
     *out = value;
     return true;
 }
@@ -141,12 +146,18 @@ bool CSettings::ReadDataString(std::string* out, const std::string& key) const {
     bytes.reserve(hex.size() / 2);
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
         int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
-        if (hi < 0 || lo < 0) return false;
+        if (hi < 0 || lo < 0) {
+            ReportFailedCheck(name, key);
+            return false;
+        }
         bytes += char((hi << 4) | lo);
     }
     EncryptData(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     std::string s(bytes.c_str());
-    if (GetMD5String(s) != store_->getStringForKey(name + "Check", "")) return false;
+    if (GetMD5String(s) != store_->getStringForKey(name + "Check", "")) {
+        ReportFailedCheck(name, key);
+        return false;
+    }
     *out = s;
     return true;
 }
@@ -160,6 +171,13 @@ bool CSettings::ReadDataFloat(float* out, const std::string& key) const {
     if (!out || !ReadDataInt(&v, key)) return false;
     *out = float(v) / 10000;
     return true;
+}
+
+void CSettings::ReportFailedCheck(const std::string& name, const std::string& key) const {
+    // Absent entries are normal (a list's end, a field new to this version); present ones are damage.
+    // The key text only: the value may be a secret.
+    if (store_->hasKey(name) || store_->hasKey(name + "Check"))
+        eng::Log("Settings: %s failed its check; it keeps its default", key.c_str());
 }
 
 const char* CSettings::PathFindFileName(const char* path) {
@@ -313,35 +331,34 @@ void CSettings::InitData() {
     avatarInfo.type = RandomBelow(35);
 }
 
-void CSettings::RecoverInterruptedSave() {
-    // A save that died after moving the file aside leaves only the ".bak": that is the last good file.
-    // If both exist, the new file was written whole (the store replaces it atomically).
-    const std::string& path = GetFilePath();
-    if (path.empty()) return;
-    std::string bak = path + ".bak";
-    if (!FileExists(bak)) return;
-    if (FileExists(path))
-        std::remove(bak.c_str());
-    else
-        std::rename(bak.c_str(), path.c_str());
+int CSettings::StoredKeyByte(const eng::UserDefault& store) {
+    const std::string name = GetMD5String(kKeyCodeKey);
+    if (!store.hasKey(name)) return -1;
+    int value = -1;
+    if (!ParseInt(store.getStringForKey(name), value) || value < 0 || value > 255) return -1;
+    return value;
 }
 
 void CSettings::Load() {
     InitData();
-    RecoverInterruptedSave();
     const std::string path = GetFilePath();
     const char* name = PathFindFileName(path.c_str());
-    NativeCopySaveDataFromSDCard(path.c_str(), name ? name : path.c_str());
+    SaveFileRecovery recovery(
+        path, [](const eng::UserDefault& store) { return StoredKeyByte(store) >= 0; },
+        [&] { return NativeCopySaveDataFromSDCard(path.c_str(), name ? name : path.c_str()); });
+    const SaveFileRecovery::Outcome outcome = recovery.Run();
     store_->reopen();
 
-    keyCode = store_->hasKey(GetMD5String(kKeyCodeKey))
-                  ? store_->getIntegerForKey(GetMD5String(kKeyCodeKey), -1)
-                  : -1;
+    keyCode = StoredKeyByte(*store_);
     if (keyCode < 0) {
-        Save();
+        // No save yet: write the defaults at once. A damaged save with no whole copy is not
+        // followed by a save of defaults; the next real save writes the progress made from here.
+        if (outcome == SaveFileRecovery::Outcome::FirstLaunch)
+            Save();
+        else
+            keyCode = 0;
         return;
     }
-    // A key byte outside the table (edited by hand) fails every check: all fields keep their defaults.
     ReadFields();
 }
 
@@ -369,8 +386,14 @@ void CSettings::Save() {
         std::rename(bak.c_str(), path.c_str());
     if (!Step(5)) return;
 
-    const char* name = PathFindFileName(path.c_str());
-    NativeCopySaveDataToSDCard(path.c_str(), name ? name : path.c_str());
+    // Only a save that reads back whole may replace the external copy, so that copy stays good.
+    if (store_->matchesFile()) {
+        const char* name = PathFindFileName(path.c_str());
+        NativeCopySaveDataToSDCard(path.c_str(), name ? name : path.c_str());
+    } else {
+        eng::Log("Save file: %s did not read back whole; the external copy is kept",
+                 PathFindFileName(path.c_str()) ? PathFindFileName(path.c_str()) : path.c_str());
+    }
     Step(6);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Everything the game remembers between launches, kept in the engine's key/value store under MD5 key
 // names, each value scrambled with the save's key byte and paired with a check entry. A value that
-// fails its check keeps its default; a save never destroys the previous good file.
+// fails its check keeps its default (logged by key name); a save never destroys the previous good file,
+// and a damaged file is replaced by its newest whole copy before anything is saved.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -124,7 +125,9 @@ private:
     void ReadRankingList(std::vector<ScoreRankingInfo>& list, const char* prefix);
     // Drops entries left past the end of a list that shrank, from index `from` on.
     void RemoveStaleEntries(const std::vector<std::string>& formats, size_t from);
-    void RecoverInterruptedSave();
+    // The save's key byte in store: 0 .. 255, or -1 when absent or out of range.
+    static int StoredKeyByte(const eng::UserDefault& store);
+    void ReportFailedCheck(const std::string& name, const std::string& key) const;
     bool Step(int step) const { return !saveStepHook_ || saveStepHook_(step); }
     bool KeyCodeValid() const { return keyCode >= 0 && keyCode <= 255; }
 

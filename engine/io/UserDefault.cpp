@@ -113,14 +113,6 @@ bool readWholeFile(const std::string& path, std::string& out, bool& exists) {
     return !in.bad();
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    return static_cast<bool>(out);
-}
-
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -205,7 +197,8 @@ bool UserDefault::writeAtomically(const std::string& data) {
     }
     size_t done = 0;
     bool ok = true;
-    size_t limit = fault_ == FlushFault::Write ? data.size() / 2 : data.size();
+    const bool cut = fault_ == FlushFault::Write || fault_ == FlushFault::Truncate;
+    size_t limit = cut ? data.size() / 2 : data.size();
     while (done < limit) {
         ssize_t n = ::write(fd, data.data() + done, limit - done);
         if (n < 0 && errno == EINTR) continue;
@@ -251,34 +244,51 @@ void UserDefault::reopen() {
     load();
 }
 
-void UserDefault::load() {
-    entries_.clear();
+UserDefault::FileState UserDefault::fileState() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+int UserDefault::skippedEntries() const {
+    std::lock_guard lock(mutex_);
+    return skipped_;
+}
+
+bool UserDefault::matchesFile() const {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, std::string> onDisk;
+    int skipped = 0;
+    return read(onDisk, skipped) == FileState::Parsed && skipped == 0 && onDisk == entries_;
+}
+
+UserDefault::FileState UserDefault::read(std::map<std::string, std::string>& out, int& skipped) const {
+    out.clear();
+    skipped = 0;
     std::string text;
     bool exists = false;
-    if (!readWholeFile(path_, text, exists)) {
-        if (exists) Log("UserDefault: cannot read %s", path_.c_str());
-        return;
-    }
+    if (!readWholeFile(path_, text, exists)) return exists ? FileState::Unreadable : FileState::Missing;
     tinyxml2::XMLDocument doc;
-    const tinyxml2::XMLElement* root = nullptr;
-    if (doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) root = doc.FirstChildElement(kRootName);
-    std::map<std::string, std::string> read;
-    bool good = root != nullptr;
-    for (const tinyxml2::XMLElement* e = root ? root->FirstChildElement(kEntryName) : nullptr; e && good;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return FileState::Unreadable;
+    const tinyxml2::XMLElement* root = doc.FirstChildElement(kRootName);
+    if (!root) return FileState::Unreadable;
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement(kEntryName); e;
          e = e->NextSiblingElement(kEntryName)) {
         std::string key, value;
-        good = getField(e, "key", key) && getField(e, "value", value);
-        if (good) read[key] = value;
+        if (getField(e, "key", key) && getField(e, "value", value) && value.size() <= kMaxValueBytes)
+            out[key] = std::move(value);
+        else
+            ++skipped;
     }
-    if (!good) {
-        // Keep the player's data for recovery, then start empty.
-        const std::string aside = path_ + ".corrupt";
-        bool copied = copyFile(path_, aside);
-        Log("UserDefault: %s does not parse; read as empty%s", path_.c_str(),
-            copied ? " (copied aside as .corrupt)" : " (could not copy it aside)");
-        return;
+    return FileState::Parsed;
+}
+
+void UserDefault::load() {
+    state_ = read(entries_, skipped_);
+    // A file that does not parse is its owner's to report and repair (it alone knows of copies).
+    if (state_ == FileState::Unreadable) entries_.clear();
+    if (skipped_ > 0) {
+        Log("UserDefault: skipped %d unreadable entries of %s", skipped_, path_.c_str());
     }
-    entries_ = std::move(read);
 }
 
 } // namespace eng

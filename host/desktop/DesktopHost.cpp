@@ -7,6 +7,7 @@
 #include "engine/io/FileUtils.h"
 #include "online/SocketManager.h"
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -45,9 +46,11 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The copy keeps the source's modification time: the game restores the newest of its copies.
 bool CopyFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
+    struct stat st;
+    if (!in || ::stat(from.c_str(), &st) != 0) return false;
     std::string tmp = to + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -55,6 +58,8 @@ bool CopyFile(const std::string& from, const std::string& to) {
         out << in.rdbuf();
         if (!out.flush()) return false;
     }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, tmp.c_str(), times, 0);
     return std::rename(tmp.c_str(), to.c_str()) == 0;
 }
 

@@ -4,13 +4,18 @@
 #include "engine/core/Log.h"
 #include "engine/io/UserDefault.h"
 #include "save/ScrambleTable.h"
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -257,39 +262,260 @@ TEST_F(SettingsTest, FailedFlushPutsThePreviousFileBack) {
     eng::SetLogQuiet(false);
 }
 
-TEST_F(SettingsTest, DamagedFilesLoadAsDefaults) {
-    eng::SetLogQuiet(true);
-    auto good = Loaded();
-    FillEveryField(*good);
-    good->Save();
-    const std::string whole = ReadAll(File());
-    const std::vector<std::pair<const char*, std::string>> damage = {
-        {"truncated", whole.substr(0, whole.size() / 2)},
-        {"not xml", "this is not a save file \x01\x02\xff"},
-        {"empty", ""},
-    };
-    for (const auto& [what, content] : damage) {
-        std::ofstream(File(), std::ios::binary | std::ios::trunc) << content;
-        auto s = Loaded();
-        EXPECT_EQ(s->playCount, 0) << what;
-        EXPECT_TRUE(s->settingMusic) << what;
-        EXPECT_TRUE(s->avatarInfoCache.empty()) << what;
+namespace {
+
+// A host that keeps the external-storage copy in a folder of its own, as a phone's host does.
+class MirrorHost : public SaveHost {
+public:
+    void SetCopy(std::string copy) { copy_ = std::move(copy); }
+    void CopySaveDataToSDCard(const std::string& path, const std::string& name) override {
+        SaveHost::CopySaveDataToSDCard(path, name);
+        if (copy_.empty()) return;
+        fs::copy_file(path, copy_, fs::copy_options::overwrite_existing);
+        fs::last_write_time(copy_, fs::last_write_time(path));
     }
-    fs::remove(File());
-    EXPECT_EQ(Loaded()->bestClearTime, 0);
-    eng::SetLogQuiet(false);
+    bool CopySaveDataFromSDCard(const std::string& path, const std::string&) override {
+        if (copy_.empty() || fs::exists(path) || !fs::exists(copy_)) return false;
+        fs::copy_file(copy_, path);
+        fs::last_write_time(path, fs::last_write_time(copy_));
+        return true;
+    }
+
+private:
+    std::string copy_;
+};
+
+// The file with the line of the entry stored under the key text's name changed by edit.
+std::string EditEntry(const std::string& file, const std::string& key,
+                      const std::function<void(std::string&)>& edit) {
+    const std::string name = CSettings::GetMD5String(key);
+    const size_t at = file.find("\"" + name + "\"");
+    EXPECT_NE(at, std::string::npos) << key;
+    const size_t begin = file.rfind('<', at), end = file.find('>', at);
+    std::string line = file.substr(begin, end - begin + 1);
+    edit(line);
+    return file.substr(0, begin) + line + file.substr(end + 1);
 }
 
-TEST_F(SettingsTest, KeyByteOutsideTheTableFailsEveryField) {
-    auto s = Loaded();
-    s->playCount = 5;
-    s->Save();
-    {
-        eng::UserDefault raw(File());
-        raw.setIntegerForKey(CSettings::GetMD5String("keyCode"), 999);
-        ASSERT_TRUE(raw.flush());
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << text;
+    text.replace(at, from.size(), to);
+}
+
+// The number of the newest damaged file kept in dir, 0 when none.
+int NewestDamaged(const std::string& dir) {
+    int newest = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const size_t at = name.find(".damaged-");
+        if (at != std::string::npos) newest = std::max(newest, std::atoi(name.c_str() + at + 9));
     }
-    EXPECT_EQ(Loaded()->playCount, 0);
+    return newest;
+}
+
+std::vector<std::string> DamagedKept(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class DamagedSaveTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        fs::create_directories(dir_);
+        SetHostBridge(&mirror_);
+        eng::SetLogQuiet(true);
+    }
+    void TearDown() override {
+        eng::SetLogQuiet(false);
+        SettingsTest::TearDown();
+    }
+    // A save with progress, mirrored to the external copy; returns its file.
+    std::string SaveProgress(CSettings& s) {
+        FillEveryField(s);
+        s.Save();
+        return ReadAll(File());
+    }
+    void Write(const std::string& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    }
+    std::string Copy() const { return dir_ + "/external.xml"; }
+
+    MirrorHost mirror_;
+};
+
+} // namespace
+
+// Every kind of damage ends with the progress of the last good save, never with defaults over it.
+TEST_F(DamagedSaveTest, DamagedFileIsReplacedByItsWholeCopy) {
+    mirror_.SetCopy(Copy());
+    auto good = Loaded();
+    const std::string whole = SaveProgress(*good);
+    const std::string progress = Snapshot(*good);
+    const std::string keyByte = "\"" + std::to_string(good->keyCode) + "\"";
+    const auto keyEntry = [&](const std::function<void(std::string&)>& edit) {
+        return EditEntry(whole, "keyCode", edit);
+    };
+    const std::vector<std::pair<std::string, std::string>> damage = {
+        {"cut after 10 bytes", whole.substr(0, 10)},
+        {"cut at a quarter", whole.substr(0, whole.size() / 4)},
+        {"cut in the middle", whole.substr(0, whole.size() / 2)},
+        {"cut one byte short", whole.substr(0, whole.size() - 2)},
+        {"zero length", ""},
+        {"garbage", "\x89PNG not a save \x01\x02\xff\0 at all"s},
+        {"another XML document", "<?xml version=\"1.0\"?><other/>"},
+        {"key byte 256", keyEntry([&](std::string& l) { Replace(l, keyByte, "\"256\""); })},
+        {"key byte -1", keyEntry([&](std::string& l) { Replace(l, keyByte, "\"-1\""); })},
+        {"key byte not a number", keyEntry([&](std::string& l) { Replace(l, keyByte, "\"7x\""); })},
+        {"key byte attribute misspelled", keyEntry([](std::string& l) { Replace(l, "value=", "valeu="); })},
+    };
+    for (const auto& [what, content] : damage) {
+        Write(File(), content);
+        auto s = Loaded();
+        EXPECT_EQ(Snapshot(*s), progress) << what;
+        EXPECT_EQ(ReadAll(File() + ".damaged-" + std::to_string(NewestDamaged(dir_))), content)
+            << what << ": kept aside as it was";
+        // The next save, and its mirror, carry the progress on.
+        s->playCount += 1;
+        s->Save();
+        EXPECT_EQ(Loaded()->playCount, good->playCount + 1) << what;
+        fs::remove(File());
+        EXPECT_EQ(Loaded()->playCount, good->playCount + 1) << what << ": the copy was renewed";
+        s->playCount = good->playCount;
+        s->Save();
+    }
+    // Only the last few damaged files are kept, each under its own number.
+    const std::vector<std::string> expected = {"UserDefault.xml.damaged-10", "UserDefault.xml.damaged-11",
+                                               "UserDefault.xml.damaged-9"};
+    EXPECT_EQ(DamagedKept(dir_), expected);
+}
+
+// Damage inside one entry costs that entry only; the rest of the file is read.
+TEST_F(DamagedSaveTest, DamagedEntryCostsThatEntryOnly) {
+    auto good = Loaded();
+    const std::string whole = SaveProgress(*good);
+    struct Case {
+        const char* what;
+        const char* key;
+        std::function<void(std::string&)> edit;
+        std::function<void(CSettings&)> expectedLoss;
+    };
+    const std::vector<Case> cases = {
+        {"misspelled attribute", "playCount", [](std::string& l) { Replace(l, "value=", "valeu="); },
+         [](CSettings& s) { s.playCount = 0; }},
+        {"value that is not hex", "avatarInfo.friendID",
+         [](std::string& l) { Replace(l, "value=\"", "value=\"zz"); },
+         [](CSettings& s) { s.avatarInfo.friendID = ""; }},
+        {"20 MB value", "avatarInfo.nickName",
+         [](std::string& l) {
+             const size_t v = l.find("value=\"") + 7;
+             l.replace(v, l.find('"', v) - v, std::string(20 << 20, 'A'));
+         },
+         [](CSettings& s) { s.avatarInfo.nickName = ""; }},
+    };
+    for (const auto& c : cases) {
+        Write(File(), EditEntry(whole, c.key, c.edit));
+        auto s = Loaded();
+        CSettings expected(dir_ + "/expected");
+        FillEveryField(expected);
+        c.expectedLoss(expected);
+        EXPECT_EQ(Snapshot(*s), Snapshot(expected)) << c.what;
+        EXPECT_TRUE(DamagedKept(dir_).empty()) << c.what << ": the file itself was whole";
+    }
+}
+
+TEST_F(DamagedSaveTest, NewestWholeOfCopyAndBakIsRestored) {
+    mirror_.SetCopy(Copy());
+    auto s = Loaded();
+    const auto age = [&](const std::string& path, int seconds) {
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(seconds));
+    };
+    struct Case {
+        const char* what;
+        int bakCount, copyCount, bakAge, copyAge;
+        bool bakDamaged, copyDamaged;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the .bak is newer", 5, 4, 10, 20, false, false, 5},
+        {"the copy is newer", 5, 4, 20, 10, false, false, 4},
+        {"the newer .bak is damaged", 5, 4, 10, 20, true, false, 4},
+        {"the newer copy is damaged", 5, 4, 20, 10, false, true, 5},
+        {"both damaged", 5, 4, 10, 20, true, true, 0},
+    };
+    for (const auto& c : cases) {
+        mirror_.SetCopy("");
+        for (auto [count, path, damaged, secs] :
+             // The copy first: a whole save removes the ".bak".
+             {std::tuple{c.copyCount, Copy(), c.copyDamaged, c.copyAge},
+              std::tuple{c.bakCount, File() + ".bak", c.bakDamaged, c.bakAge}}) {
+            s->playCount = count;
+            s->Save();
+            fs::rename(File(), path);
+            if (damaged) Write(path, ReadAll(path).substr(0, 100));
+            age(path, secs);
+        }
+        Write(File(), "damaged");
+        mirror_.SetCopy(Copy());
+        auto back = Loaded();
+        EXPECT_EQ(back->playCount, c.expected) << c.what;
+        EXPECT_FALSE(fs::exists(File() + ".bak")) << c.what;
+        EXPECT_EQ(fs::exists(File()), c.expected != 0) << c.what << ": no save of defaults at load";
+    }
+}
+
+// A save that did not reach the disk whole never replaces the external copy.
+TEST_F(DamagedSaveTest, OnlyASaveReadBackWholeIsMirrored) {
+    mirror_.SetCopy(Copy());
+    auto s = Loaded();
+    s->playCount = 7;
+    s->Save();
+    const std::string copy = ReadAll(Copy());
+    s->store().setFlushFaultForTesting(eng::UserDefault::FlushFault::Truncate);
+    s->playCount = 8;
+    s->Save();
+    EXPECT_EQ(ReadAll(Copy()), copy);
+    EXPECT_EQ(Loaded()->playCount, 7) << "the cut file is damaged; its copy is restored";
+    s->store().setFlushFaultForTesting(eng::UserDefault::FlushFault::None);
+    s->Save();
+    EXPECT_NE(ReadAll(Copy()), copy);
+    EXPECT_EQ(Loaded()->playCount, 8);
+}
+
+// With no copy anywhere the defaults are all there is, but the damaged file stays for recovery.
+TEST_F(DamagedSaveTest, NoCopyStartsFromDefaultsAndKeepsTheDamage) {
+    auto good = Loaded();
+    const std::string whole = SaveProgress(*good);
+    Write(File(), whole.substr(0, whole.size() / 2));
+    auto s = Loaded();
+    EXPECT_EQ(s->playCount, 0);
+    EXPECT_TRUE(s->settingMusic);
+    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(DamagedKept(dir_), std::vector<std::string>{"UserDefault.xml.damaged-1"});
+}
+
+// A value reset by its check is logged by its key text, never by its value.
+TEST_F(DamagedSaveTest, ResetValueIsLoggedByKeyOnly) {
+    auto good = Loaded();
+    const std::string whole = SaveProgress(*good);
+    const std::string edited = EditEntry(whole, "avatarInfo.accountID", [](std::string& l) {
+        const size_t v = l.find("value=\"") + 7;
+        l[v] = l[v] == '0' ? '1' : '0';
+    });
+    Write(File(), edited);
+    eng::SetLogQuiet(false);
+    ::testing::internal::CaptureStderr();
+    auto s = Loaded();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s->avatarInfo.accountID, "");
+    EXPECT_NE(log.find("avatarInfo.accountID"), std::string::npos) << log;
+    EXPECT_EQ(log.find(good->avatarInfo.accountID), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST(CSettingsBestTime, UpdateBestClearTime) {
