@@ -133,36 +133,55 @@ TEST_F(UserDefaultTest, ReopenWithTheFileGoneIsEmpty) {
     EXPECT_FALSE(fileExists(storePath() + ".corrupt"));
 }
 
-TEST_F(UserDefaultTest, UnparsableFileIsCopiedAsideAndReadAsEmpty) {
-    const std::string cases[] = {
-        "<?xml version=\"1.0\"?><userDefault><entry key=\"a\" value=\"1\"/>", // torn
-        std::string("\x00\x01garbage\xff", 11),
-        "<?xml version=\"1.0\"?><other/>",                               // not a store
-        "<userDefault><entry key=\"a\"/></userDefault>",                 // entry without value
-        "<userDefault><entry keyHex=\"zz\" value=\"1\"/></userDefault>", // bad hex
-        "",
+// A file that does not parse reads as empty and says so (its owner restores a copy); an entry that
+// cannot be read is skipped and the rest of the file is read.
+TEST_F(UserDefaultTest, DamageIsReportedAndCostsOnlyWhatIsDamaged) {
+    using State = UserDefault::FileState;
+    const std::string good = "<entry key=\"b\" value=\"2\"/>";
+    const struct {
+        std::string bytes;
+        State state;
+        bool keepsB;
+        int skipped;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?><userDefault>" + good + "<entry key=\"a\" value=\"1\"/>", State::Unreadable,
+         false, 0}, // torn
+        {std::string("\x00\x01garbage\xff", 11), State::Unreadable, false, 0},
+        {"<?xml version=\"1.0\"?><other/>", State::Unreadable, false, 0}, // not a store
+        {"", State::Unreadable, false, 0},
+        {"<userDefault><entry key=\"a\"/>" + good + "</userDefault>", State::Parsed, true, 1}, // no value
+        {"<userDefault><entry keyHex=\"zz\" value=\"1\"/>" + good + "</userDefault>", State::Parsed, true, 1},
+        {"<userDefault><entry key=\"a\" valeu=\"1\"/>" + good + "</userDefault>", State::Parsed, true, 1},
+        {"<userDefault><entry key=\"a\" value=\"" + std::string(UserDefault::kMaxValueBytes + 1, 'x') +
+             "\"/>" + good + "</userDefault>",
+         State::Parsed, true, 1}, // larger than any value the game writes
     };
-    for (const std::string& bytes : cases) {
-        SCOPED_TRACE(bytes);
-        std::filesystem::remove(storePath() + ".corrupt");
-        writeFile(storePath(), bytes);
+    eng::SetLogQuiet(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 80));
+        writeFile(storePath(), c.bytes);
         UserDefault store(storePath());
+        EXPECT_EQ(store.fileState(), c.state);
+        EXPECT_EQ(store.skippedEntries(), c.skipped);
         EXPECT_FALSE(store.hasKey("a"));
-        ASSERT_TRUE(fileExists(storePath() + ".corrupt"));
-        EXPECT_EQ(readFile(storePath() + ".corrupt"), bytes);
+        EXPECT_EQ(store.getIntegerForKey("b", 0), c.keepsB ? 2 : 0);
+        EXPECT_EQ(readFile(storePath()), c.bytes) << "reading never changes the file";
 
         // The store works on: the next flush writes a good file.
         store.setIntegerForKey("a", 9);
         ASSERT_TRUE(store.flush());
         EXPECT_EQ(UserDefault(storePath()).getIntegerForKey("a", 0), 9);
+        EXPECT_TRUE(store.matchesFile());
     }
+    eng::SetLogQuiet(false);
 }
 
-TEST_F(UserDefaultTest, MissingFileIsEmptyWithoutACorruptCopy) {
+TEST_F(UserDefaultTest, MissingFileIsEmpty) {
     UserDefault store(storePath());
+    EXPECT_EQ(store.fileState(), UserDefault::FileState::Missing);
     EXPECT_FALSE(store.hasKey("anything"));
-    EXPECT_FALSE(fileExists(storePath() + ".corrupt"));
     EXPECT_FALSE(fileExists(storePath()));
+    EXPECT_FALSE(store.matchesFile());
 }
 
 } // namespace
