@@ -150,7 +150,7 @@ bool ArtPainter::RunOp(const ArtCanvas& recipe, const ArtRect& r, const ArtOp& o
                     {ox + (gx + static_cast<int>(col)) * u, oy + (gy + static_cast<int>(row)) * u, u, u},
                     palette_.Get(c));
             }
-    } else if (v == "text" || v == "ctext" || v == "bigtext" || v == "cbigtext") {
+    } else if (IsTextVerb(v)) {
         bool centred = v[0] == 'c';
         bool big = v.find("big") != std::string::npos;
         size_t k = centred ? 0 : 1;
@@ -158,7 +158,7 @@ bool ArtPainter::RunOp(const ArtCanvas& recipe, const ArtRect& r, const ArtOp& o
         int y = Arg(op, k);
         Rgba c = Colour(op, k + 1);
         int scale = big ? Arg(op, k + 2) : 1;
-        const std::string text = Unquoted(op.args[big ? k + 3 : k + 2]);
+        const std::string text = TextOf(op, japanese_);
         if (scale < 1) scale = 1;
         for (uint32_t cp : DecodeUtf8(text))
             if (!font_.Has(cp)) {
@@ -168,6 +168,12 @@ bool ArtPainter::RunOp(const ArtCanvas& recipe, const ArtRect& r, const ArtOp& o
         int px = u * scale;
         int w = font_.TextWidth(text) * px;
         int left = centred ? ox + (r.rect.w - w) / 2 : ox + x * u;
+        // A Japanese text cut by its rect's edge reads as a different word: refuse it.
+        const bool japaneseForm = japanese_ && text != TextOf(op, false);
+        if (japaneseForm && (left < ox || left + w > ox + r.rect.w)) {
+            diag.Error(r.file, op.line, "text \"" + text + "\" is wider than rect '" + r.name + "'");
+            return false;
+        }
         font_.DrawText(out, left, oy + y * u, text, c, px);
     } else if (v == "mirror" || v == "flip" || v == "copy") {
         const ArtRect* src = nullptr;

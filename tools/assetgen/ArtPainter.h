@@ -15,7 +15,9 @@ namespace assetgen {
 // painted after their source, whatever the order of the files.
 class ArtPainter {
 public:
-    ArtPainter(const Palette& palette, const PixelFont& font) : palette_(palette), font_(font) {}
+    // A Japanese painter draws the Japanese form of every text that has one.
+    ArtPainter(const Palette& palette, const PixelFont& font, bool japanese = false)
+        : palette_(palette), font_(font), japanese_(japanese) {}
 
     // Paints the picture; reports a rect that stays fully transparent or copies in a cycle.
     bool Paint(const ArtCanvas& recipe, Canvas& out, Diagnostics& diag);
@@ -28,6 +30,7 @@ private:
 
     const Palette& palette_;
     const PixelFont& font_;
+    bool japanese_ = false;
     std::map<size_t, int> state_; // 1 painting, 2 done
 };
 

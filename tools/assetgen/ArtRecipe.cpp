@@ -32,6 +32,24 @@ const OpShape* FindOp(const std::string& verb) {
 
 } // namespace
 
+bool IsTextVerb(const std::string& verb) {
+    return verb == "text" || verb == "ctext" || verb == "bigtext" || verb == "cbigtext";
+}
+
+std::string TextOf(const ArtOp& op, bool japanese) {
+    const size_t n = op.args.size();
+    const bool hasJa = n >= 2 && op.args[n - 2] == "ja";
+    if (japanese && hasJa) return Unquoted(op.args[n - 1]);
+    return Unquoted(op.args[hasJa ? n - 3 : n - 1]);
+}
+
+bool HasJapaneseText(const ArtCanvas& canvas) {
+    for (const auto& r : canvas.rects)
+        for (const auto& op : r.ops)
+            if (IsTextVerb(op.verb) && TextOf(op, true) != TextOf(op, false)) return true;
+    return false;
+}
+
 std::string ArtRect::Signature() const {
     std::string s = std::to_string(rect.x) + " " + std::to_string(rect.y) + " " + std::to_string(rect.w) +
                     " " + std::to_string(rect.h) + " u" + std::to_string(unit) + (view ? " view" : "");
@@ -50,6 +68,14 @@ bool ArtBook::CheckOp(const RecipeLines& lines, const ArtOp& op, Diagnostics& di
         return false;
     }
     std::string kinds = shape->args;
+    // A text may carry its Japanese form: ... "TEXT" ja "TEXT".
+    if (IsTextVerb(op.verb) && op.args.size() == kinds.size() + 2 && op.args[kinds.size()] == "ja") {
+        if (!IsQuoted(op.args.back())) {
+            diag.Error(lines.Name(), op.line, op.verb + ": ja must be followed by a quoted text");
+            return false;
+        }
+        kinds += "ks";
+    }
     if (op.args.size() != kinds.size()) {
         diag.Error(lines.Name(), op.line,
                    op.verb + " takes " + std::to_string(kinds.size()) + " arguments, got " +
@@ -72,6 +98,8 @@ bool ArtBook::CheckOp(const RecipeLines& lines, const ArtOp& op, Diagnostics& di
             break;
         case 'n':
             good = !IsQuoted(a) && !a.empty();
+            break;
+        case 'k':
             break;
         }
         if (!good) {

@@ -42,6 +42,13 @@ struct ArtCanvas {
     std::vector<ArtRect> rects;
 };
 
+// text, ctext, bigtext and cbigtext.
+bool IsTextVerb(const std::string& verb);
+// The text a text step draws, in Japanese when it has a Japanese form and `japanese` asks for it.
+std::string TextOf(const ArtOp& op, bool japanese);
+// True when some text of the picture has a Japanese form, so the picture has a Japanese variant.
+bool HasJapaneseText(const ArtCanvas& canvas);
+
 // Every picture the art recipes describe, merged from any number of recipe files. A file starts
 // with "canvas NAME.png W H [unit N]" and holds rect blocks and views for that picture.
 class ArtBook {

@@ -155,6 +155,19 @@ bool Generator::Run(const std::string& recipeDir, const std::string& outDir, Dia
     }
     if (hasIcon && !book.Canvases().count(icon.file))
         diag.Error(icon.recipeName, icon.fromLine, "no picture named '" + icon.file + "'");
+    // The pixel font takes the glyphs of every text from its imports: the localized texts (drawn in
+    // the pixel font too) and the texts of the art in both languages.
+    for (const auto& [name, table] : tables)
+        for (const auto& [key, value] : table.Entries())
+            font.CoverText("'" + key + "' of strings/" + name, 0, value, diag);
+    for (const auto& [file, recipe] : book.Canvases())
+        for (const auto& r : recipe.rects)
+            for (const auto& op : r.ops)
+                if (IsTextVerb(op.verb))
+                    for (bool japanese : {false, true})
+                        font.CoverText("of rect '" + r.name + "' (" + r.file + ":" + std::to_string(op.line) +
+                                           ")",
+                                       0, TextOf(op, japanese), diag);
     if (diag.HasErrors()) return false;
 
     // Everything parsed: write the outputs.
@@ -166,11 +179,20 @@ bool Generator::Run(const std::string& recipeDir, const std::string& outDir, Dia
 
     std::string rectList = "# file x y w h name\n";
     ArtPainter painter(palette, font);
+    ArtPainter japanesePainter(palette, font, true);
     for (const auto& [file, recipe] : book.Canvases()) {
         Canvas canvas(recipe.width, recipe.height);
         painter.Paint(recipe, canvas, diag);
         if (!PngWriter::Write(canvas, (out / file).string(), &error)) diag.Error(file, 0, error);
         if (hasIcon && file == icon.file) WriteIcons(icon, recipe, canvas, palette, out / "icons", diag);
+        // Japanese variants sit under ja/ with the same name and rectangles; the game looks there
+        // first when it plays in Japanese.
+        if (HasJapaneseText(recipe)) {
+            Canvas japanese(recipe.width, recipe.height);
+            japanesePainter.Paint(recipe, japanese, diag);
+            fs::create_directories(out / "ja", ec);
+            if (!PngWriter::Write(japanese, (out / "ja" / file).string(), &error)) diag.Error(file, 0, error);
+        }
         std::vector<const ArtRect*> sorted;
         for (const auto& r : recipe.rects) sorted.push_back(&r);
         std::sort(sorted.begin(), sorted.end(), [](const ArtRect* a, const ArtRect* b) {

@@ -1,5 +1,6 @@
 #include "tools/assetgen/PixelFont.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "tools/assetgen/Utf8.h"
@@ -68,8 +69,26 @@ bool PixelFont::Parse(const RecipeLines& lines, Diagnostics& diag) {
             haveHeader = true;
             continue;
         }
+        if (t[0] == "import") {
+            // import FILE size N [package NAME]
+            Import im;
+            im.where = lines.Name();
+            im.line = all[i].number;
+            bool good = t.size() >= 4 && t[2] == "size" && ParseInt(t[3], &im.size) && im.size > 0;
+            if (good && t.size() == 6 && t[4] == "package")
+                im.package = Unquoted(t[5]);
+            else if (t.size() != 4)
+                good = false;
+            if (!good) {
+                fail(all[i].number, "import needs: FILE size N [package NAME]");
+                continue;
+            }
+            im.path = Unquoted(t[1]);
+            imports_.push_back(im);
+            continue;
+        }
         if (t[0] != "glyph") {
-            fail(all[i].number, "expected 'font' or 'glyph', found '" + Unquoted(t[0]) + "'");
+            fail(all[i].number, "expected 'font', 'import' or 'glyph', found '" + Unquoted(t[0]) + "'");
             continue;
         }
         if (!haveHeader) fail(all[i].number, "glyph before the font line");
@@ -114,6 +133,47 @@ bool PixelFont::Parse(const RecipeLines& lines, Diagnostics& diag) {
     return ok;
 }
 
+FontRasterizer* PixelFont::OpenImport(Import& im, Diagnostics& diag) {
+    if (im.font) return im.font.get();
+    if (im.failed) return nullptr;
+    auto font = std::make_shared<FontRasterizer>();
+    std::string error;
+    if (!font->Open(im.path, im.size, &error)) {
+        im.failed = true;
+        diag.Error(im.where, im.line,
+                   error + (im.package.empty() ? "" : " (Debian package " + im.package + ")"));
+        return nullptr;
+    }
+    im.font = font;
+    return im.font.get();
+}
+
+bool PixelFont::CoverText(const std::string& where, int line, const std::string& utf8, Diagnostics& diag) {
+    bool ok = true;
+    for (uint32_t cp : DecodeUtf8(utf8)) {
+        if (cp < 0x20 || glyphs_.count(cp)) continue; // line breaks and tabs are layout, not glyphs
+        bool found = false;
+        for (auto& im : imports_) {
+            FontRasterizer* font = OpenImport(im, diag);
+            Glyph g;
+            g.codepoint = cp;
+            if (!font || !font->Render(cp, height_, spacing_, &g.rows)) continue;
+            g.width = static_cast<int>(g.rows[0].size());
+            glyphs_[cp] = g;
+            found = true;
+            break;
+        }
+        if (!found) {
+            std::ostringstream msg;
+            msg << "text " << where << " holds U+" << std::hex << std::uppercase << cp << " '"
+                << EncodeUtf8(cp) << "', which no pixel font covers";
+            diag.Error(fntName_, line, msg.str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 int PixelFont::TextWidth(const std::string& utf8) const {
     int w = 0;
     bool any = false;
@@ -139,7 +199,7 @@ void PixelFont::DrawText(Canvas& canvas, int x, int y, const std::string& utf8, 
 }
 
 Canvas PixelFont::BuildPage() {
-    Canvas page(pageW_, pageH_);
+    // Place first, then size the page: imported glyphs may need more rows than the recipe's page.
     int x = 1, y = 1;
     for (auto& [cp, g] : glyphs_) {
         if (x + g.width + 1 > pageW_) {
@@ -148,10 +208,17 @@ Canvas PixelFont::BuildPage() {
         }
         g.pageX = x;
         g.pageY = y;
+        x += g.width + 1;
+    }
+    pageH_ = std::max(pageH_, 1);
+    while (pageH_ < y + height_ + 1) pageH_ *= 2;
+    Canvas page(pageW_, pageH_);
+    for (auto& [cp, g] : glyphs_) {
+        x = g.pageX;
+        y = g.pageY;
         for (int r = 0; r < height_; ++r)
             for (int c = 0; c < g.width; ++c)
                 if (g.rows[r][c] == 'X') page.Put(x + c, y + r, Rgba{255, 255, 255, 255});
-        x += g.width + 1;
     }
     return page;
 }

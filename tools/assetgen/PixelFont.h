@@ -2,17 +2,21 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/assetgen/Canvas.h"
 #include "tools/assetgen/Diagnostics.h"
+#include "tools/assetgen/FontRasterizer.h"
 #include "tools/assetgen/RecipeLines.h"
 
 namespace assetgen {
 
 // The game's pixel font: glyphs drawn as rows of 'X' (ink) and '.' (empty), all of one height.
-// It draws text into pictures and writes itself as a BMFont text file with one page picture.
+// Characters it does not draw itself (kana, kanji) are taken from the pixel fonts it imports, but
+// only those some text uses. It draws text into pictures and writes itself as a BMFont text file
+// with one page picture.
 class PixelFont {
 public:
     struct Glyph {
@@ -23,6 +27,10 @@ public:
     };
 
     bool Parse(const RecipeLines& lines, Diagnostics& diag);
+
+    // Takes every character of the text that the font lacks from the first import that has it;
+    // reports each character no font covers, naming `where` (a file and the text's key).
+    bool CoverText(const std::string& where, int line, const std::string& utf8, Diagnostics& diag);
 
     const std::string& FntName() const { return fntName_; }
     const std::string& PageName() const { return pageName_; }
@@ -47,6 +55,17 @@ private:
     int spacing_ = 1;
     int pageW_ = 256, pageH_ = 128;
     std::map<uint32_t, Glyph> glyphs_;
+
+    struct Import {
+        std::string path, package;
+        int size = 0;
+        std::string where;
+        int line = 0;
+        std::shared_ptr<FontRasterizer> font; // opened on first use
+        bool failed = false;
+    };
+    FontRasterizer* OpenImport(Import& import, Diagnostics& diag);
+    std::vector<Import> imports_;
 };
 
 } // namespace assetgen

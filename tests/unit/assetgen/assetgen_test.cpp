@@ -506,3 +506,136 @@ TEST(AssetSounds, MalformedSoundRecipesNameTheirLine) {
     EXPECT_NEAR(SoundBook::NoteFrequency("C5"), 523.25, 0.01);
     EXPECT_EQ(SoundBook::NoteFrequency("H4"), 0.0);
 }
+
+namespace {
+
+const char* kMisaki = "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf";
+
+// A pixel font of one drawn glyph that imports the given font files.
+PixelFont FontImporting(const std::vector<std::string>& files, Diagnostics& diag) {
+    std::string text = "font dot_font.fnt height 8 base 7 spacing 1 pagesize 16 16\n";
+    for (const auto& f : files) text += "import " + f + " size 8 package fonts-misaki\n";
+    text += "glyph A\n";
+    for (int r = 0; r < 8; ++r) text += "X.\n";
+    text += "end\n";
+    RecipeLines lines;
+    lines.LoadText("font/dot_font.txt", text);
+    PixelFont font;
+    font.Parse(lines, diag);
+    return font;
+}
+
+} // namespace
+
+TEST(AssetFont, ImportsOnlyTheCharactersTextsUseAndNamesWhatNoFontCovers) {
+    if (!fs::exists(kMisaki)) GTEST_SKIP() << "fonts-misaki is not installed";
+    Diagnostics diag;
+    PixelFont font = FontImporting({"/nonexistent/first.ttf", kMisaki}, diag);
+    ASSERT_FALSE(diag.HasErrors()) << diag.Joined();
+
+    // The recipe's own glyph wins; a line break is layout; kana come from the import that has them.
+    EXPECT_TRUE(font.CoverText("'a' of strings/ja.txt", 0, "Aタ\n", diag));
+    EXPECT_TRUE(font.Has(0x30BF));
+    EXPECT_EQ(font.Glyphs().at('A').width, 2);
+    EXPECT_EQ(font.Glyphs().size(), 2u);
+    const auto& ta = font.Glyphs().at(0x30BF);
+    EXPECT_EQ(ta.width, 7); // an 8-dot cell less the font's own spacing
+    ASSERT_EQ(ta.rows.size(), 8u);
+    EXPECT_EQ(ta.rows[0], "...X...");
+    EXPECT_EQ(ta.rows[7], ".......");
+    // The missing first import is reported once, naming the package to install.
+    ASSERT_EQ(diag.Items().size(), 1u) << diag.Joined();
+    EXPECT_NE(diag.Items()[0].message.find("/nonexistent/first.ttf"), std::string::npos);
+    EXPECT_NE(diag.Items()[0].message.find("fonts-misaki"), std::string::npos);
+
+    // Hangul is in no imported font: the error names the text and the character.
+    Diagnostics uncovered;
+    EXPECT_FALSE(font.CoverText("'avatarText1' of strings/ja.txt", 0, "ラン\xED\x95\x9C", uncovered));
+    ASSERT_EQ(uncovered.Items().size(), 1u) << uncovered.Joined();
+    const std::string& m = uncovered.Items()[0].message;
+    EXPECT_NE(m.find("'avatarText1' of strings/ja.txt"), std::string::npos) << m;
+    EXPECT_NE(m.find("U+D55C"), std::string::npos) << m;
+    EXPECT_NE(m.find("\xED\x95\x9C"), std::string::npos) << m;
+    EXPECT_TRUE(font.Has(0x30E9)); // the covered characters of that text are still taken
+
+    // The page grows to hold every imported glyph.
+    std::string many;
+    for (uint32_t cp = 0x3041; cp < 0x3041 + 40; ++cp) many += EncodeUtf8(cp);
+    ASSERT_TRUE(font.CoverText("'many'", 0, many, uncovered));
+    Canvas page = font.BuildPage();
+    EXPECT_GE(page.Height(), 40 * 8);
+    for (const auto& [cp, g] : font.Glyphs()) {
+        EXPECT_LE(g.pageX + g.width, page.Width());
+        EXPECT_LE(g.pageY + 8, page.Height());
+    }
+}
+
+TEST(AssetRecipes, JapaneseFormsOfTextsAreCheckedAndPaintedOnlyInTheJapaneseVariant) {
+    // "A" is the test font's one glyph; "AA" stands in for a Japanese form.
+    const std::string recipe = "canvas a.png 8 4\nrect label 0 0 8 4\n  ctext 1 K \"A\" ja \"AA\"\nend\n";
+    ArtRun run;
+    ArtBook book(run.palette);
+    ASSERT_TRUE(run.Parse({{"art/a.txt", recipe}}, book)) << run.diag.Joined();
+    const ArtCanvas& canvas = book.Canvases().at("a.png");
+    EXPECT_TRUE(HasJapaneseText(canvas));
+    Canvas en(8, 4), ja(8, 4);
+    ASSERT_TRUE(ArtPainter(run.palette, run.font).Paint(canvas, en, run.diag)) << run.diag.Joined();
+    ASSERT_TRUE(ArtPainter(run.palette, run.font, true).Paint(canvas, ja, run.diag)) << run.diag.Joined();
+    // "A" is 2 wide: centred at x 3; "AA" is 5 wide: centred at x 1, its second glyph at x 4.
+    EXPECT_EQ(en.At(3, 1).a, 255);
+    EXPECT_EQ(en.At(1, 1).a, 0);
+    EXPECT_EQ(ja.At(1, 1).a, 255);
+    EXPECT_EQ(ja.At(4, 1).a, 255);
+
+    struct Case {
+        const char* step;
+        const char* message;
+    };
+    const Case bad[] = {
+        {"  ctext 1 K \"A\" ja AA\n", "ja must be followed by a quoted text"},
+        {"  ctext 1 K \"A\" en \"AA\"\n", "takes 3 arguments"},
+    };
+    for (const auto& c : bad) {
+        ArtRun r;
+        ArtBook b(r.palette);
+        EXPECT_FALSE(r.Parse(
+            {{"art/a.txt", std::string("canvas a.png 8 4\nrect label 0 0 8 4\n") + c.step + "end\n"}}, b));
+        EXPECT_NE(r.diag.Joined().find(c.message), std::string::npos) << c.step << " -> " << r.diag.Joined();
+    }
+
+    // A Japanese form wider than its rect would be cut: refused, naming the text and the rect.
+    ArtRun wide;
+    ArtBook wideBook(wide.palette);
+    ASSERT_TRUE(
+        wide.Parse({{"art/a.txt", "canvas a.png 4 4\nrect tag 0 0 4 4\n  text 0 0 K \"A\" ja \"AA\"\nend\n"}},
+                   wideBook));
+    Canvas out(4, 4);
+    EXPECT_FALSE(
+        ArtPainter(wide.palette, wide.font, true).Paint(wideBook.Canvases().at("a.png"), out, wide.diag));
+    EXPECT_NE(wide.diag.Joined().find("\"AA\" is wider than rect 'tag'"), std::string::npos)
+        << wide.diag.Joined();
+}
+
+TEST_F(GeneratedAssets, JapaneseVariantsKeepTheirPictureAndChangeOnlyTheTexts) {
+    ASSERT_TRUE(ok_) << errors_;
+    // Pictures with texts get a Japanese twin of the same size; the door of the atlas is the same,
+    // the title page's header is not.
+    Picture en, ja;
+    ASSERT_TRUE(LoadPng(Out() / "system_dot.png", en));
+    ASSERT_TRUE(LoadPng(Out() / "ja" / "system_dot.png", ja));
+    ASSERT_EQ(en.width, ja.width);
+    ASSERT_EQ(en.height, ja.height);
+    auto same = [&](int x, int y, int w, int h) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                for (int k = 0; k < 4; ++k) {
+                    size_t at = (static_cast<size_t>(j) * en.width + i) * 4 + k;
+                    if (en.rgba[at] != ja.rgba[at]) return false;
+                }
+        return true;
+    };
+    EXPECT_FALSE(same(336, 36, 160, 24)); // header_select_room
+    EXPECT_TRUE(same(8, 286, 96, 17));    // the Japanese time-attack button, drawn as a sprite grid
+    EXPECT_TRUE(fs::exists(Out() / "ja" / "screen_howto.png"));
+    EXPECT_FALSE(fs::exists(Out() / "ja" / "avatar_000.png")); // no text, no variant
+}
