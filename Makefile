@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 
-.PHONY: deps build build-debug build-release play test bench install package clean format
+.PHONY: deps build build-debug build-release play test bench screenshots install package clean format
 
 deps:
 	@bash cmake/deps.sh
@@ -35,6 +35,11 @@ package: build-release
 
 bench: build-release
 	@bash bench/run.sh $(RELEASE_DIR)
+
+# Every screen and room in English and Japanese, into build/screenshots/en and ja.
+screenshots: build-debug
+	@rm -rf build/screenshots
+	@bash tools/screenshots/run.sh $(DEBUG_DIR) build/screenshots
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -9,6 +9,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/LabelTTF.h"
 #include "engine/scene/Scene.h"
 #include "online/SocketManager.h"
 #include "save/CSettings.h"
@@ -40,6 +42,10 @@ bool GameApp::applicationDidFinishLaunching() {
     CSettings* loaded = settings.get();
     SetSetting(std::move(settings));
     loaded->Load();
+
+    // Pictures with texts have Japanese twins under ja/; every label is drawn in the pixel font.
+    eng::FileUtils::instance().setLanguageDirectory(IsLangJapanese() ? "ja" : "");
+    eng::LabelTTF::setPixelFont("dot_font.fnt");
 
     SetTextureUpdateManager(std::make_unique<TextureUpdateManager>());
     GetAppInfoDownloadManager()->Init();

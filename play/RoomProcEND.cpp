@@ -153,8 +153,13 @@ void RoomProcEND::tickStateInitClear(float dt) {
     title->setOpacity(0);
     title->runAction(eng::FadeTo::create(0.25f, 255));
 
-    if (showTime)
-        AddLabel(FormatTime("CLEAR TIME ", t), {160, 296})->runAction(eng::FadeTo::create(0.25f, 255));
+    if (showTime) {
+        std::string caption;
+        app->GetString("EndingClearTime", caption);
+        if (caption.empty()) caption = "CLEAR TIME";
+        AddLabel(FormatTime((caption + " ").c_str(), t), {160, 296})
+            ->runAction(eng::FadeTo::create(0.25f, 255));
+    }
 
     if (firstComplete) {
         SpriteUnRetina* picture = AddEndSprite({168, 360, 160, 32}, {160, 368}, 500);

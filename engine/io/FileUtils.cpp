@@ -32,6 +32,10 @@ FileUtils& FileUtils::instance() {
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty() || name.front() == '/') return name;
+    if (!languageDir_.empty()) {
+        std::string localized = joinPath(joinPath(resourceDir_, languageDir_), name);
+        if (isRegularFile(localized)) return localized;
+    }
     std::string inResources = joinPath(resourceDir_, name);
     if (isRegularFile(inResources)) return inResources;
     if (!writableDir_.empty()) {

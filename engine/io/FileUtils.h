@@ -12,8 +12,12 @@ public:
     void setResourceDirectory(const std::string& dir) { resourceDir_ = dir; }
     const std::string& getResourceDirectory() const { return resourceDir_; }
     // The full path of a resource: absolute paths stay as they are; other names resolve in the
-    // resource directory, falling back to the writable directory.
+    // language folder of the resource directory, then in the resource directory, falling back to
+    // the writable directory.
     std::string fullPathForFilename(const std::string& name) const;
+    // A folder of the resource directory ("ja") whose files stand in for those of the same name;
+    // "" for none.
+    void setLanguageDirectory(const std::string& dir) { languageDir_ = dir; }
 
     void setWritablePath(const std::string& dir) { writableDir_ = dir; }
     // Ends with '/'; created on first use.
@@ -25,6 +29,7 @@ public:
 
 private:
     std::string resourceDir_ = ".";
+    std::string languageDir_;
     std::string writableDir_;
 };
 

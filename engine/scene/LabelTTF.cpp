@@ -3,11 +3,13 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/PixelText.h"
 #include <SDL_ttf.h>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <spawn.h>
@@ -160,7 +162,9 @@ void trimSpaces(std::string& s) {
 
 // Greedy wrapping: break after the last space, or between two wide (CJK) characters, or, when a single
 // word is wider than the box, inside the word.
-std::vector<std::string> wrapLines(TTF_Font* font, const std::string& text, int maxWidth) {
+using WidthOf = std::function<int(const std::string&)>;
+
+std::vector<std::string> wrapLines(const WidthOf& textWidth, const std::string& text, int maxWidth) {
     std::vector<std::string> lines;
     std::string paragraph;
     auto flushParagraph = [&](const std::string& para) {
@@ -173,7 +177,7 @@ std::vector<std::string> wrapLines(TTF_Font* font, const std::string& text, int 
         for (uint32_t cp : DecodeUtf8(para)) {
             std::string ch = encodeUtf8(cp);
             std::string candidate = current + ch;
-            if (current.empty() || textWidth(font, candidate) <= maxWidth) {
+            if (current.empty() || textWidth(candidate) <= maxWidth) {
                 if (isWideChar(cp) && !current.empty()) lastBreak = current.size();
                 current = candidate;
                 if (cp == ' ') lastBreak = current.size();
@@ -216,7 +220,25 @@ template <class T> RefPtr<T> adopt(T* object) {
     return ref;
 }
 
+bool isSystemFont(const std::string& fontName) {
+    return fontName.empty() || fontName == "Arial" || fontName == "Helvetica";
+}
+
+std::string& pixelFontFile() {
+    static std::string file;
+    return file;
+}
+
 } // namespace
+
+void LabelTTF::setPixelFont(const std::string& fntFile) {
+    pixelFontFile() = fntFile;
+}
+
+int LabelTTF::pixelScaleFor(float fontSize, int glyphHeight) {
+    if (glyphHeight <= 0) return 1;
+    return std::max(1, static_cast<int>(std::ceil(fontSize / static_cast<float>(glyphHeight) - 0.5f)));
+}
 
 LabelTTF::LabelTTF() {
     anchor_ = Vec2(0.5f, 0.5f);
@@ -299,6 +321,7 @@ void LabelTTF::render() {
     texture_.reset();
     lines_.clear();
     setContentSize(Size(std::max(0.0f, dimensions_.width), std::max(0.0f, dimensions_.height)));
+    if (isSystemFont(fontName_) && !pixelFontFile().empty() && renderPixel()) return;
 
     std::string path = fontPathFor(fontName_, containsJapanese(text_));
     int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_)));
@@ -310,7 +333,7 @@ void LabelTTF::render() {
     }
 
     int wrapWidth = dimensions_.width > 0 ? static_cast<int>(std::floor(dimensions_.width)) : 0;
-    lines_ = wrapLines(font, text_, wrapWidth);
+    lines_ = wrapLines([font](const std::string& t) { return textWidth(font, t); }, text_, wrapWidth);
     int lineSkip = TTF_FontLineSkip(font);
     int blockWidth = 0;
     for (const auto& line : lines_) blockWidth = std::max(blockWidth, textWidth(font, line));
@@ -363,6 +386,57 @@ void LabelTTF::render() {
     auto texture = adopt(new Texture2D());
     if (!texture->initWithData(pixels.data(), texWidth, texHeight, Size(boxWidth, boxHeight))) return;
     texture_ = texture;
+}
+
+// The pixel font's lines: the same box, wrapping and alignment as a TrueType label; false when the
+// pixel font cannot be read (the label then falls back to TrueType).
+bool LabelTTF::renderPixel() {
+    auto pixel = PixelText::load(pixelFontFile());
+    if (!pixel) return false;
+    const int scale = pixelScaleFor(fontSize_, pixel->glyphHeight());
+    TTF_Font* fallback = nullptr;
+    for (bool japanese : {true, false}) {
+        std::string path = fontPathFor(fontName_, japanese);
+        if (!path.empty() && (fallback = openFont(path, pixel->glyphHeight() * scale))) break;
+    }
+    auto widthOf = [&](const std::string& t) { return pixel->measure(t, scale, fallback); };
+    const int wrapWidth = dimensions_.width > 0 ? static_cast<int>(std::floor(dimensions_.width)) : 0;
+    lines_ = wrapLines(widthOf, text_, wrapWidth);
+    const int lineSkip = pixel->lineHeight() * scale;
+    const int glyphHeight = pixel->glyphHeight() * scale;
+    int blockWidth = 0;
+    for (const auto& line : lines_) blockWidth = std::max(blockWidth, widthOf(line));
+    const int blockHeight = lines_.empty() ? 0 : static_cast<int>(lines_.size() - 1) * lineSkip + glyphHeight;
+
+    const float boxWidth = dimensions_.width > 0 ? dimensions_.width : static_cast<float>(blockWidth);
+    const float boxHeight = dimensions_.height > 0 ? dimensions_.height : static_cast<float>(blockHeight);
+    setContentSize(Size(boxWidth, boxHeight));
+    if (text_.empty()) return true;
+
+    const int texWidth = std::max(1, static_cast<int>(std::ceil(boxWidth)));
+    const int texHeight = std::max(1, static_cast<int>(std::ceil(boxHeight)));
+    std::vector<uint8_t> pixels(static_cast<size_t>(texWidth) * texHeight * 4, 0);
+    int top = 0;
+    if (vAlign_ == TextVAlignment::Center)
+        top = (texHeight - blockHeight) / 2;
+    else if (vAlign_ == TextVAlignment::Bottom)
+        top = texHeight - blockHeight;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].empty()) continue;
+        const int w = widthOf(lines_[i]);
+        int x = 0;
+        if (hAlign_ == TextAlignment::Center)
+            x = (texWidth - w) / 2;
+        else if (hAlign_ == TextAlignment::Right)
+            x = texWidth - w;
+        pixel->draw(lines_[i], scale, fallback, pixels, texWidth, texHeight, x,
+                    top + static_cast<int>(i) * lineSkip);
+    }
+    auto texture = adopt(new Texture2D());
+    if (!texture->initWithData(pixels.data(), texWidth, texHeight, Size(boxWidth, boxHeight))) return true;
+    texture->setAliasTexParameters();
+    texture_ = texture;
+    return true;
 }
 
 void LabelTTF::draw(Renderer& renderer, const Affine& transform) {

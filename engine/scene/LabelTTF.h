@@ -3,6 +3,9 @@
 // aligned horizontally and vertically) and rendered once into a texture, which the label draws tinted
 // with its colour and opacity. "Arial" is served by Liberation Sans; text with Japanese characters by
 // a CJK font. A font that cannot be found gives one log line and an empty label.
+// Once a pixel font is set (setPixelFont), the system fonts ("Arial", "Helvetica") are drawn with it
+// instead, without anti-aliasing, at a whole multiple of its size; characters it lacks come from the
+// CJK font, also without anti-aliasing.
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Node.h"
 #include <string>
@@ -48,11 +51,19 @@ public:
     // True when the text holds kana, CJK ideographs or full-width forms.
     static bool containsJapanese(const std::string& text);
 
+    // The bitmap font (.fnt) that draws the system fonts from now on; "" goes back to TrueType.
+    // Labels made before keep their look until they render again.
+    static void setPixelFont(const std::string& fntFile);
+    // How many times its own size the pixel font is drawn for a font size: the nearest whole
+    // multiple of the glyph height, halves rounded down, at least 1.
+    static int pixelScaleFor(float fontSize, int glyphHeight);
+
 protected:
     LabelTTF();
 
 private:
     void render();
+    bool renderPixel();
 
     std::string text_, fontName_ = "Arial";
     float fontSize_ = 12;
