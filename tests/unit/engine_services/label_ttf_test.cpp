@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/LabelTTF.h"
 #include <gtest/gtest.h>
@@ -136,3 +137,63 @@ TEST_F(LabelTTFTest, EmptyTextHasNoTexture) {
 }
 
 } // namespace
+
+namespace {
+
+// The system fonts drawn with the game's generated pixel font.
+class PixelLabelTest : public LabelTTFTest {
+protected:
+    void SetUp() override {
+        previous_ = eng::FileUtils::instance().getResourceDirectory();
+        eng::FileUtils::instance().setResourceDirectory(MG_TEST_ASSET_DIR);
+        LabelTTF::setPixelFont("dot_font.fnt");
+    }
+    void TearDown() override {
+        LabelTTF::setPixelFont("");
+        eng::FileUtils::instance().setResourceDirectory(previous_);
+        LabelTTFTest::TearDown();
+    }
+    std::string previous_;
+};
+
+} // namespace
+
+TEST(PixelLabelScale, WholeMultiplesOfTheGlyphHeight) {
+    const std::pair<float, int> cases[] = {{4, 1}, {12, 1}, {13, 2}, {16, 2}, {20, 2}, {21, 3}, {28, 3}};
+    for (auto [size, scale] : cases) EXPECT_EQ(LabelTTF::pixelScaleFor(size, 8), scale) << size;
+}
+
+TEST_F(PixelLabelTest, SystemFontIsDrawnInWholePixelsWithoutAntiAliasing) {
+    // 'H' is a pixel-font glyph of 7 ink rows: at size 16 each font pixel is 2 x 2.
+    LabelTTF* latin = LabelTTF::create("H", "Arial", 16);
+    ASSERT_NE(latin->getTexture(), nullptr);
+    auto box = inkBox(latin);
+    EXPECT_EQ(box[3] - box[1] + 1, 14);
+    EXPECT_EQ((box[2] - box[0] + 1) % 2, 0);
+
+    // Kana of the texts come from the pixel font; Hangul (in no text) from the CJK font, on the
+    // same line. Either way every pixel is fully inked or empty.
+    LabelTTF* mixed = LabelTTF::create("ラン\xED\x95\x9C", "Arial", 16);
+    LabelTTF* kana = LabelTTF::create("ラン", "Arial", 16);
+    ASSERT_NE(mixed->getTexture(), nullptr);
+    EXPECT_GT(mixed->getContentSize().width, kana->getContentSize().width + 8);
+    EXPECT_GT(inkBox(mixed)[2], kana->getContentSize().width + 4) << "the fallback character drew nothing";
+    const eng::Texture2D* t = mixed->getTexture();
+    for (size_t i = 0; i < static_cast<size_t>(t->getPixelsWide()) * t->getPixelsHigh(); ++i) {
+        const uint8_t a = t->pixels()[i * 4 + 3];
+        ASSERT_TRUE(a == 0 || a == 255) << "alpha " << int(a);
+    }
+    EXPECT_TRUE(t->isAliased());
+}
+
+TEST_F(PixelLabelTest, WrapsJapaneseInsideTheBoxInWholePixelLines) {
+    const std::string text = "フレンドを追加するとここに表示されます。";
+    LabelTTF* label = LabelTTF::create(text, "Arial", 16, Size(120, 0), TextAlignment::Left);
+    ASSERT_NE(label->getTexture(), nullptr);
+    EXPECT_GT(label->getLines().size(), 1u);
+    EXPECT_EQ(joined(label->getLines(), ""), text);
+    EXPECT_LT(inkBox(label)[2], 120);
+    // Lines are 9 font pixels apart, so the wrapped block is a whole number of 2-point pixels high.
+    EXPECT_EQ(static_cast<int>(label->getContentSize().height),
+              static_cast<int>(label->getLines().size() - 1) * 18 + 16);
+}
