@@ -7,9 +7,11 @@
 #include "desktop/GameHooks.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "host/desktop/DesktopHost.h"
+#include "online/SocketManager.h"
 #include "play/GameMainLayer.h"
 #include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
@@ -260,6 +262,17 @@ void InstallGameBinding(const CommandLine& options) {
     };
     hooks.start = StartGame;
     hooks.sceneName = [](eng::Scene* scene) { return std::string(SceneName(scene)); };
+    hooks.roomState = [](int& room, int& state) {
+        GameMainLayer* layer = GameMainLayer::Running();
+        RoomProcBase* proc = layer ? layer->GetRoomProc() : nullptr;
+        if (!proc) return false;
+        room = layer->GetRoomIndex();
+        state = proc->GetState();
+        return true;
+    };
+    hooks.networkBusy = [] {
+        return SocketManager::BusyCount() > 0 || eng::HttpClient::instance().inFlight() > 0;
+    };
     hooks.didEnterBackground = [] {
         if (State().app) State().app->applicationDidEnterBackground();
     };

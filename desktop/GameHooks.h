@@ -76,6 +76,12 @@ struct GameHooks {
 
     // The name a scene goes by in traces ("title", "game", ...).
     std::function<std::string(eng::Scene* scene)> sceneName;
+    // The room being played and its procedure's state, for traces; false while there is none.
+    std::function<bool(int& room, int& state)> roomState;
+    // Whether the game waits on the network (a server request or a download in flight): the headless
+    // runner then paces its frames by real time, so answers arrive at the game time they would on a
+    // phone.
+    std::function<bool()> networkBusy;
 
     // The window lost or regained focus. The front end has already stopped (or will restart) the
     // director's animation and paused (or will resume) audio.

@@ -9,6 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 
+#include <thread>
+
 namespace desktop {
 
 namespace {
@@ -83,8 +85,20 @@ void HeadlessWorld::deliverKey(ScriptKey key) {
     }
 }
 
+// The game's own time-outs and the server's answers then meet as they would on a phone, however
+// fast this machine runs frames.
+void HeadlessWorld::paceWhileNetworkBusy() {
+    using Clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStep));
+    GameHooks& hooks = CurrentGameHooks();
+    if (hooks.networkBusy && hooks.networkBusy() && lastFrame_ != Clock::time_point{})
+        std::this_thread::sleep_until(lastFrame_ + step);
+    lastFrame_ = Clock::now();
+}
+
 bool HeadlessWorld::runFrame(std::string& failure) {
     eng::Director& director = eng::Director::instance();
+    paceWhileNetworkBusy();
     director.mainLoop(kStep, options_.drawEveryFrame);
     drawnThisFrame_ = options_.drawEveryFrame;
     if (TraceEnabled()) traceFrame();
@@ -97,6 +111,14 @@ void HeadlessWorld::traceFrame() {
     if (running != tracedScene_) {
         tracedScene_ = running;
         TraceEvent("scene " + sceneName(running));
+    }
+    int room = -1, state = -1;
+    GameHooks& hooks = CurrentGameHooks();
+    if (!hooks.roomState || !hooks.roomState(room, state)) room = state = -1;
+    if (room != tracedRoom_ || state != tracedState_) {
+        tracedRoom_ = room;
+        tracedState_ = state;
+        if (room >= 0) TraceEvent("room " + std::to_string(room) + " state " + std::to_string(state));
     }
     const auto& events = audio_.events();
     for (; tracedAudioEvents_ < events.size(); ++tracedAudioEvents_) {

@@ -5,6 +5,7 @@
 #include "desktop/ScriptRunner.h"
 #include "desktop/StrictArtChecker.h"
 
+#include <chrono>
 #include <cstddef>
 
 namespace eng {
@@ -37,6 +38,7 @@ public:
 
 private:
     void traceFrame();
+    void paceWhileNetworkBusy();
 
     eng::Renderer& renderer_;
     eng::RecordingAudioEngine& audio_;
@@ -45,6 +47,8 @@ private:
     bool drawnThisFrame_ = false;
     const eng::Scene* tracedScene_ = nullptr; // compared only, never dereferenced
     size_t tracedAudioEvents_ = 0;
+    int tracedRoom_ = -1, tracedState_ = -1;
+    std::chrono::steady_clock::time_point lastFrame_{};
 };
 
 } // namespace desktop

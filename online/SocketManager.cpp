@@ -7,6 +7,7 @@
 #include "protocol/PacketSystem.h"
 #include "save/CSettings.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +73,21 @@ SocketManager::SocketManager(const SocketManagerContext& context) : context_(con
     impl->release(); // the RefPtr holds the one reference
 }
 
+namespace {
+std::atomic<int> busyManagers{0};
+}
+
+int SocketManager::BusyCount() {
+    return busyManagers.load();
+}
+
+void SocketManager::SetState(int state) {
+    if ((state_ == StateIdle) != (state == StateIdle)) busyManagers += state == StateIdle ? -1 : 1;
+    state_ = state;
+}
+
 SocketManager::~SocketManager() {
+    SetState(StateIdle);
     delegate_ = nullptr;
     pendingPacket_.reset();
     if (impl_) impl_->Detach();
@@ -94,7 +109,7 @@ void SocketManager::StartRequest(int state, std::unique_ptr<CPacketBase> packet,
                                  SocketManagerDelegate* delegate) {
     if (setDelegate) delegate_ = delegate;
     pendingPacket_ = std::move(packet); // a request in progress is replaced, its packet dropped
-    state_ = state;
+    SetState(state);
     Connect();
 }
 
@@ -107,7 +122,7 @@ void SocketManager::Disconnect() {
 }
 
 void SocketManager::Finish() {
-    state_ = StateIdle;
+    SetState(StateIdle);
     Disconnect();
 }
 
@@ -224,7 +239,7 @@ void SocketManager::OnAccept() {
             packet.Create(settings.avatarInfo.accountID, settings.avatarInfo.nickName,
                           settings.avatarInfo.type);
             impl_->SendPacket(&packet);
-            state_ = StateIdle;
+            SetState(StateIdle);
         } else {
             settings.avatarInfoPending = true; // sent as soon as an account is made
         }
@@ -232,7 +247,7 @@ void SocketManager::OnAccept() {
     case StateSendAppIconClick:
         if (hasAccount) {
             impl_->SendPacket(pendingPacket_.get());
-            state_ = StateIdle;
+            SetState(StateIdle);
         }
         pendingPacket_.reset();
         break;

@@ -78,6 +78,8 @@ public:
     // Forgets the delegate: the request in progress finishes without a callback.
     void Cancel() { delegate_ = nullptr; }
     int GetState() const { return state_; }
+    // Managers of the process with a request in progress.
+    static int BusyCount();
 
     // Main thread: one event of the current connection (SocketManagerImpl delivers it).
     void OnNetworkEvent(const SocketManagerImpl::NetworkEvent& event);
@@ -103,6 +105,7 @@ private:
     void OnResAd(uint32_t command, const uint8_t* body, size_t length);
     // Returns to idle and closes the connection.
     void Finish();
+    void SetState(int state);
 
     SocketManagerContext context_;
     eng::RefPtr<SocketManagerImpl> impl_;

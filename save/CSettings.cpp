@@ -455,7 +455,8 @@ bool CSettings::SetValueByKeyText(const std::string& key, const std::string& val
             if (ok) field = static_cast<T>(v);
         }
     });
-    return found && ok;
+    if (found) return ok;
+    return SetListValueByKeyText(key, value);
 }
 
 std::optional<std::string> CSettings::GetValueByKeyText(const std::string& key) const {
@@ -472,29 +473,63 @@ std::optional<std::string> CSettings::GetValueByKeyText(const std::string& key) 
     return GetListValueByKeyText(key);
 }
 
-std::optional<std::string> CSettings::GetListValueByKeyText(const std::string& key) const {
-    using std::to_string;
-    std::optional<std::string> result =
-        ListField(avatarInfo.rankingFriendID, key, "avatarInfo.rankingFriendID",
-                  [](const std::string& id) { return id; });
-    const auto tryField = [&](const auto& list, const std::string& prefix, auto field) {
-        if (!result) result = ListField(list, key, prefix, field);
-    };
-    tryField(avatarInfoCache, "avatarInfoCache.type",
-             [](const AvatarInfoCache& e) { return to_string(e.type); });
-    tryField(avatarInfoCache, "avatarInfoCache.friendID",
-             [](const AvatarInfoCache& e) { return e.friendID; });
-    tryField(avatarInfoCache, "avatarInfoCache.nickName",
-             [](const AvatarInfoCache& e) { return e.nickName; });
-    for (const auto& [list, prefix] :
-         {std::pair{&scoreRankingInfo, std::string("scoreRankingInfo.")},
-          std::pair{&coinCountRankingInfo, std::string("coinCountRankingInfo.")}}) {
-        tryField(*list, prefix + "avatarType",
-                 [](const ScoreRankingInfo& e) { return to_string(e.avatarType); });
-        tryField(*list, prefix + "score", [](const ScoreRankingInfo& e) { return to_string(e.score); });
-        tryField(*list, prefix + "rank", [](const ScoreRankingInfo& e) { return to_string(e.rank); });
-        tryField(*list, prefix + "friendID", [](const ScoreRankingInfo& e) { return e.friendID; });
-        tryField(*list, prefix + "nickName", [](const ScoreRankingInfo& e) { return e.nickName; });
+template <class Visitor> void CSettings::VisitListFields(Visitor&& visit) {
+    visit(avatarInfoCache, "avatarInfoCache.type", &AvatarInfoCache::type);
+    visit(avatarInfoCache, "avatarInfoCache.friendID", &AvatarInfoCache::friendID);
+    visit(avatarInfoCache, "avatarInfoCache.nickName", &AvatarInfoCache::nickName);
+    for (auto* list : {&scoreRankingInfo, &coinCountRankingInfo}) {
+        const std::string prefix = list == &scoreRankingInfo ? "scoreRankingInfo." : "coinCountRankingInfo.";
+        visit(*list, prefix + "avatarType", &ScoreRankingInfo::avatarType);
+        visit(*list, prefix + "score", &ScoreRankingInfo::score);
+        visit(*list, prefix + "rank", &ScoreRankingInfo::rank);
+        visit(*list, prefix + "friendID", &ScoreRankingInfo::friendID);
+        visit(*list, prefix + "nickName", &ScoreRankingInfo::nickName);
     }
+}
+
+std::optional<std::string> CSettings::GetListValueByKeyText(const std::string& key) const {
+    size_t index = 0;
+    const auto& friends = avatarInfo.rankingFriendID;
+    if (IndexAfter(key, "avatarInfo.rankingFriendID", index))
+        return index < friends.size() ? std::optional<std::string>(friends[index]) : std::nullopt;
+    std::optional<std::string> result;
+    const_cast<CSettings*>(this)->VisitListFields([&](auto& list, const std::string& prefix, auto member) {
+        if (result || !IndexAfter(key, prefix, index) || index >= list.size()) return;
+        const auto& field = list[index].*member;
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+            result = field;
+        else
+            result = std::to_string(field);
+    });
     return result;
+}
+
+// Lists grow one entry at a time: an index up to the list's length, so no entry is left unset.
+bool CSettings::SetListValueByKeyText(const std::string& key, const std::string& value) {
+    size_t index = 0;
+    auto& friends = avatarInfo.rankingFriendID;
+    if (IndexAfter(key, "avatarInfo.rankingFriendID", index)) {
+        if (index > friends.size()) return false;
+        if (index == friends.size()) friends.emplace_back();
+        friends[index] = value;
+        return true;
+    }
+    bool found = false, ok = false;
+    VisitListFields([&](auto& list, const std::string& prefix, auto member) {
+        if (found || !IndexAfter(key, prefix, index)) return;
+        found = true;
+        if (index > list.size()) return;
+        auto entry = index < list.size() ? list[index] : typename std::decay_t<decltype(list)>::value_type{};
+        auto& field = entry.*member;
+        if constexpr (std::is_same_v<std::decay_t<decltype(field)>, std::string>)
+            field = value, ok = true;
+        else
+            ok = ParseInt(value, field);
+        if (!ok) return;
+        if (index == list.size())
+            list.push_back(entry);
+        else
+            list[index] = entry;
+    });
+    return ok;
 }

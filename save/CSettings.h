@@ -75,8 +75,9 @@ public:
 
     // A stored field by its key text ("settingMusic", "firstClearTimeRoom3", "avatarInfo.nickName",
     // ...), as text (booleans 0 and 1). Used by the play-script runner's save and expect commands.
-    // Reading also takes the list entries' key texts ("avatarInfo.rankingFriendID0",
-    // "scoreRankingInfo.nickName2", ...): nothing for an index past the list's end.
+    // Both also take the list entries' key texts ("avatarInfo.rankingFriendID0",
+    // "scoreRankingInfo.nickName2", ...). Reading answers nothing for an index past the list's end;
+    // writing takes an index up to the list's length, where it adds an entry (other fields 0 or empty).
     bool SetValueByKeyText(const std::string& key, const std::string& value);
     std::optional<std::string> GetValueByKeyText(const std::string& key) const;
 
@@ -120,7 +121,10 @@ private:
     template <class Visitor> void VisitScalarFields(Visitor&& visit);
     void ReadFields();
     void WriteFields();
+    // Calls visit(list, keyTextPrefix, member) for each field of the records' lists.
+    template <class Visitor> void VisitListFields(Visitor&& visit);
     std::optional<std::string> GetListValueByKeyText(const std::string& key) const;
+    bool SetListValueByKeyText(const std::string& key, const std::string& value);
     void WriteRankingList(const std::vector<ScoreRankingInfo>& list, const char* prefix);
     void ReadRankingList(std::vector<ScoreRankingInfo>& list, const char* prefix);
     // Drops entries left past the end of a list that shrank, from index `from` on.

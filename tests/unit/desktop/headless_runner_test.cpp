@@ -12,6 +12,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -106,6 +107,39 @@ TEST_F(HeadlessRunnerTest, ConditionsTheGameRegistersAreParsedAndEvaluated) {
         << err;
     EXPECT_EQ(started, 7);
     EXPECT_EQ(heldAt, before + 10);
+}
+
+// --trace writes the room's state changes with their frame numbers, once per change; while the game
+// waits on the network, frames take at least their 1/60 s of real time.
+TEST_F(HeadlessRunnerTest, TraceShowsRoomStatesAndTheNetworkPacesTheClock) {
+    desktop::GameHooks hooks;
+    unsigned long startFrame = 0;
+    hooks.start = [&](const desktop::StartRequest&, std::string&) {
+        startFrame = eng::Director::instance().frameCount();
+        return true;
+    };
+    const auto framesSinceStart = [&] { return eng::Director::instance().frameCount() - startFrame; };
+    hooks.roomState = [&](int& room, int& state) {
+        const unsigned long n = framesSinceStart();
+        if (n < 2) return false; // no room yet
+        room = 4;
+        state = n < 5 ? 1 : 3;
+        return true;
+    };
+    hooks.networkBusy = [&] { return framesSinceStart() < 13; };
+    desktop::InstallGameHooks(std::move(hooks));
+    options_.trace = true;
+    testing::internal::CaptureStdout();
+    const auto began = std::chrono::steady_clock::now();
+    std::string err;
+    EXPECT_EQ(run("start launch\nwait 20\n", &err), 0) << err;
+    const auto took = std::chrono::steady_clock::now() - began;
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string first = std::to_string(startFrame + 2), second = std::to_string(startFrame + 5);
+    EXPECT_NE(out.find(first + " room 4 state 1\n" + second + " room 4 state 3\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("state 3", out.find("state 3") + 1), std::string::npos) << out;
+    // 12 frames held after the first: a lower bound only, which no machine can beat.
+    EXPECT_GE(took, std::chrono::milliseconds(12 * 1000 / 60));
 }
 
 // A scene with an open text field that writes down how its editing ended.

@@ -612,3 +612,48 @@ TEST(CSettingsQueries, ListEntriesByKeyText) {
     EXPECT_EQ(s.GetValueByKeyText("scoreRankingInfo.score0"), std::nullopt);
     fs::remove_all(fs::temp_directory_path() / "mg_list_keys_unused");
 }
+
+// A script sets up a player with friends and rankings through the list entries' key texts: each list
+// grows by one entry at a time, refuses gaps and bad numbers, and what was set survives a save.
+TEST(CSettingsQueries, ListEntriesSetByKeyText) {
+    const std::string dir = fs::temp_directory_path().string() + "/mg_list_set";
+    fs::remove_all(dir);
+    {
+        CSettings s(dir);
+        s.Load();
+        const std::pair<const char*, const char*> accepted[] = {
+            {"avatarInfo.rankingFriendID0", "1111111111"},
+            {"avatarInfo.rankingFriendID1", "2222222222"},
+            {"avatarInfo.rankingFriendID0", "3333333333"}, // replaces
+            {"avatarInfoCache.nickName0", "Mia"},
+            {"avatarInfoCache.type0", "7"},
+            {"scoreRankingInfo.score0", "6000"},
+            {"scoreRankingInfo.nickName0", "Kai"},
+            {"scoreRankingInfo.rank1", "2"},
+            {"coinCountRankingInfo.friendID0", "5555555555"},
+        };
+        for (const auto& [key, value] : accepted) EXPECT_TRUE(s.SetValueByKeyText(key, value)) << key;
+        const std::pair<const char*, const char*> refused[] = {
+            {"avatarInfo.rankingFriendID3", "4444444444"}, // would leave index 2 unset
+            {"avatarInfoCache.type5", "1"},
+            {"scoreRankingInfo.score0", "fast"},
+            {"scoreRankingInfo.rank01", "1"},
+            {"coinCountRankingInfo.name0", "Ada"},
+        };
+        for (const auto& [key, value] : refused) EXPECT_FALSE(s.SetValueByKeyText(key, value)) << key;
+        EXPECT_EQ(s.avatarInfo.rankingFriendID, (std::vector<std::string>{"3333333333", "2222222222"}));
+        ASSERT_EQ(s.scoreRankingInfo.size(), 2u);
+        EXPECT_EQ(s.scoreRankingInfo[1].score, 0); // added with the other fields empty
+        s.Save();
+    }
+    CSettings back(dir);
+    back.Load();
+    EXPECT_EQ(back.avatarInfo.rankingFriendID, (std::vector<std::string>{"3333333333", "2222222222"}));
+    ASSERT_EQ(back.avatarInfoCache.size(), 1u);
+    EXPECT_EQ(back.avatarInfoCache[0].type, 7);
+    EXPECT_EQ(back.avatarInfoCache[0].nickName, "Mia");
+    EXPECT_EQ(back.GetValueByKeyText("scoreRankingInfo.nickName0"), "Kai");
+    EXPECT_EQ(back.GetValueByKeyText("scoreRankingInfo.rank1"), "2");
+    EXPECT_EQ(back.GetValueByKeyText("coinCountRankingInfo.friendID0"), "5555555555");
+    fs::remove_all(dir);
+}
