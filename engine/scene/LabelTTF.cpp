@@ -160,13 +160,32 @@ void trimSpaces(std::string& s) {
     s.erase(0, b);
 }
 
-// Greedy wrapping: break after the last space, or between two wide (CJK) characters, or, when a single
-// word is wider than the box, inside the word.
+// Characters a line must not start with (closing marks, small kana, the long vowel mark) and those it
+// must not end with (opening brackets), as Japanese typesetting wants.
+bool noLineStart(uint32_t cp) {
+    static const std::u32string marks =
+        U"、。，．・：；？！ー－）］｝」』】〕〉》ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ…‥"
+        U")]},.:;!?";
+    return marks.find(static_cast<char32_t>(cp)) != std::u32string::npos;
+}
+
+bool noLineEnd(uint32_t cp) {
+    static const std::u32string marks = U"（［｛「『【〔〈《([{";
+    return marks.find(static_cast<char32_t>(cp)) != std::u32string::npos;
+}
+
+// A line may break after a space, and next to a wide (CJK) character unless the marks above forbid it.
+bool canBreakBetween(uint32_t before, uint32_t after) {
+    if (before == ' ') return true;
+    return (isWideChar(before) || isWideChar(after)) && !noLineStart(after) && !noLineEnd(before);
+}
+
+// Greedy wrapping: break at the last place where a line may break or, when a single word is wider
+// than the box, inside the word.
 using WidthOf = std::function<int(const std::string&)>;
 
 std::vector<std::string> wrapLines(const WidthOf& textWidth, const std::string& text, int maxWidth) {
     std::vector<std::string> lines;
-    std::string paragraph;
     auto flushParagraph = [&](const std::string& para) {
         if (maxWidth <= 0) {
             lines.push_back(para);
@@ -174,13 +193,15 @@ std::vector<std::string> wrapLines(const WidthOf& textWidth, const std::string& 
         }
         std::string current;
         size_t lastBreak = 0; // byte offset in current where a new line may start
+        uint32_t previous = 0;
         for (uint32_t cp : DecodeUtf8(para)) {
             std::string ch = encodeUtf8(cp);
             std::string candidate = current + ch;
+            const bool breakHere = !current.empty() && canBreakBetween(previous, cp);
             if (current.empty() || textWidth(candidate) <= maxWidth) {
-                if (isWideChar(cp) && !current.empty()) lastBreak = current.size();
+                if (breakHere) lastBreak = current.size();
                 current = candidate;
-                if (cp == ' ') lastBreak = current.size();
+                previous = cp;
                 continue;
             }
             if (cp == ' ') {
@@ -188,9 +209,10 @@ std::vector<std::string> wrapLines(const WidthOf& textWidth, const std::string& 
                 lines.push_back(current);
                 current.clear();
                 lastBreak = 0;
+                previous = 0;
                 continue;
             }
-            size_t cut = isWideChar(cp) ? current.size() : lastBreak;
+            size_t cut = breakHere ? current.size() : lastBreak;
             if (cut == 0) cut = current.size();
             std::string head = current.substr(0, cut), tail = current.substr(cut);
             trimSpaces(head);
@@ -200,6 +222,7 @@ std::vector<std::string> wrapLines(const WidthOf& textWidth, const std::string& 
             while (lead < current.size() && current[lead] == ' ') ++lead;
             current.erase(0, lead);
             lastBreak = 0;
+            previous = cp;
         }
         trimSpaces(current);
         lines.push_back(current);

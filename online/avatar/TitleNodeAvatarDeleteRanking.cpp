@@ -1,4 +1,5 @@
 #include "online/avatar/TitleNodeAvatarDeleteRanking.h"
+#include "title/TitleArt.h"
 
 #include "app/GameApp.h"
 #include "engine/scene/LabelTTF.h"
@@ -27,9 +28,10 @@ bool TitleNodeAvatarDeleteRanking::Init() {
     AddPicture("avatar_001.png", cx, 104, kZ);
     AddPicture("avatar_003.png", cx, 52, kZ);
     doneButton = AddPicture("avatar_011.png", cx, 216, kZ);
-    AddTextLabel("Done", {origin.x + cx, origin.y + 216}, kZ);
+    // The captions are texts of their own so that Japanese shows them in Japanese too.
+    AddTextLabel(title::TextOr("avatarButtonDone", "Done"), {origin.x + cx, origin.y + 216}, kZ);
     cancelButton = AddPicture("avatar_011.png", cx, 280, kZ);
-    AddTextLabel("Cancel", {origin.x + cx, origin.y + 280}, kZ);
+    AddTextLabel(title::TextOr("avatarButtonCancel", "Cancel"), {origin.x + cx, origin.y + 280}, kZ);
     highlight = AddPicture("avatar_013.png", cx, 216, kZ);
     if (highlight) highlight->setVisible(false);
     eng::LabelTTF* message = avatar::MakeLabel(avatar::FormatWithString(Text("avatarMessage3"), nickname), 16,

@@ -185,7 +185,9 @@ void TitleNodeAvatarRanking::UpdateAvatarRankingInfo() {
         };
         addLabel(std::to_string(k + 1), 18, {32, 32}, eng::TextAlignment::Center, {0.5f, 0.5f}, 32, y);
         addLabel(e.nickName, 16, {128, 32}, eng::TextAlignment::Left, {0, 0.5f}, 84, y + 2);
-        addLabel(avatar::FormatTime(e.score), 18, {128, 32}, eng::TextAlignment::Left, {0, 0.5f}, 230, y + 2);
+        // The time ends at the row's right edge whatever its font's width.
+        addLabel(avatar::FormatTime(e.score), 18, {128, 32}, eng::TextAlignment::Right, {1, 0.5f}, 300,
+                 y + 2);
         for (eng::Node* node : made) {
             fadeItems.emplace_back(node);
             rowItems.emplace_back(node);

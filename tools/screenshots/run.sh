@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the screenshot set: every screen (the play scripts beside this file) and every room, in
-# English and Japanese, into OUT/en and OUT/ja, so both can be checked at a glance.
+# Takes the screenshot set: every screen (the play scripts beside this file; those in online/ against
+# a game server of their own) and every room, in English and Japanese, into OUT/en and OUT/ja, and
+# puts them on sheets (OUT/sheet_en.png, OUT/sheet_ja.png, OUT/pairs/) to check both at a glance.
 # usage: run.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -28,5 +29,23 @@ for lang in en ja; do
     fi
   done
 done
+# Screens that need the game server: each script against a server of its own.
+server="$build/server/marrowgate-server"
+online="$here/../../tests/integration/online"
+if [ -x "$server" ]; then
+  for lang in en ja; do
+    for script in "$here"/online/*.play; do
+      if ! (cd "$out/$lang" && MG_SCRIPT_LANG=$lang sh "$online/run_online_script.sh" "$server" "$game" \
+        "$script" "$online/scripts/make_player.play.in" >"$scratch/log" 2>&1); then
+        echo "screenshots: online $(basename "$script") failed in $lang:" >&2
+        cat "$scratch/log" >&2
+        failed=1
+      fi
+    done
+  done
+else
+  echo "screenshots: no game server at $server, online screens left out" >&2
+fi
+python3 "$here/contact_sheet.py" "$out"
 echo "screenshots in $out/en and $out/ja: $(ls "$out/en" | wc -l) and $(ls "$out/ja" | wc -l) pictures"
 exit $failed

@@ -9,7 +9,8 @@
 #   # as NAME                          the run continues that player's save (same account)
 #   # server down                      the server is stopped before the run: nothing answers
 #   # db SQL = VALUE                   after the run, the server's database must answer VALUE
-# Exit 77 (skipped) without the sqlite3 program, which reads the database.
+# Exit 77 (skipped) without the sqlite3 program, which reads the database. MG_SCRIPT_LANG, when set,
+# is the language of the script's run (--lang).
 set -eu
 server=$1 game=$2 script=$3 make_player=$4
 command -v sqlite3 >/dev/null 2>&1 || { echo "sqlite3 not found: skipped"; exit 77; }
@@ -71,7 +72,7 @@ fi
 sed "$substitutions" "$script" >"$work/run.play"
 status=0
 "$game" --headless --strict-art --script "$work/run.play" \
-    --save-dir "$save" || status=$?
+    --save-dir "$save" ${MG_SCRIPT_LANG:+--lang "$MG_SCRIPT_LANG"} || status=$?
 if [ "$status" -ne 0 ]; then
     echo "script failed ($status); server log:"
     cat "$work/server.log"

@@ -197,3 +197,24 @@ TEST_F(PixelLabelTest, WrapsJapaneseInsideTheBoxInWholePixelLines) {
     EXPECT_EQ(static_cast<int>(label->getContentSize().height),
               static_cast<int>(label->getLines().size() - 1) * 18 + 16);
 }
+
+TEST_F(LabelTTFTest, JapaneseLinesNeverStartWithAClosingMarkNorEndWithAnOpeningOne) {
+    // The box holds exactly the first ten characters; the eleventh does not fit.
+    const std::string ten = "あいうえおかきくけこ";
+    LabelTTF* measure = LabelTTF::create(ten, "Arial", 16);
+    const float width = measure->getContentSize().width;
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {ten + "さ", {ten, "さ"}},
+        {ten + "？", {"あいうえおかきくけ", "こ？"}},
+        {ten + "ー", {"あいうえおかきくけ", "こー"}},
+        {"あいうえおかきくけ「さ」", {"あいうえおかきくけ", "「さ」"}},
+    };
+    for (const auto& c : cases) {
+        LabelTTF* label = LabelTTF::create(c.text, "Arial", 16, Size(width, 0), TextAlignment::Left);
+        EXPECT_EQ(label->getLines(), c.lines) << c.text;
+    }
+}
