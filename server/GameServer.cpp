@@ -1,6 +1,7 @@
 #include "server/GameServer.h"
 
 #include "protocol/PacketSystem.h"
+#include "server/EpollKey.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,7 +20,10 @@ constexpr int kEpollTimeoutMs = 250;
 constexpr size_t kReadChunk = 16 * 1024;
 } // namespace
 
-GameServer::GameServer(const ServerConfig& config) : config_(config), handler_(database_, config_) {
+GameServer::GameServer(const ServerConfig& config)
+    : config_(config), handler_(database_, config_),
+      quota_(static_cast<size_t>(config.maxConnections),
+             static_cast<size_t>(config.maxConnectionsPerAddress)) {
     CPacketSystemAcceptConnect accept;
     accept.Create();
     acceptBody_.assign(accept.GetData(), accept.GetData() + accept.GetDataSize());
@@ -51,14 +55,15 @@ void GameServer::Run() {
         const int count = epoll_wait(socket_.Epoll(), events, 64, kEpollTimeoutMs);
         if (count < 0 && errno != EINTR) break;
         for (int i = 0; i < count; ++i) {
-            const int fd = events[i].data.fd;
+            const int fd = EpollKey::Fd(events[i].data.u64);
             if (fd == socket_.StopEvent()) {
                 stopping = true;
             } else if (fd == socket_.Listener()) {
                 AcceptAll();
             } else {
                 auto it = connections_.find(fd);
-                if (it == connections_.end()) continue;
+                if (it == connections_.end() || it->second->Serial() != EpollKey::Serial(events[i].data.u64))
+                    continue; // for a connection closed earlier in this batch
                 ServerConnection& connection = *it->second;
                 if (events[i].events & (EPOLLERR | EPOLLHUP)) {
                     CloseConnection(fd);
@@ -82,23 +87,37 @@ void GameServer::AcceptAll() {
         const int fd = accept4(socket_.Listener(), reinterpret_cast<sockaddr*>(&peer), &length,
                                SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return; // would block, or out of descriptors: try again on the next wake-up
-        if (connections_.size() >= static_cast<size_t>(config_.maxConnections)) {
-            close(fd); // over the limit: the client sees the close and gives up
-            continue;
-        }
         char text[INET_ADDRSTRLEN] = "?";
         inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        auto connection = std::make_unique<ServerConnection>(fd, text);
+        MakeRoomFor(text);
+        auto connection = std::make_unique<ServerConnection>(fd, text, ++serial_);
         connection->QueueFrame(acceptBody_);
         ServerConnection& ref = *connection;
         connections_[fd] = std::move(connection);
         connectionCount_ = connections_.size();
         epoll_event event{};
         event.events = EPOLLIN;
-        event.data.fd = fd;
+        event.data.u64 = EpollKey::Make(fd, ref.Serial());
         epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
         Pump(ref);
     }
+}
+
+void GameServer::MakeRoomFor(const std::string& address) {
+    // Connections that were answered and wait for the peer's close go first, then those still
+    // waiting for their request (the oldest first), and only then those being answered.
+    std::vector<ConnectionQuota::Holder> holders;
+    holders.reserve(connections_.size());
+    for (const auto& [fd, c] : connections_) {
+        const int dropClass = c->GetState() == ServerConnection::StateDraining       ? 0
+                              : c->GetState() == ServerConnection::StateAwaitRequest ? 1
+                                                                                     : 2;
+        holders.push_back({fd, &c->Peer(), dropClass, c->Accepted()});
+    }
+    const int victim = quota_.VictimFor(address, holders);
+    if (victim < 0) return;
+    LogRequest(*connections_[victim], "dropped to make room for " + address);
+    CloseConnection(victim);
 }
 
 void GameServer::OnReadable(ServerConnection& connection) {
@@ -115,18 +134,32 @@ void GameServer::OnReadable(ServerConnection& connection) {
     connection.Touch();
     if (connection.GetState() != ServerConnection::StateAwaitRequest) return; // one request per connection
     const int fd = connection.Fd();
-    bool closed = false;
     const bool ok =
         connection.Assembler().Feed(buffer, static_cast<size_t>(n), [&](const uint8_t* body, size_t len) {
-            if (!closed && connection.GetState() == ServerConnection::StateAwaitRequest)
+            if (connection.GetState() == ServerConnection::StateAwaitRequest && !TooManyBadFrames(connection))
                 OnBody(connection, body, len);
         });
+    connection.NoteFrameProgress(ServerConnection::Clock::now());
+    if (connection.GetState() != ServerConnection::StateAwaitRequest) {
+        // Answered; anything after the request, a bad header included, is ignored: the answer goes
+        // out, then our side closes.
+        if (!ok) LogRequest(connection, "bad frame header after the request, ignored");
+        Pump(connection);
+        return;
+    }
     if (!ok) {
         LogRequest(connection, "bad frame header, closed");
         CloseConnection(fd);
         return;
     }
-    if (connection.GetState() != ServerConnection::StateAwaitRequest) Pump(connection);
+    if (TooManyBadFrames(connection)) {
+        LogRequest(connection, "too many bad frames, closed");
+        CloseConnection(fd);
+    }
+}
+
+bool GameServer::TooManyBadFrames(ServerConnection& connection) {
+    return connection.Assembler().DroppedFrames() > ServerConfig::kMaxBadFrames;
 }
 
 void GameServer::OnBody(ServerConnection& connection, const uint8_t* body, size_t length) {
@@ -154,7 +187,7 @@ bool GameServer::Pump(ServerConnection& connection) {
 void GameServer::UpdateInterest(ServerConnection& connection) {
     epoll_event event{};
     event.events = EPOLLIN | (connection.HasOutput() ? EPOLLOUT : 0u);
-    event.data.fd = connection.Fd();
+    event.data.u64 = EpollKey::Make(connection.Fd(), connection.Serial());
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_MOD, connection.Fd(), &event);
 }
 
@@ -169,10 +202,11 @@ void GameServer::CloseConnection(int fd) {
 
 void GameServer::SweepIdle() {
     const auto now = ServerConnection::Clock::now();
-    const std::chrono::seconds limit(config_.idleTimeoutSeconds);
+    const std::chrono::seconds limit(config_.idleTimeoutSeconds), deadline(config_.requestDeadlineSeconds);
     std::vector<int> idle;
     for (const auto& [fd, connection] : connections_)
-        if (connection->IsIdleSince(now, limit)) idle.push_back(fd);
+        if (connection->IsIdleSince(now, limit) || connection->IsFramePastDeadline(now, deadline))
+            idle.push_back(fd);
     for (int fd : idle) CloseConnection(fd);
 }
 

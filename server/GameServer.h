@@ -1,6 +1,10 @@
 #pragma once
 // The game server: one thread, one epoll loop over the listener and every connection. Each connection
-// gets the accept packet, sends one request, gets its answer and is closed.
+// gets the accept packet, sends one request, gets its answer and is closed. A slow or noisy client
+// cannot hold a slot: a frame must be whole within a deadline of its first byte, a few frames with a
+// bad CRC close the connection, and when the table (or one address's share) is full the oldest idle or
+// slowest connection makes room for the newcomer.
+#include "server/ConnectionQuota.h"
 #include "server/GameDatabase.h"
 #include "server/ListeningSocket.h"
 #include "server/RequestHandler.h"
@@ -32,7 +36,10 @@ public:
 
 private:
     void AcceptAll();
+    // Closes the connection that gives way to a newcomer from address, if one must.
+    void MakeRoomFor(const std::string& address);
     void OnReadable(ServerConnection& connection);
+    static bool TooManyBadFrames(ServerConnection& connection);
     void OnBody(ServerConnection& connection, const uint8_t* body, size_t length);
     // Writes pending output and moves the connection on; false when it was closed.
     bool Pump(ServerConnection& connection);
@@ -44,9 +51,11 @@ private:
     ServerConfig config_;
     GameDatabase database_;
     RequestHandler handler_;
+    ConnectionQuota quota_;
     ListeningSocket socket_;
     std::map<int, std::unique_ptr<ServerConnection>> connections_;
     std::atomic<size_t> connectionCount_{0};
     std::atomic<uint64_t> served_{0};
     std::vector<uint8_t> acceptBody_;
+    uint32_t serial_ = 0; // of the last connection accepted
 };

@@ -40,8 +40,17 @@ HttpReply HttpContent::Get(const std::string& target) const {
     reply.body = "not found\n";
     const std::string relative = MapTarget(target);
     if (relative.empty()) return reply;
-    const std::string path = root_ + "/" + relative;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Component by component, refusing a link at each step: a folder linked elsewhere serves nothing.
+    const size_t slash = relative.find('/');
+    const int rootFd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) return reply;
+    const int folderFd =
+        ::openat(rootFd, relative.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(rootFd);
+    if (folderFd < 0) return reply;
+    const int fd =
+        ::openat(folderFd, relative.c_str() + slash + 1, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(folderFd);
     if (fd < 0) return reply;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||

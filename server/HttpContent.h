@@ -1,7 +1,8 @@
 #pragma once
 // The files the HTTP side serves: "/fernwild/ad_info/NAME" and "/fernwild/app_info/NAME" map to
 // ad_info/NAME and app_info/NAME below the content directory. NAME is one plain file name (letters,
-// digits, '-', '_', '.', never ".."), so no request can reach outside; symbolic links are not followed.
+// digits, '-', '_', '.', never ".."), so no request can reach outside; a symbolic link, to a folder or a
+// file, is never followed.
 #include <cstddef>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "server/HttpFileServer.h"
 
+#include "server/EpollKey.h"
 #include "server/HttpRequest.h"
 
 #include <arpa/inet.h>
@@ -19,12 +20,8 @@
 namespace {
 constexpr int kEpollTimeoutMs = 250;
 constexpr size_t kReadChunk = 16 * 1024;
-
-long Now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long>(ts.tv_sec);
-}
+// Unparsed input held per connection: a few request heads.
+constexpr size_t kMaxInput = HttpRequest::kMaxHeadBytes * 4;
 
 const char* Reason(int status) {
     switch (status) {
@@ -46,8 +43,10 @@ const char* Reason(int status) {
 }
 } // namespace
 
-HttpFileServer::HttpFileServer(std::string host, int port, std::string rootDirectory)
-    : host_(std::move(host)), requestedPort_(port), content_(std::move(rootDirectory)) {}
+HttpFileServer::HttpFileServer(std::string host, int port, std::string rootDirectory, HttpLimits limits)
+    : host_(std::move(host)), requestedPort_(port), content_(std::move(rootDirectory)), limits_(limits),
+      quota_(static_cast<size_t>(limits.maxConnections),
+             static_cast<size_t>(limits.maxConnectionsPerAddress)) {}
 
 HttpFileServer::~HttpFileServer() {
     for (auto& [fd, connection] : connections_) close(fd);
@@ -76,7 +75,8 @@ void HttpFileServer::Run() {
         if (n < 0 && errno != EINTR) break;
         bool stop = false;
         for (int i = 0; i < n; ++i) {
-            const int fd = events[static_cast<size_t>(i)].data.fd;
+            const uint64_t key = events[static_cast<size_t>(i)].data.u64;
+            const int fd = EpollKey::Fd(key);
             const uint32_t what = events[static_cast<size_t>(i)].events;
             if (fd == socket_.StopEvent()) {
                 stop = true;
@@ -87,7 +87,8 @@ void HttpFileServer::Run() {
                 continue;
             }
             auto it = connections_.find(fd);
-            if (it == connections_.end()) continue;
+            if (it == connections_.end() || it->second->serial != EpollKey::Serial(key))
+                continue; // for a connection closed earlier in this batch
             Connection& connection = *it->second;
             if (what & (EPOLLERR | EPOLLHUP)) {
                 CloseConnection(fd);
@@ -97,8 +98,9 @@ void HttpFileServer::Run() {
                 OnReadable(connection);
                 if (!connections_.count(fd)) continue;
             }
-            if (what & EPOLLOUT) Pump(connection);
+            if (what & EPOLLOUT) Service(connection);
         }
+        NoteBuffered();
         if (stop) break;
         SweepIdle();
     }
@@ -108,40 +110,62 @@ void HttpFileServer::Run() {
 
 void HttpFileServer::AcceptAll() {
     for (;;) {
-        const int fd = accept4(socket_.Listener(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int fd = accept4(socket_.Listener(), reinterpret_cast<sockaddr*>(&peer), &length,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        if (static_cast<int>(connections_.size()) >= kMaxConnections) {
-            static const char kBusy[] =
-                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            [[maybe_unused]] ssize_t sent = send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL);
-            close(fd);
-            continue;
-        }
+        char text[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        MakeRoomFor(text);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
-        connection->lastActive = Now();
+        connection->address = text;
+        connection->serial = ++serial_;
+        connection->lastActive = connection->lastDrained = Clock::now();
         epoll_event event{};
         event.events = EPOLLIN;
-        event.data.fd = fd;
+        event.data.u64 = EpollKey::Make(fd, connection->serial);
         epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
         connections_[fd] = std::move(connection);
     }
 }
 
+void HttpFileServer::MakeRoomFor(const std::string& address) {
+    // Idle keep-alive connections go first, then those still sending their request (the slowest
+    // first), and only then those being answered.
+    std::vector<ConnectionQuota::Holder> holders;
+    holders.reserve(connections_.size());
+    for (const auto& [fd, c] : connections_) {
+        if (c->Pending() > 0)
+            holders.push_back({fd, &c->address, 2, c->lastDrained});
+        else if (!c->in.empty())
+            holders.push_back({fd, &c->address, 1, c->requestStarted});
+        else
+            holders.push_back({fd, &c->address, 0, c->lastActive});
+    }
+    const int victim = quota_.VictimFor(address, holders);
+    if (victim < 0) return;
+    if (!quiet_)
+        std::fprintf(stderr, "marrowgate-server: HTTP full; dropped a connection of %s for %s\n",
+                     connections_[victim]->address.c_str(), address.c_str());
+    CloseConnection(victim);
+}
+
 void HttpFileServer::OnReadable(Connection& connection) {
     const int fd = connection.fd;
     char buffer[kReadChunk];
-    for (;;) {
+    while (WantsInput(connection)) {
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
+            if (connection.in.empty()) connection.requestStarted = Clock::now();
             connection.in.append(buffer, static_cast<size_t>(n));
-            connection.lastActive = Now();
-            if (connection.in.size() > HttpRequest::kMaxHeadBytes * 4) break;
+            connection.lastActive = Clock::now();
             continue;
         }
         if (n == 0) {
             // The peer is done sending; answer what it asked, then close.
-            connection.closeAfterWrite = true;
+            connection.peerDone = true;
             break;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -149,29 +173,51 @@ void HttpFileServer::OnReadable(Connection& connection) {
         CloseConnection(fd);
         return;
     }
-    HandleInput(connection);
-    if (!connections_.count(fd)) return;
-    Pump(connection);
+    Service(connection);
 }
 
-void HttpFileServer::HandleInput(Connection& connection) {
+bool HttpFileServer::WantsInput(const Connection& connection) const {
+    return !connection.peerDone && !connection.closeAfterWrite && connection.in.size() < kMaxInput &&
+           connection.Pending() <= limits_.maxPendingOutput;
+}
+
+void HttpFileServer::Service(Connection& connection) {
+    const int fd = connection.fd;
+    for (;;) {
+        const bool answered = HandleInput(connection);
+        if (!Send(connection)) return;
+        if (!answered || connection.Pending() > 0) break;
+    }
+    if (connection.Pending() == 0 && (connection.closeAfterWrite || connection.peerDone)) {
+        CloseConnection(fd);
+        return;
+    }
+    UpdateInterest(connection);
+}
+
+bool HttpFileServer::HandleInput(Connection& connection) {
     // A reply that closes the connection ends the loop: later pipelined requests are not read.
-    while (!connection.in.empty()) {
+    bool answered = false;
+    while (!connection.in.empty() && !connection.closeAfterWrite &&
+           connection.Pending() <= limits_.maxPendingOutput) {
         HttpRequest request;
         size_t consumed = 0;
         const HttpRequest::Parse result = HttpRequest::ParseHead(connection.in, request, consumed);
-        if (result == HttpRequest::Parse::Incomplete) return;
+        // A head longer than kMaxHeadBytes is TooLarge long before the input reaches its cap.
+        if (result == HttpRequest::Parse::Incomplete) break;
+        answered = true;
         if (result == HttpRequest::Parse::TooLarge) {
             connection.in.clear();
             Queue(connection, 431, "text/plain; charset=utf-8", "request head too large\n", false, true);
-            return;
+            break;
         }
         if (result == HttpRequest::Parse::Bad || request.hasBody) {
             connection.in.clear();
             Queue(connection, 400, "text/plain; charset=utf-8", "bad request\n", false, true);
-            return;
+            break;
         }
         connection.in.erase(0, consumed);
+        if (!connection.in.empty()) connection.requestStarted = Clock::now();
         const bool close = !request.keepAlive;
         const bool head = request.method == "HEAD";
         if (request.method != "GET" && !head) {
@@ -185,8 +231,8 @@ void HttpFileServer::HandleInput(Connection& connection) {
             Queue(connection, reply.status, reply.contentType, reply.body, head, close);
         }
         ++served_;
-        if (close) return;
     }
+    return answered;
 }
 
 void HttpFileServer::Queue(Connection& connection, int status, const std::string& contentType,
@@ -197,19 +243,20 @@ void HttpFileServer::Queue(Connection& connection, int status, const std::string
     head += "Cache-Control: no-cache\r\n";
     if (extraHeader) head += std::string(extraHeader) + "\r\n";
     head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    if (connection.Pending() == 0) connection.lastDrained = Clock::now();
     connection.out += head;
     if (!headOnly) connection.out += body;
     if (close) connection.closeAfterWrite = true;
 }
 
-bool HttpFileServer::Pump(Connection& connection) {
+bool HttpFileServer::Send(Connection& connection) {
     const int fd = connection.fd;
-    while (connection.outSent < connection.out.size()) {
-        const ssize_t n = send(fd, connection.out.data() + connection.outSent,
-                               connection.out.size() - connection.outSent, MSG_NOSIGNAL);
+    while (connection.Pending() > 0) {
+        const ssize_t n =
+            send(fd, connection.out.data() + connection.outSent, connection.Pending(), MSG_NOSIGNAL);
         if (n > 0) {
             connection.outSent += static_cast<size_t>(n);
-            connection.lastActive = Now();
+            connection.lastActive = Clock::now();
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -217,22 +264,23 @@ bool HttpFileServer::Pump(Connection& connection) {
         CloseConnection(fd);
         return false;
     }
-    if (connection.outSent >= connection.out.size()) {
+    if (connection.Pending() == 0) {
+        // A large file's buffer is not kept by an idle connection.
+        if (connection.out.capacity() > kReadChunk) std::string().swap(connection.out);
         connection.out.clear();
         connection.outSent = 0;
-        if (connection.closeAfterWrite) {
-            CloseConnection(fd);
-            return false;
-        }
+        connection.lastDrained = Clock::now();
+    } else if (connection.outSent > limits_.maxPendingOutput) {
+        connection.out.erase(0, connection.outSent); // keep the buffer from growing at its front
+        connection.outSent = 0;
     }
-    UpdateInterest(connection);
     return true;
 }
 
 void HttpFileServer::UpdateInterest(Connection& connection) {
     epoll_event event{};
-    event.events = connection.out.empty() ? EPOLLIN : (EPOLLIN | EPOLLOUT);
-    event.data.fd = connection.fd;
+    event.events = (WantsInput(connection) ? EPOLLIN : 0u) | (connection.Pending() > 0 ? EPOLLOUT : 0u);
+    event.data.u64 = EpollKey::Make(connection.fd, connection.serial);
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_MOD, connection.fd, &event);
 }
 
@@ -243,9 +291,20 @@ void HttpFileServer::CloseConnection(int fd) {
 }
 
 void HttpFileServer::SweepIdle() {
-    const long now = Now();
-    std::vector<int> idle;
-    for (auto& [fd, connection] : connections_)
-        if (now - connection->lastActive >= kIdleTimeoutSeconds) idle.push_back(fd);
-    for (int fd : idle) CloseConnection(fd);
+    const auto now = Clock::now();
+    const std::chrono::seconds idle(limits_.idleTimeoutSeconds), deadline(limits_.requestDeadlineSeconds);
+    std::vector<int> expired;
+    for (auto& [fd, c] : connections_) {
+        const bool silent = now - c->lastActive >= idle;
+        const bool stuck = c->Pending() > 0 && now - c->lastDrained >= idle; // output that cannot drain
+        const bool slow = c->Pending() == 0 && !c->in.empty() && now - c->requestStarted >= deadline;
+        if (silent || stuck || slow) expired.push_back(fd);
+    }
+    for (int fd : expired) CloseConnection(fd);
+}
+
+void HttpFileServer::NoteBuffered() {
+    size_t total = 0;
+    for (const auto& [fd, c] : connections_) total += c->in.capacity() + c->out.capacity();
+    if (total > peakBuffered_.load()) peakBuffered_ = total;
 }

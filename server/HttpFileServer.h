@@ -3,20 +3,33 @@
 // ("/fernwild/ad_info/") and the app list with its icons ("/fernwild/app_info/"). A second listener
 // beside GameServer in the same process, on its own port and its own loop thread; one epoll loop over
 // the listener and every connection, keep-alive with an idle time-out.
+//
+// No client can make it hold more than a little: a connection whose unsent replies pass a small cap is
+// not read (nor its buffered requests parsed) until they drain, its unparsed input is capped too, and
+// output that cannot drain within the idle time-out closes it. A request must arrive whole within a
+// deadline from its first byte. Connections are limited per client address and in total; when a limit
+// is reached the oldest idle or slowest connection makes room (ConnectionQuota).
+#include "server/ConnectionQuota.h"
 #include "server/HttpContent.h"
 #include "server/ListeningSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 
+struct HttpLimits {
+    int maxConnections = 256;
+    int maxConnectionsPerAddress = 128;
+    int idleTimeoutSeconds = 10;
+    int requestDeadlineSeconds = 5;
+    size_t maxPendingOutput = 256 * 1024; // unsent bytes above which the connection is not read
+};
+
 class HttpFileServer {
 public:
-    static constexpr int kMaxConnections = 256;
-    static constexpr int kIdleTimeoutSeconds = 10;
-
-    HttpFileServer(std::string host, int port, std::string rootDirectory);
+    HttpFileServer(std::string host, int port, std::string rootDirectory, HttpLimits limits = {});
     ~HttpFileServer();
     HttpFileServer(const HttpFileServer&) = delete;
     HttpFileServer& operator=(const HttpFileServer&) = delete;
@@ -30,34 +43,53 @@ public:
     void RequestStop();
 
     uint64_t ServedCount() const { return served_.load(); }
+    // The most bytes all connections held at once (input and unsent output): for tests.
+    size_t PeakBufferedBytes() const { return peakBuffered_.load(); }
     void SetQuiet(bool quiet) { quiet_ = quiet; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Connection {
         int fd = -1;
+        uint32_t serial = 0; // EpollKey
+        std::string address;
         std::string in;
         std::string out;
         size_t outSent = 0;
-        bool closeAfterWrite = false;
-        long lastActive = 0;
+        bool closeAfterWrite = false; // a reply said "Connection: close"
+        bool peerDone = false;        // the peer sent its FIN
+        Clock::time_point lastActive;
+        Clock::time_point requestStarted; // first byte of the request in `in`
+        Clock::time_point lastDrained;    // last moment with no unsent output
+        size_t Pending() const { return out.size() - outSent; }
     };
 
     void AcceptAll();
+    void MakeRoomFor(const std::string& address);
     void OnReadable(Connection& connection);
-    // Answers every complete request in the input; false when the connection must close at once.
-    void HandleInput(Connection& connection);
+    // Reads, parses, answers and writes as far as the socket and the caps allow.
+    void Service(Connection& connection);
+    // Answers complete requests while the output is under its cap; true when it answered any.
+    bool HandleInput(Connection& connection);
     void Queue(Connection& connection, int status, const std::string& contentType, const std::string& body,
                bool headOnly, bool close, const char* extraHeader = nullptr);
-    bool Pump(Connection& connection);
+    // Writes what the socket takes; false when the connection was closed.
+    bool Send(Connection& connection);
+    bool WantsInput(const Connection& connection) const;
     void UpdateInterest(Connection& connection);
     void CloseConnection(int fd);
     void SweepIdle();
+    void NoteBuffered();
 
     std::string host_;
     int requestedPort_;
     HttpContent content_;
+    HttpLimits limits_;
+    ConnectionQuota quota_;
     ListeningSocket socket_;
     bool quiet_ = false;
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::atomic<uint64_t> served_{0};
+    std::atomic<size_t> peakBuffered_{0};
+    uint32_t serial_ = 0; // of the last connection accepted
 };

@@ -40,7 +40,12 @@ const char* ServerUsage() {
            "  --ad-refresh-time SECONDS answer to the ad refresh time request (default 30)\n"
            "  --ranking-size N          entries in each ranking list, 1..500 (default 100)\n"
            "  --max-connections N       concurrent connections, 1..4096 (default 128)\n"
-           "  --idle-timeout SECONDS    close a connection silent this long, 1..3600 (default 10)\n"
+           "  --max-connections-per-address N  connections one client address may hold, 1..4096\n"
+           "                            (default 64)\n"
+           "  --idle-timeout SECONDS    close a connection silent this long, 1..3600 (default 10; both "
+           "ports)\n"
+           "  --request-deadline SECONDS  close a connection whose request is not whole this long after\n"
+           "                            its first byte, 1..3600 (default 5; both ports)\n"
            "  --full-sync               make every write durable against power loss\n"
            "  --quiet                   no request log\n"
            "  --http-listen HOST:PORT   the HTTP side's address, or off (default 127.0.0.1:10080)\n"
@@ -123,6 +128,22 @@ bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, st
                 return false;
             }
             config.maxConnections = static_cast<int>(number);
+            ++i;
+        } else if (flag == "--max-connections-per-address") {
+            if (!needValue()) return false;
+            if (!ParseInt(value, 1, ServerConfig::kMaxConnectionsLimit, number)) {
+                error = "bad value for --max-connections-per-address (want 1..4096)";
+                return false;
+            }
+            config.maxConnectionsPerAddress = static_cast<int>(number);
+            ++i;
+        } else if (flag == "--request-deadline") {
+            if (!needValue()) return false;
+            if (!ParseInt(value, 1, 3600, number)) {
+                error = "bad value for --request-deadline (want 1..3600)";
+                return false;
+            }
+            config.requestDeadlineSeconds = static_cast<int>(number);
             ++i;
         } else if (flag == "--idle-timeout") {
             if (!needValue()) return false;

@@ -14,7 +14,11 @@ struct ServerConfig {
     // Entries in each ranking list. Bounded so that a full answer fits in one frame.
     int rankingSize = 100;
     int maxConnections = 128;
+    // One client address holds at most this many (a newcomer past it displaces that address's oldest).
+    int maxConnectionsPerAddress = 64;
     int idleTimeoutSeconds = 10;
+    // A frame must arrive whole within this time of its first byte.
+    int requestDeadlineSeconds = 5;
     bool quiet = false; // no request log
     // Durable against power loss too (slower); committed writes survive a crash or signal either way.
     bool fullSync = false;
@@ -26,6 +30,8 @@ struct ServerConfig {
 
     static constexpr int kMaxRankingSize = 500;
     static constexpr int kMaxConnectionsLimit = 4096;
+    // Frames with a bad CRC a connection may send before it is closed.
+    static constexpr size_t kMaxBadFrames = 3;
 };
 
 // Parses the flags into config. False with a message for unknown flags or bad values; help is set

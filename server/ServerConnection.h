@@ -17,10 +17,13 @@ public:
     };
     using Clock = std::chrono::steady_clock;
 
-    ServerConnection(int fd, std::string peer)
-        : fd_(fd), peer_(std::move(peer)), lastActivity_(Clock::now()) {}
+    ServerConnection(int fd, std::string peer, uint32_t serial = 1)
+        : fd_(fd), serial_(serial), peer_(std::move(peer)), accepted_(Clock::now()),
+          lastActivity_(accepted_) {}
 
     int Fd() const { return fd_; }
+    // Tells this connection from a later one on the same descriptor (EpollKey).
+    uint32_t Serial() const { return serial_; }
     const std::string& Peer() const { return peer_; }
     int GetState() const { return state_; }
     void SetState(int state) { state_ = state; }
@@ -35,14 +38,30 @@ public:
     bool IsIdleSince(Clock::time_point now, std::chrono::seconds limit) const {
         return now - lastActivity_ >= limit;
     }
+    Clock::time_point Accepted() const { return accepted_; }
+    // Call after feeding the assembler: starts the frame's clock at its first byte, stops it when the
+    // frame is complete.
+    void NoteFrameProgress(Clock::time_point now) {
+        if (assembler_.PendingBytes() == 0)
+            frameStarted_ = {};
+        else if (frameStarted_ == Clock::time_point{})
+            frameStarted_ = now;
+    }
+    // A frame begun but not whole within limit of its first byte.
+    bool IsFramePastDeadline(Clock::time_point now, std::chrono::seconds limit) const {
+        return frameStarted_ != Clock::time_point{} && now - frameStarted_ >= limit;
+    }
 
 private:
     int fd_;
+    uint32_t serial_;
     std::string peer_;
     int state_ = StateAwaitRequest;
     CFrameAssembler assembler_;
     CFrameWriter writer_;
     std::vector<uint8_t> output_;
     size_t sent_ = 0;
+    Clock::time_point accepted_;
     Clock::time_point lastActivity_;
+    Clock::time_point frameStarted_{};
 };

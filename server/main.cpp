@@ -54,8 +54,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<HttpFileServer> http;
     std::thread httpThread;
     if (config.httpEnabled) {
+        HttpLimits limits;
+        limits.idleTimeoutSeconds = config.idleTimeoutSeconds;
+        limits.requestDeadlineSeconds = config.requestDeadlineSeconds;
         http = std::make_unique<HttpFileServer>(config.httpListenHost, config.httpListenPort,
-                                                config.contentDirectory);
+                                                config.contentDirectory, limits);
         http->SetQuiet(config.quiet);
         if (http->Start(error)) {
             std::fprintf(stderr, "marrowgate-server: HTTP on %s:%d from %s\n", config.httpListenHost.c_str(),

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,109 @@ TEST_F(HttpFileServerTest, MalformedAndOversizedHeadsAreRefused) {
         431);
     // Still serving.
     EXPECT_EQ(Status(Get("/fernwild/app_info/app_info_list.txt")), 200);
+}
+
+// A client that pipelines requests for a 3000-byte file and never reads: the server stops reading it
+// once its replies back up, holds a bounded amount, and closes it when the output cannot drain.
+TEST_F(HttpFileServerTest, PipeliningClientThatNeverReadsIsBoundedThenClosed) {
+    HttpLimits limits;
+    limits.idleTimeoutSeconds = 1;
+    http_test::RunningFileServer server(root_.path() + "/content", limits);
+    ASSERT_TRUE(server.started());
+    const int fd = http_test::ConnectFrom(server.port(), "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    timeval sendTimeout{0, 300 * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+    std::string burst;
+    while (burst.size() < 64 * 1024)
+        burst += "GET /fernwild/app_info/app_icon_1.png HTTP/1.1\r\nHost: x\r\n\r\n";
+    // Without backpressure each 60-byte request becomes 3 KB held by the server, without end.
+    size_t sent = 0;
+    bool closed = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!closed && std::chrono::steady_clock::now() < giveUp) {
+        const ssize_t n = send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
+        if (n > 0) sent += size_t(n);
+        closed = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    }
+    EXPECT_TRUE(closed) << "still open after " << sent << " bytes of requests";
+    EXPECT_GT(sent, 64u * 1024) << "the server read nothing";
+    EXPECT_LT(server.peakBuffered(), size_t(2) << 20) << "after " << sent << " bytes of requests";
+    close(fd);
+}
+
+// 200 connections that send part of a request and stall, from one address or spread over ten, cannot
+// keep a valid request from another address waiting: it is answered within a second.
+TEST_F(HttpFileServerTest, SlowConnectionsDoNotStarveANewcomer) {
+    struct Case {
+        int addresses;
+        int maxConnections;
+    };
+    for (const Case c : {Case{1, 256}, Case{10, 64}}) {
+        SCOPED_TRACE(testing::Message() << c.addresses << " addresses, " << c.maxConnections << " slots");
+        HttpLimits limits;
+        limits.maxConnections = c.maxConnections;
+        http_test::RunningFileServer server(root_.path() + "/content", limits);
+        ASSERT_TRUE(server.started());
+        std::vector<int> slow;
+        for (int i = 0; i < 200; ++i) {
+            const std::string source = "127.0.0." + std::to_string(2 + i % c.addresses);
+            const int fd = http_test::ConnectFrom(server.port(), source.c_str());
+            ASSERT_GE(fd, 0) << i;
+            send(fd, "GET /fernwild", 13, MSG_NOSIGNAL);
+            slow.push_back(fd);
+        }
+        const int fd = http_test::ConnectFrom(server.port(), "127.0.0.200", 1000);
+        ASSERT_GE(fd, 0);
+        const std::string request = "GET /fernwild/app_info/app_info_list.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char reply[64] = {};
+        EXPECT_GT(recv(fd, reply, sizeof reply - 1, 0), 12) << "not answered within a second";
+        EXPECT_EQ(Status(reply), 200);
+        close(fd);
+        for (int s : slow) close(s);
+    }
+}
+
+// A request dribbled a byte at a time keeps the idle timer alive but not past the request deadline.
+TEST_F(HttpFileServerTest, RequestMustBeWholeWithinItsDeadline) {
+    HttpLimits limits;
+    limits.requestDeadlineSeconds = 1;
+    limits.idleTimeoutSeconds = 60;
+    http_test::RunningFileServer server(root_.path() + "/content", limits);
+    ASSERT_TRUE(server.started());
+    const int fd = http_test::ConnectFrom(server.port(), "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET /fernwild/app_info/app_info_list.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+    const auto perByte = std::chrono::milliseconds(8000 / request.size());
+    size_t sent = 0;
+    for (; sent < request.size(); ++sent) {
+        char byte;
+        const ssize_t peek = recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        if (peek == 0 || (peek < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) break; // closed
+        send(fd, request.data() + sent, 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(perByte);
+    }
+    EXPECT_LT(sent, request.size()) << "the whole request got through at a byte per " << perByte.count()
+                                    << " ms";
+    close(fd);
+}
+
+// A folder inside the content directory that links elsewhere serves nothing from there.
+TEST(HttpFileServerLinks, ALinkedFolderIsNotFollowed) {
+    TempDir root("http-links");
+    WriteFile(root.path() + "/elsewhere/marrowgate_ad_en.plist", "outside");
+    WriteFile(root.path() + "/content/app_info/app_info_list.txt", "list");
+    fs::create_symlink(root.path() + "/elsewhere", root.path() + "/content/ad_info");
+    http_test::RunningFileServer server(root.path() + "/content");
+    ASSERT_TRUE(server.started());
+    const std::string linked = RawExchange(
+        server.port(), "GET /fernwild/ad_info/marrowgate_ad_en.plist HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(linked.rfind("HTTP/1.1 404", 0), 0u) << linked;
+    EXPECT_EQ(linked.find("outside"), std::string::npos);
+    const std::string plain = RawExchange(
+        server.port(), "GET /fernwild/app_info/app_info_list.txt HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(plain.rfind("HTTP/1.1 200", 0), 0u) << plain;
 }
 
 TEST(HttpFileServerStart, RefusesAMissingContentDirectory) {

@@ -311,7 +311,7 @@ TEST_F(GameServerTest, SurvivesRandomAndMutatedInput) {
     EXPECT_TRUE(IsAccountIDFormat(b.accountID));
 }
 
-TEST(GameServerLimitsTest, IdleConnectionIsClosedAndLimitHolds) {
+TEST(GameServerLimitsTest, IdleConnectionIsClosedAndAFullTableMakesRoom) {
     ServerConfig config;
     config.idleTimeoutSeconds = 1;
     config.maxConnections = 2;
@@ -322,12 +322,113 @@ TEST(GameServerLimitsTest, IdleConnectionIsClosedAndLimitHolds) {
     ASSERT_TRUE(first.ReadBody(accept));
     ASSERT_TRUE(second.ReadBody(accept));
     RawClient third(server.port(), 4000);
-    EXPECT_FALSE(third.ReadBody(accept));
-    EXPECT_TRUE(third.closed()); // over the limit: closed at once
+    EXPECT_TRUE(third.ReadBody(accept)) << "a newcomer is let in";
+    EXPECT_TRUE(first.WaitClosed()) << "the oldest waiting connection made room";
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(first.WaitClosed()); // silent: closed after the idle time
+    EXPECT_TRUE(second.WaitClosed()); // silent: closed after the idle time
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(700));
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+}
+
+// 200 connections that send a byte and stall, from one address or spread over ten, cannot keep a
+// valid request from another address waiting: it is answered within a second.
+TEST(GameServerLimitsTest, SlowConnectionsDoNotStarveANewcomer) {
+    struct Case {
+        int addresses;
+        int maxConnections;
+    };
+    for (const Case c : {Case{1, 128}, Case{10, 64}}) {
+        SCOPED_TRACE(testing::Message() << c.addresses << " addresses, " << c.maxConnections << " slots");
+        ServerConfig config;
+        config.maxConnections = c.maxConnections;
+        RunningServer server(config);
+        ASSERT_TRUE(server.started()) << server.error();
+        std::vector<std::unique_ptr<RawClient>> slow;
+        for (int i = 0; i < 200; ++i) {
+            const std::string source = "127.0.0." + std::to_string(2 + i % c.addresses);
+            slow.push_back(std::make_unique<RawClient>(server.port(), 3000, source.c_str()));
+            Bytes accept;
+            ASSERT_TRUE(slow.back()->ReadBody(accept)) << i; // accepted (perhaps dropped later)
+            ASSERT_TRUE(slow.back()->WriteRaw(Bytes{0x42}));
+        }
+        EXPECT_LE(server.server().ConnectionCount(), size_t(c.maxConnections));
+        RawClient valid(server.port(), 1000, "127.0.0.200");
+        Bytes accept, reply;
+        ASSERT_TRUE(valid.ReadBody(accept));
+        CPacketSystemReqMakeAccount req;
+        req.Create(1);
+        ASSERT_TRUE(valid.SendBody(req.GetData(), req.GetDataSize()));
+        ASSERT_TRUE(valid.ReadBody(reply)) << "not answered within a second";
+        CPacketSystemResMakeAccount res;
+        EXPECT_TRUE(res.SetPacket(reply.data(), reply.size()));
+    }
+}
+
+// A frame dribbled a byte at a time keeps the idle timer alive but not past the request deadline.
+TEST(GameServerLimitsTest, FrameMustBeWholeWithinItsDeadline) {
+    ServerConfig config;
+    config.requestDeadlineSeconds = 1;
+    config.idleTimeoutSeconds = 60;
+    RunningServer server(config);
+    ASSERT_TRUE(server.started()) << server.error();
+    RawClient client(server.port());
+    Bytes accept;
+    ASSERT_TRUE(client.ReadBody(accept));
+    CPacketSystemReqMakeAccount req;
+    req.Create(1);
+    Bytes frame;
+    CFrameWriter().Append(req.GetData(), req.GetDataSize(), frame);
+    const auto perByte = std::chrono::milliseconds(8000 / frame.size());
+    size_t sent = 0;
+    for (; sent < frame.size() && !client.ClosedNow(); ++sent) {
+        client.WriteRaw(Bytes{frame[sent]});
+        std::this_thread::sleep_for(perByte);
+    }
+    EXPECT_LT(sent, frame.size()) << "the whole frame got through at a byte per " << perByte.count() << " ms";
+    EXPECT_TRUE(client.WaitClosed());
+}
+
+TEST(GameServerLimitsTest, AFewBadFramesAreForgivenMoreCloseTheConnection) {
+    RunningServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    CPacketSystemReqMakeAccount req;
+    req.Create(1);
+    Bytes good, bad;
+    CFrameWriter().Append(req.GetData(), req.GetDataSize(), good);
+    bad = good;
+    bad[8] ^= 1; // the body CRC
+    for (const size_t badFrames : {ServerConfig::kMaxBadFrames, ServerConfig::kMaxBadFrames + 1}) {
+        RawClient client(server.port());
+        Bytes accept, reply;
+        ASSERT_TRUE(client.ReadBody(accept));
+        Bytes stream;
+        for (size_t i = 0; i < badFrames; ++i) stream.insert(stream.end(), bad.begin(), bad.end());
+        stream.insert(stream.end(), good.begin(), good.end());
+        ASSERT_TRUE(client.WriteRaw(stream));
+        EXPECT_EQ(client.ReadBody(reply), badFrames <= ServerConfig::kMaxBadFrames)
+            << badFrames << " bad frames";
+        EXPECT_TRUE(client.WaitClosed());
+    }
+}
+
+// A valid request and a bad frame header in one packet: the request's answer still arrives.
+TEST(GameServerLimitsTest, AnswerGoesOutBeforeABadHeaderCloses) {
+    RunningServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    RawClient client(server.port());
+    Bytes accept, reply;
+    ASSERT_TRUE(client.ReadBody(accept));
+    CPacketSystemReqMakeAccount req;
+    req.Create(1);
+    Bytes stream;
+    CFrameWriter().Append(req.GetData(), req.GetDataSize(), stream);
+    const uint8_t badHeader[16] = {0, 0, 0, 0, 3, 0, 0, 0}; // a body of 3 bytes: impossible
+    stream.insert(stream.end(), badHeader, badHeader + 16);
+    ASSERT_TRUE(client.WriteRaw(stream));
+    ASSERT_TRUE(client.ReadBody(reply));
+    CPacketSystemResMakeAccount res;
+    EXPECT_TRUE(res.SetPacket(reply.data(), reply.size()));
+    EXPECT_TRUE(client.WaitClosed());
 }
 
 TEST(GameServerStorageTest, CommittedWritesSurviveARestartAndSchemaIsVersioned) {
@@ -414,6 +515,9 @@ TEST(ServerConfigTest, FlagsParseAndBadValuesAreRefused) {
         {{"--listen", "0.0.0.0:9000", "--db", "/tmp/x.db", "--ranking-size", "50"}, true},
         {{"--ad-game-feat", "0", "--ad-imobile-icon", "1", "--ad-refresh-time", "60"}, true},
         {{"--max-connections", "10", "--idle-timeout", "3", "--quiet", "--full-sync"}, true},
+        {{"--max-connections-per-address", "4", "--request-deadline", "2"}, true},
+        {{"--max-connections-per-address", "0"}, false},
+        {{"--request-deadline", "0"}, false},
         {{"--listen", "localhost:9000"}, false},
         {{"--listen", "127.0.0.1"}, false},
         {{"--listen", "127.0.0.1:70000"}, false},

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -73,10 +74,17 @@ private:
 // A blocking loopback client that speaks frames.
 class RawClient {
 public:
-    explicit RawClient(int port, int timeoutMs = 3000) {
+    // source: the loopback address to connect from (127.0.0.2 and up are other clients).
+    explicit RawClient(int port, int timeoutMs = 3000, const char* source = nullptr) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        if (source) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            inet_pton(AF_INET, source, &from.sin_addr);
+            bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -130,6 +138,12 @@ public:
         return closed_;
     }
     bool closed() const { return closed_; }
+    // True once the server has closed the connection, without waiting.
+    bool ClosedNow() {
+        uint8_t byte;
+        const ssize_t n = recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
 
 private:
     int fd_ = -1;
