@@ -428,7 +428,7 @@ TEST(AssetStrings, BothLanguagesHaveTheSameKeysAndPlaceholders) {
 TEST_F(GeneratedAssets, PixelFontCoversEveryBitmapFontText) {
     ASSERT_TRUE(ok_) << errors_;
     // Texts the game shows in "dot_font.fnt" labels: room numbers, the clock, the clear time, the
-    // dashes for a missing best time, coin totals, and the ending messages of both languages.
+    // dashes for a missing best time, coin totals, and all the localized texts of both languages.
     std::vector<std::string> texts = {
         "0123456789",
         "00:00'00",
@@ -442,8 +442,8 @@ TEST_F(GeneratedAssets, PixelFontCoversEveryBitmapFontText) {
         RecipeLines lines;
         ASSERT_TRUE(lines.Load((kRecipes / "strings" / lang).string()));
         ASSERT_TRUE(t.Parse(lines, diag));
-        texts.push_back(t.Get("EndingMessage1"));
-        texts.push_back(t.Get("EndingMessage2"));
+        // Every label is drawn in the pixel font, so every localized text must be in it.
+        for (const auto& [key, value] : t.Entries()) texts.push_back(value);
     }
     for (int c = 32; c < 127; ++c) texts.push_back(std::string(1, static_cast<char>(c)));
 
@@ -461,7 +461,7 @@ TEST_F(GeneratedAssets, PixelFontCoversEveryBitmapFontText) {
     EXPECT_EQ(declared, static_cast<int>(ids.size()));
     for (const auto& text : texts)
         for (uint32_t cp : DecodeUtf8(text))
-            EXPECT_TRUE(ids.count(cp)) << "U+" << std::hex << cp << " in " << text;
+            if (cp >= 0x20) EXPECT_TRUE(ids.count(cp)) << "U+" << std::hex << cp << " in " << text;
 }
 
 TEST_F(GeneratedAssets, SoundsAreSmallOggVorbisFiles) {

@@ -175,6 +175,16 @@ TEST_F(CoreLifetimeTest, FilesResolveInResourcesThenWritableWithASizeCap) {
     EXPECT_TRUE(data.empty());
     EXPECT_FALSE(files.getFileData("missing.txt", data));
 
+    // A language folder's file stands in for the resource of the same name; others stay as they are.
+    fs::create_directories(root / "res" / "ja");
+    write(root / "res" / "ja" / "both.txt", "japanese");
+    files.setLanguageDirectory("ja");
+    EXPECT_EQ(files.fullPathForFilename("both.txt"), (root / "res" / "ja" / "both.txt").string());
+    EXPECT_EQ(files.fullPathForFilename("saved.txt"), writable + "saved.txt");
+    EXPECT_EQ(files.fullPathForFilename("missing.txt"), (root / "res" / "missing.txt").string());
+    files.setLanguageDirectory("");
+    EXPECT_EQ(files.fullPathForFilename("both.txt"), (root / "res" / "both.txt").string());
+
     files.setResourceDirectory(oldRes);
     files.setWritablePath("");
     fs::remove_all(root);
