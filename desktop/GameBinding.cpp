@@ -5,6 +5,7 @@
 #include "app/TextureUpdateManager.h"
 #include "desktop/CommandLine.h"
 #include "desktop/GameHooks.h"
+#include "desktop/ShownText.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
@@ -172,6 +173,16 @@ void AddConditions(ConditionRegistry& conditions) {
         std::string name = SceneName(eng::Director::instance().getEnteringScene());
         found = "scene " + name;
         return name == args[0];
+    });
+    // "text KEY": the host's text for KEY is shown on the screen, in whatever language the run uses.
+    conditions.add("text", 1, [](const ConditionArgs& args, std::string& found) {
+        GameApp* app = State().app;
+        if (!app) {
+            found = "no game";
+            return false;
+        }
+        return IsTextShown(eng::Director::instance().getRunningScene(), app->GetString(args[0].c_str()),
+                           found);
     });
     conditions.add("cleared", 1, [](const ConditionArgs& args, std::string& found) {
         CSettings* settings = LiveSettings();

@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/PixelText.h"
+#include "engine/scene/TextFit.h"
 #include <SDL_ttf.h>
 #include <cctype>
 #include <cmath>
@@ -324,6 +325,19 @@ void LabelTTF::setVerticalAlignment(TextVAlignment alignment) {
     render();
 }
 
+void LabelTTF::setEllipsis(bool oneLineCut) {
+    if (ellipsis_ == oneLineCut) return;
+    ellipsis_ = oneLineCut;
+    render();
+}
+
+std::vector<std::string> LabelTTF::layoutLines(const std::function<int(const std::string&)>& width,
+                                               int wrapWidth) const {
+    if (!ellipsis_ || wrapWidth <= 0) return wrapLines(width, text_, wrapWidth);
+    return {FitWithEllipsis(text_, float(wrapWidth),
+                            [&width](const std::string& line) { return float(width(line)); })};
+}
+
 std::string LabelTTF::fontPathFor(const std::string& fontName, bool japanese) {
     static std::mutex mutex;
     static std::map<std::pair<std::string, bool>, std::string> found;
@@ -356,7 +370,7 @@ void LabelTTF::render() {
     }
 
     int wrapWidth = dimensions_.width > 0 ? static_cast<int>(std::floor(dimensions_.width)) : 0;
-    lines_ = wrapLines([font](const std::string& t) { return textWidth(font, t); }, text_, wrapWidth);
+    lines_ = layoutLines([font](const std::string& t) { return textWidth(font, t); }, wrapWidth);
     int lineSkip = TTF_FontLineSkip(font);
     int blockWidth = 0;
     for (const auto& line : lines_) blockWidth = std::max(blockWidth, textWidth(font, line));
@@ -424,7 +438,7 @@ bool LabelTTF::renderPixel() {
     }
     auto widthOf = [&](const std::string& t) { return pixel->measure(t, scale, fallback); };
     const int wrapWidth = dimensions_.width > 0 ? static_cast<int>(std::floor(dimensions_.width)) : 0;
-    lines_ = wrapLines(widthOf, text_, wrapWidth);
+    lines_ = layoutLines(widthOf, wrapWidth);
     const int lineSkip = pixel->lineHeight() * scale;
     const int glyphHeight = pixel->glyphHeight() * scale;
     int blockWidth = 0;

@@ -8,6 +8,7 @@
 // CJK font, also without anti-aliasing.
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Node.h"
+#include <functional>
 #include <string>
 
 namespace eng {
@@ -38,6 +39,10 @@ public:
     TextAlignment getHorizontalAlignment() const { return hAlign_; }
     void setVerticalAlignment(TextVAlignment alignment);
     TextVAlignment getVerticalAlignment() const { return vAlign_; }
+    // One line cut to the box's width with an ellipsis (see TextFit.h), instead of wrapping: for
+    // names and other texts that must stay in their column. getString() keeps the whole text.
+    void setEllipsis(bool oneLineCut);
+    bool getEllipsis() const { return ellipsis_; }
 
     // The rendered text (white, tinted when drawn); null for empty text or a missing font.
     Texture2D* getTexture() const { return texture_.get(); }
@@ -64,12 +69,16 @@ protected:
 private:
     void render();
     bool renderPixel();
+    // The text's lines for a width function: wrapped to wrapWidth, or one line cut with an ellipsis.
+    std::vector<std::string> layoutLines(const std::function<int(const std::string&)>& width,
+                                         int wrapWidth) const;
 
     std::string text_, fontName_ = "Arial";
     float fontSize_ = 12;
     Size dimensions_;
     TextAlignment hAlign_ = TextAlignment::Center;
     TextVAlignment vAlign_ = TextVAlignment::Top;
+    bool ellipsis_ = false;
     RefPtr<Texture2D> texture_;
     std::vector<std::string> lines_;
 };

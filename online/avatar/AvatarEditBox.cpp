@@ -12,7 +12,7 @@ constexpr int kEditBoxZ = 500;
 
 eng::TextEditBox* OpenEditBox(eng::Node& parent, const EditBoxSpec& spec,
                               eng::TextEditBoxDelegate* delegate) {
-    eng::TextEditBox* box = eng::TextEditBox::create({212, 32}, "edit_box.png");
+    eng::TextEditBox* box = eng::TextEditBox::create(spec.size, "edit_box.png");
     if (!box) return nullptr;
     box->setPosition(spec.position);
     box->setFontColor({0, 0, 0});

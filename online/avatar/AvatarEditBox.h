@@ -14,7 +14,8 @@ class TextEditBoxDelegate;
 namespace avatar {
 
 struct EditBoxSpec {
-    eng::Vec2 position; // engine's system
+    eng::Vec2 position; // engine's system: the field's centre
+    eng::Size size{212, 32};
     std::string placeholder;
     std::string text;
     int maxLength = 0;

@@ -68,6 +68,19 @@ eng::LabelTTF* MakeLabel(const std::string& text, float size, const eng::Size& b
     return label;
 }
 
+eng::LabelTTF* MakeNameLabel(const std::string& text, float size, const eng::Size& box,
+                             eng::TextAlignment align, const eng::Color3B& color) {
+    eng::LabelTTF* label = MakeLabel(text, size, box, align, color);
+    if (label) label->setEllipsis(true);
+    return label;
+}
+
+eng::Rect NicknameField() {
+    // The plate is 160 x 32 at (147, 47); its white inside ends 4 points from the edges, and the
+    // avatar covers its left end up to x 80. The name starts at x 100, as it always has.
+    return eng::Rect(100, 35, 122, 24);
+}
+
 void SetLabelText(eng::LabelTTF* label, const std::string& text) {
     if (label) label->setString(CleanText(text));
 }

@@ -15,6 +15,12 @@ namespace avatar {
 // A one-line "Arial" label in a box, vertically centred, in the given colour; the text is cleaned.
 eng::LabelTTF* MakeLabel(const std::string& text, float size, const eng::Size& box, eng::TextAlignment align,
                          const eng::Color3B& color);
+// The same for a name: one line, cut to the box's width with an ellipsis so it stays in its column.
+eng::LabelTTF* MakeNameLabel(const std::string& text, float size, const eng::Size& box,
+                             eng::TextAlignment align, const eng::Color3B& color);
+// The nickname plate of the avatar screens ("avatar_010.png" beside the avatar): the white field right
+// of the avatar where the nickname is written and typed, in UI points relative to the screens' origin.
+eng::Rect NicknameField();
 // Sets a label's text, cleaned.
 void SetLabelText(eng::LabelTTF* label, const std::string& text);
 // Valid UTF-8 with control characters dropped, at most maxBytes bytes (cut on a character boundary).

@@ -83,6 +83,17 @@ eng::Sprite* TitleNodeAvatarBase::AddPicture(const char* file, float x, float y,
     return sprite;
 }
 
+eng::LabelTTF* TitleNodeAvatarBase::AddNicknameLabel(const std::string& text, const eng::Color3B& color) {
+    const eng::Rect field = avatar::NicknameField();
+    eng::LabelTTF* label = avatar::MakeNameLabel(text, 20, field.size, eng::TextAlignment::Left, color);
+    if (!label) return nullptr;
+    label->setAnchorPoint({0, 0.5f});
+    label->setPosition(At(field.origin.x, field.origin.y + field.size.height / 2));
+    addChild(label);
+    AddFadeSprite(label);
+    return label;
+}
+
 eng::Sprite* TitleNodeAvatarBase::AddAvatarSprite(const eng::Rect& rect, float x, float y, float scale) {
     if (!avatarBatch) return nullptr;
     eng::Sprite* sprite = eng::Sprite::createWithTexture(avatarBatch->getTexture(), rect);

@@ -43,6 +43,8 @@ protected:
     eng::Vec2 At(float x, float y) const;
     // A picture file as a sprite at a UI point relative to the origin, added at z and faded with the screen.
     eng::Sprite* AddPicture(const char* file, float x, float y, int z = 0);
+    // A nickname label (Arial 20, left-aligned, cut with an ellipsis) in the nickname plate's field.
+    eng::LabelTTF* AddNicknameLabel(const std::string& text, const eng::Color3B& color);
     // A cut of the avatar atlas in avatarBatch at a UI point relative to the origin.
     eng::Sprite* AddAvatarSprite(const eng::Rect& rect, float x, float y, float scale);
     // The black dimmer of the dialogs, at a UI point relative to the origin.

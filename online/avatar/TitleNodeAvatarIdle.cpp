@@ -43,13 +43,7 @@ bool TitleNodeAvatarIdle::Init() {
     if (highlight) highlight->setVisible(false);
     avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
 
-    nicknameLabel = avatar::MakeLabel(settings ? settings->avatarInfo.nickName : "", 20, {164, 30},
-                                      eng::TextAlignment::Left, {0, 0, 0});
-    if (nicknameLabel) {
-        nicknameLabel->setPosition(title::UI(winSize.width / 2 + 22, origin.y + 47));
-        addChild(nicknameLabel.get());
-        AddFadeSprite(nicknameLabel.get());
-    }
+    nicknameLabel = AddNicknameLabel(settings ? settings->avatarInfo.nickName : "", {0, 0, 0});
     messageLabel =
         avatar::MakeLabel(Text("avatarMessage2"), 16, {280, 72}, eng::TextAlignment::Center, {255, 255, 255});
     if (messageLabel) {

@@ -13,6 +13,12 @@
 
 namespace {
 constexpr int kSubScreenZ = 100;
+// The edit box writes its text this far in from its left edge; the box starts that much before the
+// field so that typed text stands where the nickname is drawn.
+constexpr float kEditTextInset = 4;
+constexpr int kFlashes = 3;
+constexpr float kFlashTime = 0.12f;
+const eng::Color3B kFlashColor{255, 96, 96};
 } // namespace
 
 TitleNodeAvatarSetting* TitleNodeAvatarSetting::create(TitleNodeAvatarDelegate* delegate) {
@@ -33,7 +39,7 @@ bool TitleNodeAvatarSetting::Init() {
     if (!TitleNodeAvatarBase::Init()) return false;
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_004.png", cx, 160);
-    AddPicture("avatar_010.png", 147, 47);
+    plate = AddPicture("avatar_010.png", 147, 47);
     avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
     closeButton = AddPicture("avatar_009.png", 296, 24);
     closePressed = AddPicture("avatar_012.png", 296, 24);
@@ -55,16 +61,8 @@ bool TitleNodeAvatarSetting::Init() {
             AddFadeSprite(help);
         }
     }
-    const eng::Vec2 namePoint = title::UI(winSize.width / 2 + 22, origin.y + 47);
-    nicknameLabel = avatar::MakeLabel("", 20, {164, 30}, eng::TextAlignment::Left, {0, 0, 0});
-    placeholderLabel = avatar::MakeLabel(Text("initAvatarNickname"), 20, {164, 30}, eng::TextAlignment::Left,
-                                         {166, 166, 166});
-    for (eng::LabelTTF* label : {nicknameLabel.get(), placeholderLabel.get()}) {
-        if (!label) continue;
-        label->setPosition(namePoint);
-        addChild(label);
-        AddFadeSprite(label);
-    }
+    nicknameLabel = AddNicknameLabel("", {0, 0, 0});
+    placeholderLabel = AddNicknameLabel(Text("initAvatarNickname"), {166, 166, 166});
     UpdateAvatar();
     Fadein(0);
     return true;
@@ -79,6 +77,7 @@ void TitleNodeAvatarSetting::UpdateAvatar() {
     avatar::SetLabelText(nicknameLabel.get(), name);
     if (nicknameLabel) nicknameLabel->setVisible(!name.empty());
     if (placeholderLabel) placeholderLabel->setVisible(name.empty());
+    if (hintLabel && !name.empty()) hintLabel->setVisible(false);
 }
 
 bool TitleNodeAvatarSetting::ToucheBegan(const eng::TouchSet& touches) {
@@ -86,9 +85,9 @@ bool TitleNodeAvatarSetting::ToucheBegan(const eng::TouchSet& touches) {
     eng::Vec2 gl, ui;
     if (!FirstTouch(touches, gl, ui)) return true;
     const bool hasNickname = settings && !settings->avatarInfo.nickName.empty();
-    if (IsHitButton(closeButton, gl) && hasNickname) {
+    if (IsHitButton(closeButton, gl)) {
         if (closePressed) closePressed->setVisible(true);
-        pressed = kClose;
+        pressed = hasNickname ? kClose : kCloseWithoutNickname;
     } else if (IsHitButton(changeButton, gl)) {
         if (highlight) {
             highlight->setPosition(changeButton->getPosition());
@@ -137,10 +136,42 @@ bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
         PlayEffect("se00");
         OpenNicknameEntry();
         break;
+    case kCloseWithoutNickname:
+        // It stays open until a nickname is chosen: say so, and open the entry.
+        PlayEffect("se06");
+        ShowNicknameHint();
+        OpenNicknameEntry();
+        break;
     default:
         break;
     }
     return true;
+}
+
+void TitleNodeAvatarSetting::ShowNicknameHint() {
+    if (!hintLabel) {
+        hintLabel = avatar::MakeLabel(Text("avatarNicknameFirst"), 16, {288, 20}, eng::TextAlignment::Center,
+                                      {200, 32, 32});
+        if (!hintLabel) return;
+        hintLabel->setPosition(At(160, kHintY));
+        addChild(hintLabel.get());
+        AddFadeSprite(hintLabel.get());
+    }
+    hintLabel->setVisible(true);
+    if (!plate) return;
+    std::vector<eng::FiniteTimeAction*> steps; // autoreleased, kept by the sequence
+    eng::RefPtr<eng::Sprite> flashed = plate;
+    for (int i = 0; i < kFlashes; ++i) {
+        steps.emplace_back(eng::CallFunc::create([flashed] { flashed->setColor(kFlashColor); }));
+        steps.emplace_back(eng::DelayTime::create(kFlashTime));
+        steps.emplace_back(eng::CallFunc::create([flashed] { flashed->setColor({255, 255, 255}); }));
+        steps.emplace_back(eng::DelayTime::create(kFlashTime));
+    }
+    stopActionByTag(kFlashTag);
+    plate->setColor({255, 255, 255});
+    eng::Action* flash = eng::Sequence::create(steps);
+    flash->setTag(kFlashTag);
+    runAction(flash);
 }
 
 void TitleNodeAvatarSetting::OpenNicknameEntry() {
@@ -148,7 +179,11 @@ void TitleNodeAvatarSetting::OpenNicknameEntry() {
     if (nicknameLabel) nicknameLabel->setVisible(false);
     if (placeholderLabel) placeholderLabel->setVisible(false);
     avatar::EditBoxSpec spec;
-    spec.position = title::UI(198, 100);
+    // Over the field where the nickname is written, not over the close button beside it.
+    const eng::Rect field = avatar::NicknameField();
+    spec.position = At(field.origin.x - kEditTextInset + (field.size.width + kEditTextInset) / 2,
+                       field.origin.y + field.size.height / 2);
+    spec.size = eng::Size(field.size.width + kEditTextInset, field.size.height);
     spec.placeholder = Text("initAvatarNickname");
     spec.maxLength = kNicknameLength;
     spec.text = settings ? settings->avatarInfo.nickName : "";

@@ -12,7 +12,8 @@ class TitleNodeAvatarSetting : public TitleNodeAvatarBase,
                                public TitleNodeAvatarDelegate,
                                public eng::TextEditBoxDelegate {
 public:
-    enum Pressed { kNone = 0, kClose = 1, kChangeAvatar = 2, kEditNickname = 3 };
+    // kCloseWithoutNickname: the close button while there is no nickname yet; the dialog stays.
+    enum Pressed { kNone = 0, kClose = 1, kChangeAvatar = 2, kEditNickname = 3, kCloseWithoutNickname = 4 };
     static constexpr int kNicknameLength = 8;
 
     static TitleNodeAvatarSetting* create(TitleNodeAvatarDelegate* delegate);
@@ -37,11 +38,16 @@ protected:
 
 private:
     void OpenNicknameEntry();
+    // Why the dialog did not close: the nickname plate flashes and a one-line hint shows under it.
+    void ShowNicknameHint();
+    static constexpr int kFlashTag = 17;
+    static constexpr float kHintY = 80; // from the origin: between the plate and the first button
 
     TitleNodeAvatarDelegate* delegate = nullptr;
     eng::RefPtr<eng::Sprite> changeButton, nicknameButton, highlight, closeButton, closePressed, avatarSprite;
     eng::RefPtr<TitleNodeAvatarChangeAvatar> subScreen;
-    eng::RefPtr<eng::LabelTTF> nicknameLabel, placeholderLabel;
+    eng::RefPtr<eng::Sprite> plate;
+    eng::RefPtr<eng::LabelTTF> nicknameLabel, placeholderLabel, hintLabel;
     eng::RefPtr<eng::TextEditBox> editBox;
     int pressed = kNone;
     bool sendOnClose = false;
