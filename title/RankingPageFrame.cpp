@@ -1,10 +1,17 @@
 #include "title/RankingPageFrame.h"
 
+#include "app/GameApp.h"
+#include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
 #include "title/TitleArt.h"
 #include "title/TitleNodeBase.h"
 
 namespace title {
+
+namespace {
+constexpr int kMessageZ = 10;
+const eng::Size kMessageBox(256, 72);
+} // namespace
 
 eng::SpriteBatchNode* AddRankingPageFrame(TitleNodeBase& page, const eng::Rect& caption) {
     eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create("system_dot.png", 20);
@@ -19,6 +26,37 @@ eng::SpriteBatchNode* AddRankingPageFrame(TitleNodeBase& page, const eng::Rect& 
         page.addChild(back, 1);
     }
     return batch;
+}
+
+const char* RankingMessageKey(RankingStatus status, bool hasRows) {
+    if (hasRows) return nullptr;
+    switch (status) {
+    case RankingStatus::Unreachable:
+        return "rankingUnreachable";
+    case RankingStatus::Loading:
+        return "avatarText8";
+    case RankingStatus::Answered:
+        return "rankingEmpty";
+    }
+    return nullptr;
+}
+
+void RankingMessage::Add(TitleNodeBase& page, const GameApp* app) {
+    app_ = app;
+    label_ = eng::LabelTTF::create("", "Arial", 16, kMessageBox, eng::TextAlignment::Center,
+                                   eng::TextVAlignment::Center);
+    if (!label_) return;
+    label_->setColor({0, 0, 0});
+    label_->setPosition(UI(160, 230));
+    label_->setVisible(false);
+    page.addChild(label_.get(), kMessageZ);
+}
+
+void RankingMessage::Update(RankingStatus status, bool hasRows) {
+    if (!label_) return;
+    const char* key = RankingMessageKey(status, hasRows);
+    label_->setVisible(key != nullptr);
+    if (key) label_->setString(app_ ? app_->GetString(key) : std::string(key));
 }
 
 } // namespace title

@@ -4,7 +4,6 @@
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/RankingRowsView.h"
 #include "save/CSettings.h"
-#include "title/RankingPageFrame.h"
 
 TitleNodeCoinRanking* TitleNodeCoinRanking::create() {
     auto* page = new TitleNodeCoinRanking();
@@ -20,6 +19,7 @@ bool TitleNodeCoinRanking::Init() {
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
     dotBatch = title::AddRankingPageFrame(*this, {336, 156, 160, 24});
+    message.Add(*this, app);
     state = kStateIdle;
     schedule([this](float dt) { tick(dt); }, "tick");
     UpdateRanking();
@@ -34,8 +34,17 @@ void TitleNodeCoinRanking::tick(float) {
 
 void TitleNodeCoinRanking::UpdateRanking() {
     avatar::RemoveRankingItems(items);
-    if (!settings) return;
+    if (!settings) {
+        message.Update(rankingStatus, false);
+        return;
+    }
     const avatar::PlayerIdentity player{settings->avatarInfo.friendID, settings->avatarInfo.nickName,
                                         settings->avatarInfo.type};
     avatar::DrawRankingRows(*this, avatar::LayoutCoinRanking(settings->coinCountRankingInfo, player), items);
+    message.Update(rankingStatus, !items.empty());
+}
+
+void TitleNodeCoinRanking::SetRankingStatus(title::RankingStatus status) {
+    rankingStatus = status;
+    message.Update(rankingStatus, !items.empty());
 }

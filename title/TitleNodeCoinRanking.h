@@ -1,6 +1,7 @@
 #pragma once
 // Sub-page 3: the online coin ranking the settings hold, drawn from the stored copy and redrawn when
 // the page collection reports a fresh ranking.
+#include "title/RankingPageFrame.h"
 #include "title/TitleNodeBase.h"
 #include <vector>
 
@@ -16,6 +17,10 @@ public:
     void OnRecvScoreResRanking() { state = kStateRedraw; }
     void UpdateRanking();
 
+    // What the page collection knows of its ranking request: the message shown while there are no rows.
+    void SetRankingStatus(title::RankingStatus status);
+    const title::RankingMessage& GetMessage() const { return message; }
+
     int GetState() const { return state; }
     const std::vector<eng::RefPtr<eng::Node>>& GetItems() const { return items; }
 
@@ -27,6 +32,8 @@ private:
 
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
     std::vector<eng::RefPtr<eng::Node>> items;
+    title::RankingMessage message;
+    title::RankingStatus rankingStatus = title::RankingStatus::Unreachable;
     CSettings* settings = nullptr;
     int state = kStateIdle;
 };

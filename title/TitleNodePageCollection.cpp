@@ -61,7 +61,9 @@ bool TitleNodePageCollection::Init() {
                 marks.emplace_back(mark);
     }
 
-    if (app && app->IsInternetConnection()) rankingTimer = kRankingDelay;
+    const bool online = app && app->IsInternetConnection();
+    if (online) rankingTimer = kRankingDelay;
+    SetRankingStatus(online ? title::RankingStatus::Loading : title::RankingStatus::Unreachable);
     return true;
 }
 
@@ -113,6 +115,19 @@ void TitleNodePageCollection::tick(float dt) {
     TitleNodeCollectionBase::tick(dt);
     if (appsPage) appsPage->tick(dt);
     tickWaitGetRanking(dt);
+    tickRankingRequest();
+}
+
+void TitleNodePageCollection::tickRankingRequest() {
+    if (!rankingRequested || !socketManager || !socketManager->IsStateIdle()) return;
+    // The request is over: answered, or the connection failed or closed without the rankings.
+    rankingRequested = false;
+    SetRankingStatus(rankingAnswered ? title::RankingStatus::Answered : title::RankingStatus::Unreachable);
+}
+
+void TitleNodePageCollection::SetRankingStatus(title::RankingStatus status) {
+    if (rankingPage) rankingPage->SetRankingStatus(status);
+    if (coinRankingPage) coinRankingPage->SetRankingStatus(status);
 }
 
 void TitleNodePageCollection::tickWaitGetRanking(float dt) {
@@ -121,12 +136,15 @@ void TitleNodePageCollection::tickWaitGetRanking(float dt) {
     if (rankingTimer > 0) return;
     rankingTimer = 0;
     if (!settings || settings->avatarInfo.friendID.empty()) {
-        // No account yet: look again shortly.
+        // No account yet: look again shortly. The avatar page gives up on it after a few seconds.
         rankingTimer = kRankingDelay;
+        if (++accountLooks == kAccountLooks) SetRankingStatus(title::RankingStatus::Unreachable);
         return;
     }
     if (!socketManager) return;
+    SetRankingStatus(title::RankingStatus::Loading);
     socketManager->ReqRanking(this);
+    rankingRequested = true;
     for (int i = 0; i < 3; ++i) {
         SocketManager* manager = SocketManager::create();
         if (!manager) continue;
@@ -138,6 +156,7 @@ void TitleNodePageCollection::tickWaitGetRanking(float dt) {
 }
 
 void TitleNodePageCollection::OnRecvScoreResRanking() {
+    rankingAnswered = true;
     if (rankingPage) rankingPage->OnRecvScoreResRanking();
     if (coinRankingPage) coinRankingPage->OnRecvScoreResRanking();
 }

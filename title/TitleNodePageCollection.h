@@ -4,7 +4,9 @@
 // strip to suit the current sub-page and, shortly after the title screen is built, fetches the
 // rankings and the ad switches from the online service.
 #include "online/SocketManager.h"
+#include "title/RankingPageFrame.h"
 #include "title/TitleNodeCollectionBase.h"
+#include <atomic>
 #include <vector>
 
 class CSettings;
@@ -17,6 +19,8 @@ class TitleNodePageCollection : public TitleNodeCollectionBase, public SocketMan
 public:
     static constexpr int kMarkCount = 7;
     static constexpr float kRankingDelay = 2.0f;
+    // Looks for the player's account before the ranking pages say the server cannot be reached.
+    static constexpr int kAccountLooks = 3;
 
     static TitleNodePageCollection* create(TitleScrollLayer* scroller);
     ~TitleNodePageCollection() override;
@@ -43,6 +47,8 @@ protected:
 
 private:
     void tickWaitGetRanking(float dt);
+    void tickRankingRequest();
+    void SetRankingStatus(title::RankingStatus status);
 
     std::vector<eng::RefPtr<eng::Sprite>> marks;
     eng::RefPtr<eng::SpriteBatchNode> markBatch;
@@ -55,4 +61,7 @@ private:
     CSettings* settings = nullptr;
     int markCount = kMarkCount;
     float rankingTimer = 0;
+    int accountLooks = 0;
+    bool rankingRequested = false;            // the ranking request is out on socketManager
+    std::atomic<bool> rankingAnswered{false}; // set by the answer, possibly off the main thread
 };

@@ -5,7 +5,6 @@
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/RankingRowsView.h"
 #include "save/CSettings.h"
-#include "title/RankingPageFrame.h"
 
 TitleNodeRanking* TitleNodeRanking::create() {
     auto* page = new TitleNodeRanking();
@@ -25,6 +24,7 @@ bool TitleNodeRanking::Init() {
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
     dotBatch = title::AddRankingPageFrame(*this, {336, 84, 160, 24});
+    message.Add(*this, app);
     state = kStateIdle;
     schedule([this](float dt) { tick(dt); }, "tick");
     UpdateRanking();
@@ -72,8 +72,17 @@ void TitleNodeRanking::tickStateSendAvatarInfo() {
 
 void TitleNodeRanking::UpdateRanking() {
     avatar::RemoveRankingItems(items);
-    if (!settings) return;
+    if (!settings) {
+        message.Update(rankingStatus, false);
+        return;
+    }
     const avatar::PlayerIdentity player{settings->avatarInfo.friendID, settings->avatarInfo.nickName,
                                         settings->avatarInfo.type};
     avatar::DrawRankingRows(*this, avatar::LayoutTimeRanking(settings->scoreRankingInfo, player), items);
+    message.Update(rankingStatus, !items.empty());
+}
+
+void TitleNodeRanking::SetRankingStatus(title::RankingStatus status) {
+    rankingStatus = status;
+    message.Update(rankingStatus, !items.empty());
 }

@@ -4,6 +4,7 @@
 // it asks the server for the player's own record and sends the avatar again when the server's
 // nickname differs from the local one.
 #include "online/SocketManager.h"
+#include "title/RankingPageFrame.h"
 #include "title/TitleNodeBase.h"
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>& list) override;
     void UpdateRanking();
 
+    // What the page collection knows of its ranking request: the message shown while there are no rows.
+    void SetRankingStatus(title::RankingStatus status);
+    const title::RankingMessage& GetMessage() const { return message; }
+
     int GetState() const { return state; }
     const std::vector<eng::RefPtr<eng::Node>>& GetItems() const { return items; }
 
@@ -38,6 +43,8 @@ private:
 
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
     std::vector<eng::RefPtr<eng::Node>> items;
+    title::RankingMessage message;
+    title::RankingStatus rankingStatus = title::RankingStatus::Unreachable;
     CSettings* settings = nullptr;
     int state = kStateIdle;
     bool ownRecordWanted = false;              // waits for the application's manager to be free
