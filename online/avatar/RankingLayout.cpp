@@ -14,6 +14,8 @@ constexpr int kTopCount = 3;
 constexpr int kLowerCount = 10;
 constexpr int kRankCap = 99999;
 constexpr float kTopY = 80, kLowerY = 164, kRowStep = 24;
+// Room left of the score for its widest text ("99:59'99", or a coin count of seven digits) and a gap.
+constexpr float kScoreRoom = 64;
 
 enum class Kind { Time, Coin };
 
@@ -40,6 +42,7 @@ void LayoutTop(Kind kind, const std::vector<ScoreRankingInfo>& list, std::vector
         row.rankX = 60;
         row.avatarType = e.avatarType;
         row.nickName = e.nickName;
+        row.nameWidth = kScoreRight - kScoreRoom - row.nameX;
         row.scoreText = ScoreText(kind, e.score);
         rows.push_back(std::move(row));
     }
@@ -74,6 +77,7 @@ void LayoutLower(Kind kind, const std::vector<ScoreRankingInfo>& list, const Pla
         row.nickName = row.own ? player.nickName : e.nickName;
         row.avatarX = 80 + shift;
         row.nameX = 94 + shift;
+        row.nameWidth = kScoreRight - kScoreRoom - row.nameX;
         row.scoreText = ScoreText(kind, e.score);
         rows.push_back(std::move(row));
     }

@@ -15,12 +15,16 @@ struct RankingRow {
     float rankBoxWidth = 24;
     float avatarX = 80;
     float nameX = 94;
+    float nameWidth = 0; // the name column: a longer name is cut to it, clear of the score
     int avatarType = 0;
     std::string nickName;
     std::string scoreText;
     bool own = false;    // the player's row in the lower list: highlighted, drawn with the local avatar
     bool topRow = false; // one of the three rows at the top
 };
+
+// The score column: its text is right-aligned at kScoreRight.
+constexpr float kScoreRight = 268;
 
 struct PlayerIdentity {
     std::string friendID;

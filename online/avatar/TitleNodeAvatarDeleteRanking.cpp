@@ -35,7 +35,7 @@ bool TitleNodeAvatarDeleteRanking::Init() {
     highlight = AddPicture("avatar_013.png", cx, 216, kZ);
     if (highlight) highlight->setVisible(false);
     eng::LabelTTF* message = avatar::MakeLabel(avatar::FormatWithString(Text("avatarMessage3"), nickname), 16,
-                                               {256, 30}, eng::TextAlignment::Center, {0, 0, 0});
+                                               {256, 64}, eng::TextAlignment::Center, {0, 0, 0});
     if (message) {
         message->setPosition(At(cx, 106));
         addChild(message, kZ);

@@ -175,8 +175,9 @@ void TitleNodeAvatarRanking::UpdateAvatarRankingInfo() {
             made.push_back(face);
         }
         auto addLabel = [&](const std::string& text, float size, const eng::Size& box,
-                            eng::TextAlignment align, const eng::Vec2& anchor, float x, float ly) {
-            eng::LabelTTF* label = avatar::MakeLabel(text, size, box, align, kBlack);
+                            eng::TextAlignment align, const eng::Vec2& anchor, float x, float ly, bool cut = false) {
+            eng::LabelTTF* label = cut ? avatar::MakeNameLabel(text, size, box, align, kBlack)
+                                       : avatar::MakeLabel(text, size, box, align, kBlack);
             if (!label) return;
             label->setAnchorPoint(anchor);
             label->setPosition(At(x, ly));
@@ -184,7 +185,7 @@ void TitleNodeAvatarRanking::UpdateAvatarRankingInfo() {
             made.push_back(label);
         };
         addLabel(std::to_string(k + 1), 18, {32, 32}, eng::TextAlignment::Center, {0.5f, 0.5f}, 32, y);
-        addLabel(e.nickName, 16, {128, 32}, eng::TextAlignment::Left, {0, 0.5f}, 84, y + 2);
+        addLabel(e.nickName, 16, {128, 32}, eng::TextAlignment::Left, {0, 0.5f}, 84, y + 2, true);
         // The time ends at the row's right edge whatever its font's width.
         addLabel(avatar::FormatTime(e.score), 18, {128, 32}, eng::TextAlignment::Right, {1, 0.5f}, 300,
                  y + 2);

@@ -3,6 +3,7 @@
 #include "online/avatar/AvatarText.h"
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/TitleNodeAvatarRanking.h"
+#include "engine/scene/LabelTTF.h"
 #include "save/CSettings.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,28 @@ TEST(CoinRankingLayout, EmptyFriendIDEndsItsSectionAndZeroCoinsShowAsZero) {
     EXPECT_TRUE(rows[3].own);
     EXPECT_EQ(rows[3].nickName, "Me");
     EXPECT_FALSE(rows[0].own);
+}
+
+TEST(RankingLayout, NameColumnEndsBeforeTheWidestScoreAtEveryShift) {
+    // The lower list with its widest shift (rank 10000 and up), the widest time and coin count.
+    const std::string longName = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    std::vector<ScoreRankingInfo> list = {Entry(599999, 1, "a", longName), Entry(599999, 2, "b", longName),
+                                          Entry(599999, 3, "c", longName), Entry(599999, 10000, "d", longName)};
+    for (int coins : {0, 1}) {
+        if (coins) {
+            for (auto& e : list) e.score = 9999999;
+        }
+        const auto rows = coins ? avatar::LayoutCoinRanking(list, kPlayer) : avatar::LayoutTimeRanking(list, kPlayer);
+        ASSERT_EQ(rows.size(), 4u);
+        for (const RankingRow& row : rows) {
+            eng::LabelTTF* score = eng::LabelTTF::create(row.scoreText, "Arial", 13);
+            ASSERT_NE(score, nullptr);
+            EXPECT_GT(row.nameWidth, 40) << "room for a short name";
+            EXPECT_LT(row.nameX + row.nameWidth, avatar::kScoreRight - score->getContentSize().width)
+                << row.scoreText << " at shift " << row.nameX - 94;
+        }
+    }
+    eng::AutoreleasePool::drain();
 }
 
 TEST(AvatarRankingOrder, BestTimeFirstRecordsWithoutTimeLastTiesKeepTheirOrder) {
