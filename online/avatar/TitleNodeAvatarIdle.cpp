@@ -14,6 +14,12 @@
 
 namespace {
 constexpr int kSubScreenZ = 100;
+// From the screens' origin. The message box (64 high) stands between the nickname plate and the
+// buttons, and its text in two lines of either language stays inside it; the buttons follow, 64 apart,
+// clear of the box and of the panel's bottom edge.
+constexpr float kMessageY = 100;
+const eng::Size kMessageBox(272, 56);
+constexpr float kFirstButtonY = 160, kButtonStep = 64;
 } // namespace
 
 TitleNodeAvatarIdle* TitleNodeAvatarIdle::create(TitleScrollLayer* parentLayer) {
@@ -32,22 +38,22 @@ bool TitleNodeAvatarIdle::Init() {
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_004.png", cx, 160);
     AddPicture("avatar_010.png", 147, 47);
-    AddPicture("avatar_007.png", 160, 104);
-    rankingButton = AddPicture("avatar_011.png", cx, 152);
-    AddTextLabel(Text("avatarText1"), {origin.x + cx, origin.y + 152});
-    friendButton = AddPicture("avatar_011.png", cx, 216);
-    AddTextLabel(Text("avatarText2"), {origin.x + cx, origin.y + 216});
-    settingButton = AddPicture("avatar_011.png", cx, 280);
-    AddTextLabel(Text("avatarText3"), {origin.x + cx, origin.y + 280});
-    highlight = AddPicture("avatar_013.png", cx, 152);
+    AddPicture("avatar_007.png", 160, kMessageY);
+    rankingButton = AddPicture("avatar_011.png", cx, kFirstButtonY);
+    AddTextLabel(Text("avatarText1"), {origin.x + cx, origin.y + kFirstButtonY});
+    friendButton = AddPicture("avatar_011.png", cx, kFirstButtonY + kButtonStep);
+    AddTextLabel(Text("avatarText2"), {origin.x + cx, origin.y + kFirstButtonY + kButtonStep});
+    settingButton = AddPicture("avatar_011.png", cx, kFirstButtonY + 2 * kButtonStep);
+    AddTextLabel(Text("avatarText3"), {origin.x + cx, origin.y + kFirstButtonY + 2 * kButtonStep});
+    highlight = AddPicture("avatar_013.png", cx, kFirstButtonY);
     if (highlight) highlight->setVisible(false);
     avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
 
     nicknameLabel = AddNicknameLabel(settings ? settings->avatarInfo.nickName : "", {0, 0, 0});
     messageLabel =
-        avatar::MakeLabel(Text("avatarMessage2"), 16, {280, 72}, eng::TextAlignment::Center, {255, 255, 255});
+        avatar::MakeLabel(Text("avatarMessage2"), 14, kMessageBox, eng::TextAlignment::Center, {255, 255, 255});
     if (messageLabel) {
-        messageLabel->setPosition(At(cx, 104));
+        messageLabel->setPosition(At(cx, kMessageY));
         addChild(messageLabel.get());
         AddFadeSprite(messageLabel.get());
     }
@@ -141,7 +147,7 @@ bool TitleNodeAvatarIdle::ToucheBegan(const eng::TouchSet& touches) {
         }
         pressed = b.pressed;
     }
-    if (eng::Rect(origin.x + 20, origin.y + 94, 280, 36).containsPoint(ui)) pressed = kMessage;
+    if (eng::Rect(origin.x + 16, origin.y + kMessageY - 32, 288, 64).containsPoint(ui)) pressed = kMessage;
     return false;
 }
 
