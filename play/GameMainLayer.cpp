@@ -296,7 +296,8 @@ void GameMainLayer::tickStateInitTweetScreen() {
     tweetScreenNodes.emplace_back(dim);
 
     eng::Sprite* panel = eng::Sprite::createWithTexture(batchSystem->getTexture(), {8, 328, 304, 96});
-    panel->setPosition(GL(160, 176));
+    // The panel ends above the buttons' row (y 220 and down), so no button covers the message.
+    panel->setPosition(GL(160, 168));
     panel->setOpacity(0);
     batchSystem->addChild(panel);
     panel->runAction(eng::Sequence::create(
@@ -306,7 +307,7 @@ void GameMainLayer::tickStateInitTweetScreen() {
 
     std::string text;
     GetTweetText(text);
-    tweetTextLabel = MakeCaption(text, 16, {288, 60}, {160, 168});
+    tweetTextLabel = MakeCaption(text, 16, {288, 60}, {160, 160});
     tweetTextLabel->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.1f, 255)}));
     tweetScreenNodes.emplace_back(tweetTextLabel.get());
