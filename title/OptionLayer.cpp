@@ -55,9 +55,10 @@ bool OptionLayer::Init() {
 
     noScoreLabel = title::MakeLabel("スコア送信しない", 16, {198, 18}, true);
     if (noScoreLabel) {
-        noScoreLabel->setColor({255, 255, 255});
+        // Dark on the screen's own paper: no backing is drawn for a notice that is mostly hidden.
+        noScoreLabel->setColor({28, 24, 36});
         noScoreLabel->setAnchorPoint({1, 0.5f});
-        noScoreLabel->setPosition(title::UI(320, 12));
+        noScoreLabel->setPosition(title::UI(314, 14)); // inside the frame
         addChild(noScoreLabel, 2);
     }
     UpdateState();
