@@ -23,7 +23,8 @@ void Keep(TitleNodeBase& page, eng::Node* node, int z, std::vector<eng::RefPtr<e
 void AddLabel(TitleNodeBase& page, const std::string& text, const eng::Size& box, eng::TextAlignment align,
               const eng::Vec2& anchor, float x, float y, std::vector<eng::RefPtr<eng::Node>>& items,
               bool cut = false) {
-    eng::LabelTTF* label = cut ? MakeNameLabel(text, 13, box, align, kBlack) : MakeLabel(text, 13, box, align, kBlack);
+    eng::LabelTTF* label =
+        cut ? MakeNameLabel(text, 13, box, align, kBlack) : MakeLabel(text, 13, box, align, kBlack);
     if (!label) return;
     label->setAnchorPoint(anchor);
     label->setPosition(title::UI(x, y));
@@ -64,9 +65,10 @@ void DrawRankingRows(TitleNodeBase& page, const std::vector<RankingRow>& rows,
             }
         }
         AddAvatar(page, row.avatarType, row.avatarX, row.y, items);
-        AddLabel(page, row.nickName, {row.nameWidth, 18}, eng::TextAlignment::Left, {0, 0.5f}, row.nameX, row.y,
-                 items, true);
-        AddLabel(page, row.scoreText, {128, 18}, eng::TextAlignment::Right, {1, 0.5f}, kScoreRight, row.y, items);
+        AddLabel(page, row.nickName, {row.nameWidth, 18}, eng::TextAlignment::Left, {0, 0.5f}, row.nameX,
+                 row.y, items, true);
+        AddLabel(page, row.scoreText, {128, 18}, eng::TextAlignment::Right, {1, 0.5f}, kScoreRight, row.y,
+                 items);
     }
 }
 

@@ -50,8 +50,8 @@ bool TitleNodeAvatarIdle::Init() {
     avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
 
     nicknameLabel = AddNicknameLabel(settings ? settings->avatarInfo.nickName : "", {0, 0, 0});
-    messageLabel =
-        avatar::MakeLabel(Text("avatarMessage2"), 14, kMessageBox, eng::TextAlignment::Center, {255, 255, 255});
+    messageLabel = avatar::MakeLabel(Text("avatarMessage2"), 14, kMessageBox, eng::TextAlignment::Center,
+                                     {255, 255, 255});
     if (messageLabel) {
         messageLabel->setPosition(At(cx, kMessageY));
         addChild(messageLabel.get());

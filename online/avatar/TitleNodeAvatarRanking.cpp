@@ -175,7 +175,8 @@ void TitleNodeAvatarRanking::UpdateAvatarRankingInfo() {
             made.push_back(face);
         }
         auto addLabel = [&](const std::string& text, float size, const eng::Size& box,
-                            eng::TextAlignment align, const eng::Vec2& anchor, float x, float ly, bool cut = false) {
+                            eng::TextAlignment align, const eng::Vec2& anchor, float x, float ly,
+                            bool cut = false) {
             eng::LabelTTF* label = cut ? avatar::MakeNameLabel(text, size, box, align, kBlack)
                                        : avatar::MakeLabel(text, size, box, align, kBlack);
             if (!label) return;

@@ -1,9 +1,9 @@
 // The ranking pages' rows worked out from stored lists: rank labels and ties, the lower list's column
 // shift and numbering, the player's own row, the entries each page leaves out, and the time format.
+#include "engine/scene/LabelTTF.h"
 #include "online/avatar/AvatarText.h"
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/TitleNodeAvatarRanking.h"
-#include "engine/scene/LabelTTF.h"
 #include "save/CSettings.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +129,14 @@ TEST(RankingLayout, NameColumnEndsBeforeTheWidestScoreAtEveryShift) {
     // The lower list with its widest shift (rank 10000 and up), the widest time and coin count.
     const std::string longName = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
     std::vector<ScoreRankingInfo> list = {Entry(599999, 1, "a", longName), Entry(599999, 2, "b", longName),
-                                          Entry(599999, 3, "c", longName), Entry(599999, 10000, "d", longName)};
+                                          Entry(599999, 3, "c", longName),
+                                          Entry(599999, 10000, "d", longName)};
     for (int coins : {0, 1}) {
         if (coins) {
             for (auto& e : list) e.score = 9999999;
         }
-        const auto rows = coins ? avatar::LayoutCoinRanking(list, kPlayer) : avatar::LayoutTimeRanking(list, kPlayer);
+        const auto rows =
+            coins ? avatar::LayoutCoinRanking(list, kPlayer) : avatar::LayoutTimeRanking(list, kPlayer);
         ASSERT_EQ(rows.size(), 4u);
         for (const RankingRow& row : rows) {
             eng::LabelTTF* score = eng::LabelTTF::create(row.scoreText, "Arial", 13);
