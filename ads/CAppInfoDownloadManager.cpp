@@ -224,6 +224,7 @@ void CAppInfoDownloadManager::ReadCachedLists() {
             appInfos.push_back(info);
         }
     }
+    ++contentSerial;
 }
 
 void CAppInfoDownloadManager::tickStateInitReadInfo() {
@@ -284,6 +285,7 @@ void CAppInfoDownloadManager::OnIconCompleted(const eng::HttpResponse& response)
         StoredLocation(dst, response.tag, dir, name);
         eng::MakeDirectories(dir);
         app->WriteFile(dir.c_str(), name.c_str(), response.body.data(), response.body.size());
+        ++contentSerial;
     }
     if (!pendingIcons.empty()) pendingIcons.pop_front();
     if (pendingIcons.empty()) state = kStateSetDownloadQue;

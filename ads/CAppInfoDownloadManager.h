@@ -43,6 +43,8 @@ public:
     bool IsStateIdle() const { return state == kStateIdle; }
     int GetState() const { return state; }
     int GetAppInfoCount() const { return static_cast<int>(appInfos.size()); }
+    // Grows whenever the list is read anew or an icon is stored, so pages can redraw what they show.
+    int GetContentSerial() const { return contentSerial; }
     void GetDstPath(std::string& out) const;
     // Empty for an index out of range.
     void GetAppIconFileName(int index, std::string& out) const;
@@ -84,4 +86,5 @@ private:
     // A completion of an earlier pass, or one after the manager is gone, does nothing.
     std::shared_ptr<int> life = std::make_shared<int>(0);
     int passSerial = 0;
+    int contentSerial = 0;
 };

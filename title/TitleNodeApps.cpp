@@ -36,15 +36,13 @@ bool TitleNodeApps::Init() {
         frame->setPosition(title::UI(160, 212));
         addChild(frame, 0);
     }
-    for (int i = 0; i < kSlots; ++i) {
-        eng::Sprite* placeholder = eng::Sprite::create("apps_frame.png", {32, 40, 1, 1});
-        if (!placeholder || !placeholder->getTexture()) continue;
-        placeholder->setAnchorPoint({0, 1});
-        placeholder->setScale(62);
-        const eng::Vec2 at = SlotOrigin(i);
-        placeholder->setPosition(title::UI(at.x, at.y));
-        addChild(placeholder, 1);
-        placeholders[static_cast<size_t>(i)] = placeholder;
+    messageLabel = eng::LabelTTF::create("", "Arial", 16, {240, 40}, eng::TextAlignment::Center,
+                                         eng::TextVAlignment::Center);
+    if (messageLabel) {
+        messageLabel->setColor({76, 72, 92});
+        messageLabel->setPosition(title::UI(160, 212));
+        messageLabel->setVisible(false);
+        addChild(messageLabel.get(), 1);
     }
     if (app && app->IsInternetConnection()) {
         std::string name;
@@ -65,10 +63,38 @@ bool TitleNodeApps::Init() {
 }
 
 void TitleNodeApps::tick(float dt) {
-    if (state == kStateWaitBuild)
+    if (state == kStateWaitBuild) {
         tickStateWaitBuild(dt);
-    else if (state == kStateWaitOpen)
+    } else if (state == kStateWaitOpen) {
         tickStateWaitOpen(dt);
+    } else {
+        CAppInfoDownloadManager* downloads = app ? app->GetAppInfoDownloadManager() : nullptr;
+        if (downloads && downloads->GetContentSerial() != builtSerial) {
+            // Something arrived: rebuild only when it changes which apps can be shown.
+            builtSerial = downloads->GetContentSerial();
+            std::vector<int> enabled;
+            downloads->GetEnableAppInfoIndex(enabled);
+            if (enabled != builtIndices) BuildGrid();
+        }
+        UpdateMessage();
+    }
+}
+
+void TitleNodeApps::UpdateMessage() {
+    const bool empty = apps.empty();
+    CAppInfoDownloadManager* downloads = app ? app->GetAppInfoDownloadManager() : nullptr;
+    const char* key = nullptr;
+    if (empty) {
+        if (!app || !app->IsInternetConnection())
+            key = "appsOffline";
+        else
+            key = downloads && !downloads->IsStateIdle() ? "avatarText8" : "appsEmpty";
+    }
+    if (key == messageKey) return;
+    messageKey = key;
+    if (!messageLabel) return;
+    messageLabel->setVisible(key != nullptr);
+    if (key && app) messageLabel->setString(app->GetString(key));
 }
 
 void TitleNodeApps::tickStateWaitBuild(float dt) {
@@ -77,6 +103,7 @@ void TitleNodeApps::tickStateWaitBuild(float dt) {
     timer = 0;
     BuildGrid();
     state = kStateIdle;
+    UpdateMessage();
 }
 
 void TitleNodeApps::BuildGrid() {
@@ -88,8 +115,10 @@ void TitleNodeApps::BuildGrid() {
     apps.clear();
 
     CAppInfoDownloadManager* downloads = app ? app->GetAppInfoDownloadManager() : nullptr;
+    builtSerial = downloads ? downloads->GetContentSerial() : -1;
     std::vector<int> remaining;
     if (downloads) downloads->GetEnableAppInfoIndex(remaining);
+    builtIndices = remaining;
     int slot = 0;
     while (slot < kSlots && !remaining.empty()) {
         const auto pick = std::min(static_cast<size_t>(RandomUnit() * static_cast<double>(remaining.size())),
@@ -119,9 +148,6 @@ void TitleNodeApps::BuildGrid() {
         apps.push_back(std::move(info));
         ++slot;
     }
-    for (int i = 0; i < kSlots; ++i)
-        if (auto& placeholder = placeholders[static_cast<size_t>(i)])
-            placeholder->setVisible(!icons[static_cast<size_t>(i)]);
 }
 
 void TitleNodeApps::tickStateWaitOpen(float dt) {

@@ -1,7 +1,10 @@
 #pragma once
 // The page of our other apps: a grid of up to 12 icons in random order, from the apps whose icons are
-// downloaded and that are not installed. A tap reports the click and opens the store page shortly after.
+// downloaded and that are not installed, built shortly after the page and again whenever the app list
+// or an icon arrives. A tap reports the click and opens the store page shortly after. Without icons
+// a one-line message stands in the frame (offline, loading, or nothing to show); no empty slots.
 #include "engine/core/Ref.h"
+#include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
 #include "title/TitleNodeBase.h"
 
@@ -33,7 +36,8 @@ public:
 
     int GetState() const { return state; }
     const std::vector<AppInfo>& GetApps() const { return apps; }
-    eng::Sprite* GetPlaceholder(int slot) const { return placeholders[static_cast<size_t>(slot)].get(); }
+    // The message shown in place of the grid; null while icons are shown.
+    const char* GetMessageKey() const { return messageKey; }
     eng::Sprite* GetIcon(int slot) const { return icons[static_cast<size_t>(slot)].get(); }
     // The UI point of a slot's top-left corner.
     static eng::Vec2 SlotOrigin(int slot);
@@ -45,6 +49,7 @@ private:
     void tickStateWaitBuild(float dt);
     void tickStateWaitOpen(float dt);
     void BuildGrid();
+    void UpdateMessage();
     // Slot number 1..12 whose icon holds the GL point, 0 for none.
     int SlotAt(const eng::Vec2& glPoint) const;
 
@@ -53,7 +58,10 @@ private:
     float timer = 0;
     int pressedSlot = 0;
     int chosenSlot = 0;
-    std::array<eng::RefPtr<eng::Sprite>, kSlots> placeholders;
+    int builtSerial = -1;          // the download manager's content serial last looked at
+    std::vector<int> builtIndices; // the apps the grid was built from
+    const char* messageKey = nullptr;
+    eng::RefPtr<eng::LabelTTF> messageLabel;
     std::array<eng::RefPtr<eng::Sprite>, kSlots> icons;
     std::vector<eng::RefPtr<eng::Sprite>> badges;
     std::vector<AppInfo> apps;

@@ -171,11 +171,31 @@ TEST_F(TitleAdsTest, AppsPageGridWith0And5And15EnabledApps) {
         for (int slot = 0; slot < 12; ++slot) {
             const bool filled = slot < shown;
             EXPECT_EQ(page->GetIcon(slot) != nullptr, filled) << count << " slot " << slot;
-            ASSERT_NE(page->GetPlaceholder(slot), nullptr);
-            EXPECT_EQ(page->GetPlaceholder(slot)->isVisible(), !filled) << count << " slot " << slot;
         }
+        // No empty slots are drawn; without apps the page says why instead.
+        EXPECT_EQ(page->GetMessageKey() == nullptr, count > 0) << count;
         TearDown();
     }
+}
+
+TEST_F(TitleAdsTest, AppsPageFillsWhenTheListArrivesAfterItWasBuilt) {
+    Start(false);
+    CAppInfoDownloadManager* downloads = app_->GetAppInfoDownloadManager();
+    ASSERT_TRUE(RunUntil([&] { return downloads->IsStateIdle(); }, [] { Frames(1); }));
+    eng::RefPtr<TitleNodeApps> page(TitleNodeApps::create());
+    for (int i = 0; i < 40; ++i) page->tick(1.0f / 60);
+    EXPECT_TRUE(page->GetApps().empty());
+    ASSERT_NE(page->GetMessageKey(), nullptr);
+    EXPECT_STREQ(page->GetMessageKey(), "appsOffline");
+
+    // A later pass (the return to the foreground) finds the list and icons: the page shows them.
+    CacheApps(4);
+    downloads->Init();
+    ASSERT_TRUE(RunUntil([&] { return downloads->IsStateIdle(); }, [] { Frames(1); }));
+    page->tick(1.0f / 60);
+    EXPECT_EQ(page->GetApps().size(), 4u);
+    EXPECT_EQ(page->GetMessageKey(), nullptr);
+    for (int slot = 0; slot < 4; ++slot) EXPECT_NE(page->GetIcon(slot), nullptr) << slot;
 }
 
 TEST_F(TitleAdsTest, FifteenAppsAreDrawnInAnOrderThatChangesBetweenBuilds) {
