@@ -21,7 +21,7 @@ constexpr size_t kReadChunk = 16 * 1024;
 } // namespace
 
 GameServer::GameServer(const ServerConfig& config)
-    : config_(config), handler_(database_, config_),
+    : config_(config), workers_(config_), localHandler_(nullptr, config_),
       quota_(static_cast<size_t>(config.maxConnections),
              static_cast<size_t>(config.maxConnectionsPerAddress)) {
     CPacketSystemAcceptConnect accept;
@@ -32,15 +32,26 @@ GameServer::GameServer(const ServerConfig& config)
 GameServer::~GameServer() {
     for (auto& [fd, connection] : connections_) close(fd);
     connections_.clear();
-    database_.Close();
+    workers_.Stop();
 }
 
 bool GameServer::Start(std::string& error) {
-    if (!database_.Open(config_.databasePath, config_.fullSync, error)) {
-        error = "database " + config_.databasePath + ": " + error;
+    StoreOptions options;
+    options.database = config_.databasePath;
+    options.fullSync = config_.fullSync;
+    options.statementTimeoutMs = config_.databaseTimeoutMs;
+    const auto factory = [&options](std::string& why) { return OpenGameStore(options, why); };
+    if (!workers_.Start(EffectiveDatabaseWorkers(config_), factory, error)) {
+        error = "database " + DescribeDatabase(config_.databasePath) + ": " + error;
         return false;
     }
-    return socket_.Open(config_.listenHost, config_.listenPort, 256, "", error);
+    socket_.SetReusePort(config_.reusePort);
+    if (!socket_.Open(config_.listenHost, config_.listenPort, 256, "", error)) return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = EpollKey::Make(workers_.DoneEvent(), 0);
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, workers_.DoneEvent(), &event);
+    return true;
 }
 
 void GameServer::RequestStop() {
@@ -58,6 +69,8 @@ void GameServer::Run() {
             const int fd = EpollKey::Fd(events[i].data.u64);
             if (fd == socket_.StopEvent()) {
                 stopping = true;
+            } else if (fd == workers_.DoneEvent()) {
+                DeliverDone();
             } else if (fd == socket_.Listener()) {
                 AcceptAll();
             } else {
@@ -75,9 +88,9 @@ void GameServer::Run() {
         }
         SweepIdle();
     }
-    // Every answer already sent was committed first; nothing in flight needs finishing.
+    // Every answer already sent was committed first; what is still in flight is closed unanswered.
+    workers_.Stop();
     while (!connections_.empty()) CloseConnection(connections_.begin()->first);
-    database_.Close();
 }
 
 void GameServer::AcceptAll() {
@@ -124,7 +137,13 @@ void GameServer::OnReadable(ServerConnection& connection) {
     uint8_t buffer[kReadChunk];
     const ssize_t n = recv(connection.Fd(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (n == 0) {
-        CloseConnection(connection.Fd());
+        // A peer that half-closed after its request still gets the answer being worked on.
+        if (connection.GetState() == ServerConnection::StateAwaitStore) {
+            connection.SetPeerDone();
+            UpdateInterest(connection);
+        } else {
+            CloseConnection(connection.Fd());
+        }
         return;
     }
     if (n < 0) {
@@ -163,12 +182,36 @@ bool GameServer::TooManyBadFrames(ServerConnection& connection) {
 }
 
 void GameServer::OnBody(ServerConnection& connection, const uint8_t* body, size_t length) {
-    RequestResult result = handler_.Handle(body, length);
+    if (!RequestHandler::NeedsStore(body, length)) {
+        Answer(connection, localHandler_.Handle(body, length));
+        return;
+    }
+    const uint64_t ticket = nextTicket_++;
+    connection.AwaitStore(ticket, ServerConnection::Clock::now() +
+                                      std::chrono::milliseconds(config_.databaseTimeoutMs));
+    waiting_[ticket] = connection.Fd();
+    workers_.Submit({ticket, std::vector<uint8_t>(body, body + length)});
+}
+
+void GameServer::Answer(ServerConnection& connection, const RequestResult& result) {
     LogRequest(connection, result.summary);
     if (result.served) ++served_;
     if (!result.reply.empty()) connection.QueueFrame(result.reply);
     // Served or refused, the connection's one request is used up.
     connection.SetState(ServerConnection::StateAnswering);
+}
+
+void GameServer::DeliverDone() {
+    for (StoreDone& done : workers_.TakeDone()) {
+        auto waiting = waiting_.find(done.ticket);
+        if (waiting == waiting_.end()) continue; // timed out or closed meanwhile
+        const int fd = waiting->second;
+        waiting_.erase(waiting);
+        auto it = connections_.find(fd);
+        if (it == connections_.end() || it->second->Ticket() != done.ticket) continue;
+        Answer(*it->second, done.result);
+        Pump(*it->second);
+    }
 }
 
 bool GameServer::Pump(ServerConnection& connection) {
@@ -177,6 +220,10 @@ bool GameServer::Pump(ServerConnection& connection) {
         return false;
     }
     if (connection.GetState() == ServerConnection::StateAnswering && !connection.HasOutput()) {
+        if (connection.PeerDone()) {
+            CloseConnection(connection.Fd());
+            return false;
+        }
         shutdown(connection.Fd(), SHUT_WR);
         connection.SetState(ServerConnection::StateDraining);
     }
@@ -186,7 +233,7 @@ bool GameServer::Pump(ServerConnection& connection) {
 
 void GameServer::UpdateInterest(ServerConnection& connection) {
     epoll_event event{};
-    event.events = EPOLLIN | (connection.HasOutput() ? EPOLLOUT : 0u);
+    event.events = (connection.PeerDone() ? 0u : EPOLLIN) | (connection.HasOutput() ? EPOLLOUT : 0u);
     event.data.u64 = EpollKey::Make(connection.Fd(), connection.Serial());
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_MOD, connection.Fd(), &event);
 }
@@ -196,6 +243,7 @@ void GameServer::CloseConnection(int fd) {
     if (it == connections_.end()) return;
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
+    if (it->second->GetState() == ServerConnection::StateAwaitStore) waiting_.erase(it->second->Ticket());
     connections_.erase(it);
     connectionCount_ = connections_.size();
 }
@@ -204,9 +252,15 @@ void GameServer::SweepIdle() {
     const auto now = ServerConnection::Clock::now();
     const std::chrono::seconds limit(config_.idleTimeoutSeconds), deadline(config_.requestDeadlineSeconds);
     std::vector<int> idle;
-    for (const auto& [fd, connection] : connections_)
-        if (connection->IsIdleSince(now, limit) || connection->IsFramePastDeadline(now, deadline))
+    for (const auto& [fd, connection] : connections_) {
+        if (connection->StoreTimedOut(now)) {
+            LogRequest(*connection, "database time-out, closed unanswered");
             idle.push_back(fd);
+        } else if (connection->GetState() != ServerConnection::StateAwaitStore &&
+                   (connection->IsIdleSince(now, limit) || connection->IsFramePastDeadline(now, deadline))) {
+            idle.push_back(fd);
+        }
+    }
     for (int fd : idle) CloseConnection(fd);
 }
 

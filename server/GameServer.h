@@ -3,13 +3,15 @@
 // gets the accept packet, sends one request, gets its answer and is closed. A slow or noisy client
 // cannot hold a slot: a frame must be whole within a deadline of its first byte, a few frames with a
 // bad CRC close the connection, and when the table (or one address's share) is full the oldest idle or
-// slowest connection makes room for the newcomer.
+// slowest connection makes room for the newcomer. Requests that use the database go to the store
+// workers; the loop answers when they are done, or closes unanswered (the protocol's failure answer)
+// when the database takes longer than the configured time-out.
 #include "server/ConnectionQuota.h"
-#include "server/GameDatabase.h"
 #include "server/ListeningSocket.h"
 #include "server/RequestHandler.h"
 #include "server/ServerConfig.h"
 #include "server/ServerConnection.h"
+#include "server/StoreWorkers.h"
 
 #include <atomic>
 #include <map>
@@ -23,7 +25,8 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Opens the database and starts listening. The port is known after this (config port 0: any).
+    // Opens the database (one connection per worker) and starts listening. The port is known after this
+    // (config port 0: any).
     bool Start(std::string& error);
     int Port() const { return socket_.Port(); }
     // Serves until RequestStop, then closes every connection and the database.
@@ -33,6 +36,8 @@ public:
 
     size_t ConnectionCount() const { return connectionCount_.load(); }
     uint64_t ServedCount() const { return served_.load(); }
+    // Whether the database answered its last use; safe from any thread.
+    bool DatabaseHealthy() const { return workers_.DatabaseHealthy(); }
 
 private:
     void AcceptAll();
@@ -41,6 +46,8 @@ private:
     void OnReadable(ServerConnection& connection);
     static bool TooManyBadFrames(ServerConnection& connection);
     void OnBody(ServerConnection& connection, const uint8_t* body, size_t length);
+    void Answer(ServerConnection& connection, const RequestResult& result);
+    void DeliverDone();
     // Writes pending output and moves the connection on; false when it was closed.
     bool Pump(ServerConnection& connection);
     void UpdateInterest(ServerConnection& connection);
@@ -49,9 +56,13 @@ private:
     void LogRequest(const ServerConnection& connection, const std::string& summary);
 
     ServerConfig config_;
-    GameDatabase database_;
-    RequestHandler handler_;
     ConnectionQuota quota_;
+    StoreWorkers workers_;
+    // Serves the requests that need no database, on the loop itself.
+    RequestHandler localHandler_;
+    // Database jobs in flight, by ticket, to the connection waiting for each.
+    std::map<uint64_t, int> waiting_;
+    uint64_t nextTicket_ = 1;
     ListeningSocket socket_;
     std::map<int, std::unique_ptr<ServerConnection>> connections_;
     std::atomic<size_t> connectionCount_{0};

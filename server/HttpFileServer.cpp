@@ -224,7 +224,8 @@ bool HttpFileServer::HandleInput(Connection& connection) {
             Queue(connection, 405, "text/plain; charset=utf-8", "only GET\n", false, close,
                   "Allow: GET, HEAD");
         } else {
-            HttpReply reply = content_.Get(request.target);
+            const bool routed = route_ && request.target.substr(0, request.target.find('?')) == routePath_;
+            HttpReply reply = routed ? route_() : content_.Get(request.target);
             if (!quiet_)
                 std::fprintf(stderr, "marrowgate-server: HTTP %s %d %zu\n", request.method.c_str(),
                              reply.status, reply.body.size());

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,14 @@ public:
     // The most bytes all connections held at once (input and unsent output): for tests.
     size_t PeakBufferedBytes() const { return peakBuffered_.load(); }
     void SetQuiet(bool quiet) { quiet_ = quiet; }
+    // Shares the port with other server processes (SO_REUSEPORT); set before Start.
+    void SetReusePort(bool on) { socket_.SetReusePort(on); }
+    // Answers GET and HEAD of one fixed path (query ignored) from a function instead of a file; the
+    // function runs on this server's loop thread. Set before Run.
+    void SetRoute(std::string path, std::function<HttpReply()> answer) {
+        routePath_ = std::move(path);
+        route_ = std::move(answer);
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,6 +97,8 @@ private:
     ConnectionQuota quota_;
     ListeningSocket socket_;
     bool quiet_ = false;
+    std::string routePath_;
+    std::function<HttpReply()> route_;
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::atomic<uint64_t> served_{0};
     std::atomic<size_t> peakBuffered_{0};

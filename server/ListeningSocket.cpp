@@ -24,6 +24,10 @@ bool ListeningSocket::Open(const std::string& host, int port, int backlog, const
     }
     int on = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (reusePort_ && setsockopt(listener_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) {
+        error = std::string("SO_REUSEPORT: ") + std::strerror(errno);
+        return false;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));

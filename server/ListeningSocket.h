@@ -11,6 +11,8 @@ public:
     ListeningSocket(const ListeningSocket&) = delete;
     ListeningSocket& operator=(const ListeningSocket&) = delete;
 
+    // Lets other processes bind the same host:port (SO_REUSEPORT); set before Open.
+    void SetReusePort(bool on) { reusePort_ = on; }
     // Binds host:port (port 0 picks a free one) and sets up the epoll set with the listener and the
     // stop event in it. `what` names the server in error messages.
     bool Open(const std::string& host, int port, int backlog, const std::string& what, std::string& error);
@@ -30,4 +32,5 @@ private:
     int epoll_ = -1;
     int stopEvent_ = -1;
     int port_ = 0;
+    bool reusePort_ = false;
 };

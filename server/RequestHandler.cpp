@@ -66,9 +66,15 @@ bool RequestHandler::IsValidNickname(const std::string& nickname) {
     return nickname.size() <= kMaxNicknameBytes && IsUtf8(nickname);
 }
 
+bool RequestHandler::NeedsStore(const uint8_t* body, size_t length) {
+    uint32_t category = 0, command = 0;
+    return CPacketBase::PeekHeader(body, length, category, command) && category != CPacketBase::CategoryAd;
+}
+
 RequestResult RequestHandler::Handle(const uint8_t* body, size_t length) {
     uint32_t category = 0, command = 0;
     if (!CPacketBase::PeekHeader(body, length, category, command)) return Refused("short body");
+    if (!store_ && NeedsStore(body, length)) return Refused("no store for request");
     switch (category) {
     case CPacketBase::CategorySystem:
         if (command == SystemCmdReqMakeAccount) return MakeAccount(body, length);
@@ -98,7 +104,7 @@ RequestResult RequestHandler::MakeAccount(const uint8_t* body, size_t length) {
     CPacketSystemReqMakeAccount request;
     if (!request.SetPacket(body, length)) return Refused("make-account");
     std::string accountID, friendID;
-    if (!database_.CreateAccount(request.GetOSType(), accountID, friendID)) return Refused("make-account");
+    if (!store_->CreateAccount(request.GetOSType(), accountID, friendID)) return Refused("make-account");
     CPacketSystemResMakeAccount answer;
     answer.Create(accountID, friendID);
     return Served("make-account friend=" + friendID, BodyOf(answer));
@@ -108,7 +114,7 @@ RequestResult RequestHandler::CheckFriendID(const uint8_t* body, size_t length) 
     CPacketSystemReqCheckFriendID request;
     if (!request.SetPacket(body, length)) return Refused("check-friend-id");
     std::optional<PlayerProfile> found;
-    if (IsFriendIDFormat(request.GetFriendID())) found = database_.FindByFriendID(request.GetFriendID());
+    if (IsFriendIDFormat(request.GetFriendID())) found = store_->FindByFriendID(request.GetFriendID());
     CPacketSystemResCheckFriendID answer;
     answer.Create(found ? 1 : 0, found ? found->nickname.c_str() : "");
     return Served(std::string("check-friend-id ") + (found ? "found" : "unknown"), BodyOf(answer));
@@ -117,7 +123,7 @@ RequestResult RequestHandler::CheckFriendID(const uint8_t* body, size_t length) 
 RequestResult RequestHandler::AppIconClick(const uint8_t* body, size_t length) {
     CPacketSystemSendAppIconClick request;
     if (!request.SetPacket(body, length)) return Refused("app-icon-click");
-    if (!database_.RecordAppIconClick(request.GetScreenType(), request.GetAppNo(), request.GetOSType()))
+    if (!store_->RecordAppIconClick(request.GetScreenType(), request.GetAppNo(), request.GetOSType()))
         return Refused("app-icon-click");
     return Served("app-icon-click screen=" + std::to_string(request.GetScreenType()) +
                   " app=" + std::to_string(request.GetAppNo()));
@@ -129,7 +135,7 @@ RequestResult RequestHandler::SetAvatarInfo(const uint8_t* body, size_t length) 
         !IsValidNickname(request.GetNickname()) || request.GetType() < 0 ||
         request.GetType() >= kMaxAvatarType)
         return Refused("set-avatar");
-    if (!database_.SetAvatarInfo(request.GetAccountID(), request.GetNickname(), request.GetType()))
+    if (!store_->SetAvatarInfo(request.GetAccountID(), request.GetNickname(), request.GetType()))
         return Refused("set-avatar");
     rankingAnswerValid_ = false;
     return Served("set-avatar type=" + std::to_string(request.GetType()));
@@ -142,7 +148,7 @@ RequestResult RequestHandler::AvatarInfo(const uint8_t* body, size_t length) {
     size_t found = 0;
     for (const std::string& friendID : request.GetFriendID()) {
         if (!IsFriendIDFormat(friendID)) continue;
-        if (auto profile = database_.FindByFriendID(friendID)) {
+        if (auto profile = store_->FindByFriendID(friendID)) {
             answer.AddInfo(profile->friendID, profile->nickname, profile->avatarType, profile->bestTime);
             ++found;
         }
@@ -159,8 +165,8 @@ RequestResult RequestHandler::SendScore(const uint8_t* body, size_t length) {
         !IsValidScore(request.GetScore()) || request.GetFirstTime() < 0 || request.GetFirstTime() > 9999998 ||
         request.GetCoinCount() < 0 || request.GetCoinCount() > 9999999)
         return Refused("send-score");
-    if (!database_.SubmitScore(request.GetAccountID(), request.GetScore(), request.GetFirstTime(),
-                               request.GetCoinCount()))
+    if (!store_->SubmitScore(request.GetAccountID(), request.GetScore(), request.GetFirstTime(),
+                             request.GetCoinCount()))
         return Refused("send-score");
     rankingAnswerValid_ = false;
     return Served("send-score time=" + std::to_string(request.GetScore()) +
@@ -170,15 +176,18 @@ RequestResult RequestHandler::SendScore(const uint8_t* body, size_t length) {
 RequestResult RequestHandler::Ranking(const uint8_t* body, size_t length) {
     CPacketScoreReqRanking request;
     if (!request.SetPacket(body, length)) return Refused("ranking");
+    const std::optional<uint64_t> token = store_->ChangeToken();
+    if (!token || *token != rankingToken_) rankingAnswerValid_ = false;
     if (!rankingAnswerValid_) {
         CPacketScoreResRanking answer;
-        for (const RankingRow& r : database_.TimeRanking(config_.rankingSize))
+        for (const RankingRow& r : store_->TimeRanking(config_.rankingSize))
             answer.AddInfo(r.friendID, r.nickname, r.avatarType, r.score, r.rank);
-        for (const RankingRow& r : database_.CoinRanking(config_.rankingSize))
+        for (const RankingRow& r : store_->CoinRanking(config_.rankingSize))
             answer.AddInfoCoinCount(r.friendID, r.nickname, r.avatarType, r.score, r.rank);
         answer.Create();
         rankingAnswer_ = BodyOf(answer);
-        rankingAnswerValid_ = true;
+        rankingAnswerValid_ = token.has_value();
+        rankingToken_ = token.value_or(0);
     }
     return Served("ranking", rankingAnswer_);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Serves one request body: decodes it, applies the game's rules against the database and builds the
-// answer body, if the request has one. Knows nothing of sockets.
-#include "server/GameDatabase.h"
+// answer body, if the request has one. Knows nothing of sockets, nor which store it has.
+#include "server/GameStore.h"
 #include "server/ServerConfig.h"
 
 #include <cstddef>
@@ -20,9 +20,13 @@ public:
     static constexpr size_t kMaxNicknameBytes = 32;
     static constexpr int32_t kMaxAvatarType = 1000;
 
-    RequestHandler(GameDatabase& database, const ServerConfig& config)
-        : database_(database), config_(config) {}
+    // Without a store, only the requests that need none are served (see NeedsStore).
+    RequestHandler(GameStore* store, const ServerConfig& config) : store_(store), config_(config) {}
     RequestResult Handle(const uint8_t* body, size_t length);
+    // Whether serving this body reads or writes the store (the ad answers come from the settings).
+    static bool NeedsStore(const uint8_t* body, size_t length);
+    // Drops the cached ranking answer (its group was undone).
+    void ForgetCachedAnswers() { rankingAnswerValid_ = false; }
 
     // A best time the game sends: 0 (none yet) or 12001 .. 9999998 hundredths.
     static bool IsValidScore(int32_t score) { return score == 0 || (score >= 12001 && score <= 9999998); }
@@ -39,9 +43,11 @@ private:
     RequestResult AdSwitch(const uint8_t* body, size_t length, bool gameFeat);
     RequestResult AdRefreshTime(const uint8_t* body, size_t length);
 
-    GameDatabase& database_;
+    GameStore* store_;
     const ServerConfig& config_;
-    // The encoded ranking answer, kept until a score or an avatar changes.
+    // The encoded ranking answer, kept until a score or an avatar changes here, or until the store's
+    // change token says another connection committed. Stores without a token are read every time.
     std::vector<uint8_t> rankingAnswer_;
     bool rankingAnswerValid_ = false;
+    uint64_t rankingToken_ = 0;
 };

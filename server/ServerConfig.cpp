@@ -1,5 +1,7 @@
 #include "server/ServerConfig.h"
 
+#include "server/GameStore.h"
+
 #include <arpa/inet.h>
 
 #include <cerrno>
@@ -31,10 +33,23 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
 }
 } // namespace
 
+int EffectiveDatabaseWorkers(const ServerConfig& config) {
+    if (config.databaseWorkers > 0) return config.databaseWorkers;
+    return IsPostgresTarget(config.databasePath) ? 4 : 1;
+}
+
 const char* ServerUsage() {
     return "usage: marrowgate-server [options]\n"
            "  --listen HOST:PORT        IPv4 address to listen on (default 127.0.0.1:10005)\n"
-           "  --db PATH                 SQLite database file (default marrowgate-server.db)\n"
+           "  --db PATH|CONNINFO        SQLite database file (default marrowgate-server.db), or a "
+           "PostgreSQL\n"
+           "                            connection string (postgresql://... or key=value); also from\n"
+           "                            MARROWGATE_DB\n"
+           "  --db-workers N            database connections, 1..64 (default 1 for SQLite, 4 for "
+           "PostgreSQL)\n"
+           "  --db-timeout MS           answer a request the database has not finished by then with the\n"
+           "                            failure answer, 100..600000 (default 5000)\n"
+           "  --reuse-port              share the port with other server processes (SO_REUSEPORT)\n"
            "  --ad-game-feat 0|1        answer to the GameFeat switch request (default 1)\n"
            "  --ad-imobile-icon 0|1     answer to the i-mobile icon ad switch request (default 1)\n"
            "  --ad-refresh-time SECONDS answer to the ad refresh time request (default 30)\n"
@@ -71,6 +86,24 @@ bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, st
             config.quiet = true;
         } else if (flag == "--full-sync") {
             config.fullSync = true;
+        } else if (flag == "--reuse-port") {
+            config.reusePort = true;
+        } else if (flag == "--db-workers") {
+            if (!needValue()) return false;
+            if (!ParseInt(value, 1, ServerConfig::kMaxDatabaseWorkers, number)) {
+                error = "bad value for --db-workers (want 1..64)";
+                return false;
+            }
+            config.databaseWorkers = static_cast<int>(number);
+            ++i;
+        } else if (flag == "--db-timeout") {
+            if (!needValue()) return false;
+            if (!ParseInt(value, 100, 600000, number)) {
+                error = "bad value for --db-timeout (want 100..600000)";
+                return false;
+            }
+            config.databaseTimeoutMs = static_cast<int>(number);
+            ++i;
         } else if (flag == "--listen") {
             if (!needValue()) return false;
             if (!ParseListen(value, config.listenHost, config.listenPort)) {

@@ -6,7 +6,14 @@
 struct ServerConfig {
     std::string listenHost = "127.0.0.1";
     int listenPort = 10005; // 0: any free port (tests)
+    // A SQLite file, or a PostgreSQL connection string (see IsPostgresTarget); MARROWGATE_DB sets it too.
     std::string databasePath = "marrowgate-server.db";
+    // Database worker threads, one connection each; 0: 1 for SQLite (one writer), 4 for PostgreSQL.
+    int databaseWorkers = 0;
+    // A request the database has not finished in this time gets the failure answer (closed unanswered).
+    int databaseTimeoutMs = 5000;
+    // Several server processes may listen on one port (SO_REUSEPORT); the kernel spreads connections.
+    bool reusePort = false;
     // The three ad answers.
     bool enableGameFeat = true;
     bool enableIMobileIconAd = true;
@@ -32,8 +39,11 @@ struct ServerConfig {
     static constexpr int kMaxConnectionsLimit = 4096;
     // Frames with a bad CRC a connection may send before it is closed.
     static constexpr size_t kMaxBadFrames = 3;
+    static constexpr int kMaxDatabaseWorkers = 64;
 };
 
+// The worker count to use: databaseWorkers, or the store's default.
+int EffectiveDatabaseWorkers(const ServerConfig& config);
 // Parses the flags into config. False with a message for unknown flags or bad values; help is set
 // for --help.
 bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error, bool& help);

@@ -14,6 +14,7 @@ public:
         StateAwaitRequest = 0, // accept packet sent; waiting for the one request
         StateAnswering = 1,    // request served; writing the answer, then closing our side
         StateDraining = 2,     // our side closed; waiting for the peer to close
+        StateAwaitStore = 3,   // request handed to the database workers; waiting for their answer
     };
     using Clock = std::chrono::steady_clock;
 
@@ -33,6 +34,21 @@ public:
     bool HasOutput() const { return sent_ < output_.size(); }
     // Writes what the socket takes now; false when the connection broke.
     bool Flush();
+
+    // The database job this connection waits for, and when waiting turns into the failure answer.
+    void AwaitStore(uint64_t ticket, Clock::time_point deadline) {
+        state_ = StateAwaitStore;
+        ticket_ = ticket;
+        storeDeadline_ = deadline;
+    }
+    uint64_t Ticket() const { return ticket_; }
+    bool StoreTimedOut(Clock::time_point now) const {
+        return state_ == StateAwaitStore && now >= storeDeadline_;
+    }
+
+    // The peer closed its sending side; nothing more will be read.
+    void SetPeerDone() { peerDone_ = true; }
+    bool PeerDone() const { return peerDone_; }
 
     void Touch() { lastActivity_ = Clock::now(); }
     bool IsIdleSince(Clock::time_point now, std::chrono::seconds limit) const {
@@ -64,4 +80,7 @@ private:
     Clock::time_point accepted_;
     Clock::time_point lastActivity_;
     Clock::time_point frameStarted_{};
+    uint64_t ticket_ = 0;
+    bool peerDone_ = false;
+    Clock::time_point storeDeadline_;
 };

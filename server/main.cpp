@@ -1,10 +1,12 @@
 // marrowgate-server: the game's online peer. See --help.
 #include "server/GameServer.h"
+#include "server/HealthCheck.h"
 #include "server/HttpFileServer.h"
 #include "server/ServerConfig.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     ServerConfig config;
+    // The environment names the database where a password must stay off the command line.
+    if (const char* database = std::getenv("MARROWGATE_DB"); database && *database)
+        config.databasePath = database;
     std::string error;
     bool help = false;
     if (!ParseServerArgs(argc, argv, config, error, help)) {
@@ -49,7 +54,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::fprintf(stderr, "marrowgate-server: listening on %s:%d, database %s\n", config.listenHost.c_str(),
-                 server.Port(), config.databasePath.c_str());
+                 server.Port(), DescribeDatabase(config.databasePath).c_str());
     // The HTTP side only serves downloads: the game protocol runs without it.
     std::unique_ptr<HttpFileServer> http;
     std::thread httpThread;
@@ -60,6 +65,8 @@ int main(int argc, char** argv) {
         http = std::make_unique<HttpFileServer>(config.httpListenHost, config.httpListenPort,
                                                 config.contentDirectory, limits);
         http->SetQuiet(config.quiet);
+        http->SetReusePort(config.reusePort);
+        http->SetRoute(kHealthPath, [&server] { return HealthReply(server.DatabaseHealthy()); });
         if (http->Start(error)) {
             std::fprintf(stderr, "marrowgate-server: HTTP on %s:%d from %s\n", config.httpListenHost.c_str(),
                          http->Port(), config.contentDirectory.c_str());

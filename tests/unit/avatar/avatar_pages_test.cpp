@@ -20,7 +20,7 @@
 #include "online/avatar/TitleNodeAvatarRanking.h"
 #include "online/avatar/TitleNodeAvatarSetting.h"
 #include "save/CSettings.h"
-#include "server/GameDatabase.h"
+#include "server/SqliteGameStore.h"
 #include "server/test_server_harness.h"
 #include "title/TitleLayer.h"
 #include "title/TitleNodeAvatar.h"
@@ -207,7 +207,7 @@ protected:
     }
 
     testserver::RunningServer server_{QuickServerConfig()};
-    GameDatabase db_;
+    SqliteGameStore db_;
     OnlineHost host_;
     std::string dir_;
     std::unique_ptr<GameApp> app_;

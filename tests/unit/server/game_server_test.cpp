@@ -464,7 +464,7 @@ TEST(GameServerStorageTest, CommittedWritesSurviveARestartAndSchemaIsVersioned) 
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
     ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(s, 0), GameDatabase::kSchemaVersion);
+    EXPECT_EQ(sqlite3_column_int(s, 0), GameStore::kSchemaVersion);
     sqlite3_finalize(s);
     sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(db);

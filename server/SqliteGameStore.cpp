@@ -1,4 +1,4 @@
-#include "server/GameDatabase.h"
+#include "server/SqliteGameStore.h"
 
 #include "server/IdGenerator.h"
 #include "server/Sha256.h"
@@ -70,11 +70,11 @@ const char* const kSchemaV1[] = {
 };
 } // namespace
 
-GameDatabase::~GameDatabase() {
+SqliteGameStore::~SqliteGameStore() {
     Close();
 }
 
-bool GameDatabase::Exec(const char* sql, std::string& error) {
+bool SqliteGameStore::Exec(const char* sql, std::string& error) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
     error = message ? message : "sqlite error";
@@ -82,14 +82,14 @@ bool GameDatabase::Exec(const char* sql, std::string& error) {
     return false;
 }
 
-bool GameDatabase::Prepare(const char* sql, sqlite3_stmt** statement, std::string& error) {
+bool SqliteGameStore::Prepare(const char* sql, sqlite3_stmt** statement, std::string& error) {
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK)
         return true;
     error = sqlite3_errmsg(db_);
     return false;
 }
 
-int GameDatabase::SchemaVersion() {
+int SqliteGameStore::SchemaVersion() {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) != SQLITE_OK) return -1;
     const int version = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
@@ -97,7 +97,7 @@ int GameDatabase::SchemaVersion() {
     return version;
 }
 
-bool GameDatabase::CreateSchema(std::string& error) {
+bool SqliteGameStore::CreateSchema(std::string& error) {
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
     const int version = SchemaVersion();
     if (version == 0) {
@@ -113,7 +113,7 @@ bool GameDatabase::CreateSchema(std::string& error) {
             Exec("ROLLBACK", ignored);
             return false;
         }
-    } else if (version != kSchemaVersion) {
+    } else if (version > kSchemaVersion || version < 0) {
         std::string ignored;
         Exec("ROLLBACK", ignored);
         error = "database schema version " + std::to_string(version) + " is not one this server knows";
@@ -122,7 +122,7 @@ bool GameDatabase::CreateSchema(std::string& error) {
     return Exec("COMMIT", error);
 }
 
-bool GameDatabase::Open(const std::string& path, bool fullSync, std::string& error) {
+bool SqliteGameStore::Open(const std::string& path, bool fullSync, std::string& error) {
     Close();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -170,8 +170,14 @@ bool GameDatabase::Open(const std::string& path, bool fullSync, std::string& err
                 " ORDER BY coins DESC, coins_seq LIMIT ?1",
                 &coinRanking_, error) &&
         Prepare("SELECT COALESCE(first_time, 0) FROM players WHERE account_hash = ?1", &firstTime_, error) &&
-        Prepare("BEGIN IMMEDIATE", &begin_, error) && Prepare("COMMIT", &commit_, error) &&
-        Prepare("ROLLBACK", &rollback_, error);
+        Prepare("SELECT (SELECT COUNT(*) FROM players p WHERE p.best_time IS NOT NULL AND"
+                " (p.best_time, p.best_time_seq) < (me.best_time, me.best_time_seq)) + 1"
+                " FROM players me WHERE me.account_hash = ?1 AND me.best_time IS NOT NULL",
+                &timeRank_, error) &&
+        Prepare("PRAGMA data_version", &dataVersion_, error) && Prepare("BEGIN IMMEDIATE", &begin_, error) &&
+        Prepare("COMMIT", &commit_, error) && Prepare("ROLLBACK", &rollback_, error) &&
+        Prepare("SAVEPOINT write", &savepoint_, error) && Prepare("RELEASE write", &release_, error) &&
+        Prepare("ROLLBACK TO write", &rollbackTo_, error);
     if (!prepared) {
         Close();
         return false;
@@ -179,18 +185,64 @@ bool GameDatabase::Open(const std::string& path, bool fullSync, std::string& err
     return true;
 }
 
-void GameDatabase::Close() {
+void SqliteGameStore::Close() {
     for (sqlite3_stmt** s :
          {&insertPlayer_, &updateAvatar_, &findByFriend_, &findPlayerId_, &insertSubmission_, &updateScore_,
-          &insertClick_, &timeRanking_, &coinRanking_, &firstTime_, &begin_, &commit_, &rollback_}) {
+          &insertClick_, &timeRanking_, &coinRanking_, &firstTime_, &timeRank_, &dataVersion_, &begin_,
+          &commit_, &rollback_, &savepoint_, &release_, &rollbackTo_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    inGroup_ = false;
 }
 
-bool GameDatabase::CreateAccount(int32_t osType, std::string& accountID, std::string& friendID) {
+bool SqliteGameStore::BeginWrite() {
+    return StepDone(inGroup_ ? savepoint_ : begin_);
+}
+
+bool SqliteGameStore::EndWrite(bool ok) {
+    if (inGroup_) {
+        if (!ok) StepDone(rollbackTo_);
+        StepDone(release_);
+        return ok;
+    }
+    if (ok && StepDone(commit_)) return true;
+    StepDone(rollback_);
+    return false;
+}
+
+bool SqliteGameStore::BeginGroup() {
+    if (!db_ || inGroup_) return false;
+    inGroup_ = StepDone(begin_);
+    return inGroup_;
+}
+
+bool SqliteGameStore::CommitGroup() {
+    if (!inGroup_) return false;
+    inGroup_ = false;
+    if (StepDone(commit_)) return true;
+    StepDone(rollback_);
+    return false;
+}
+
+std::optional<uint64_t> SqliteGameStore::ChangeToken() {
+    if (!db_) return std::nullopt;
+    StatementScope scope(dataVersion_);
+    if (sqlite3_step(dataVersion_) != SQLITE_ROW) return std::nullopt;
+    return static_cast<uint64_t>(sqlite3_column_int64(dataVersion_, 0));
+}
+
+std::optional<int32_t> SqliteGameStore::TimeRankOf(const std::string& accountID) {
+    if (!db_) return std::nullopt;
+    StatementScope scope(timeRank_);
+    BindText(timeRank_, 1, Sha256Hex(accountID));
+    if (sqlite3_step(timeRank_) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int(timeRank_, 0);
+}
+
+bool SqliteGameStore::CreateAccount(int32_t osType, std::string& accountID, std::string& friendID) {
     if (!db_) return false;
     // A friend ID can collide; a few fresh draws make that vanishingly unlikely to fail.
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -213,8 +265,8 @@ bool GameDatabase::CreateAccount(int32_t osType, std::string& accountID, std::st
     return false;
 }
 
-bool GameDatabase::SetAvatarInfo(const std::string& accountID, const std::string& nickname,
-                                 int32_t avatarType) {
+bool SqliteGameStore::SetAvatarInfo(const std::string& accountID, const std::string& nickname,
+                                    int32_t avatarType) {
     if (!db_) return false;
     StatementScope scope(updateAvatar_);
     BindText(updateAvatar_, 1, Sha256Hex(accountID));
@@ -223,7 +275,7 @@ bool GameDatabase::SetAvatarInfo(const std::string& accountID, const std::string
     return sqlite3_step(updateAvatar_) == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
-std::optional<PlayerProfile> GameDatabase::FindByFriendID(const std::string& friendID) {
+std::optional<PlayerProfile> SqliteGameStore::FindByFriendID(const std::string& friendID) {
     if (!db_) return std::nullopt;
     StatementScope scope(findByFriend_);
     BindText(findByFriend_, 1, friendID);
@@ -236,9 +288,9 @@ std::optional<PlayerProfile> GameDatabase::FindByFriendID(const std::string& fri
     return profile;
 }
 
-bool GameDatabase::SubmitScore(const std::string& accountID, int32_t score, int32_t firstTime,
-                               int32_t coinCount) {
-    if (!db_ || !StepDone(begin_)) return false;
+bool SqliteGameStore::SubmitScore(const std::string& accountID, int32_t score, int32_t firstTime,
+                                  int32_t coinCount) {
+    if (!db_ || !BeginWrite()) return false;
     bool ok = false;
     sqlite3_int64 playerId = 0;
     {
@@ -269,12 +321,10 @@ bool GameDatabase::SubmitScore(const std::string& accountID, int32_t score, int3
         sqlite3_bind_int64(updateScore_, 5, sequence);
         ok = sqlite3_step(updateScore_) == SQLITE_DONE;
     }
-    if (ok && StepDone(commit_)) return true;
-    StepDone(rollback_);
-    return false;
+    return EndWrite(ok);
 }
 
-bool GameDatabase::RecordAppIconClick(int32_t screenType, int32_t appNo, int32_t osType) {
+bool SqliteGameStore::RecordAppIconClick(int32_t screenType, int32_t appNo, int32_t osType) {
     if (!db_) return false;
     StatementScope scope(insertClick_);
     sqlite3_bind_int(insertClick_, 1, screenType);
@@ -284,7 +334,7 @@ bool GameDatabase::RecordAppIconClick(int32_t screenType, int32_t appNo, int32_t
     return sqlite3_step(insertClick_) == SQLITE_DONE;
 }
 
-std::vector<RankingRow> GameDatabase::Ranking(sqlite3_stmt* statement, int limit) {
+std::vector<RankingRow> SqliteGameStore::Ranking(sqlite3_stmt* statement, int limit) {
     std::vector<RankingRow> rows;
     if (!db_) return rows;
     StatementScope scope(statement);
@@ -301,15 +351,15 @@ std::vector<RankingRow> GameDatabase::Ranking(sqlite3_stmt* statement, int limit
     return rows;
 }
 
-std::vector<RankingRow> GameDatabase::TimeRanking(int limit) {
+std::vector<RankingRow> SqliteGameStore::TimeRanking(int limit) {
     return Ranking(timeRanking_, limit);
 }
 
-std::vector<RankingRow> GameDatabase::CoinRanking(int limit) {
+std::vector<RankingRow> SqliteGameStore::CoinRanking(int limit) {
     return Ranking(coinRanking_, limit);
 }
 
-std::optional<int32_t> GameDatabase::FirstTimeOf(const std::string& accountID) {
+std::optional<int32_t> SqliteGameStore::FirstTimeOf(const std::string& accountID) {
     if (!db_) return std::nullopt;
     StatementScope scope(firstTime_);
     BindText(firstTime_, 1, Sha256Hex(accountID));

@@ -1,0 +1,416 @@
+#include "server/PostgresGameStore.h"
+
+#include "server/IdGenerator.h"
+#include "server/Sha256.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+class PostgresGameStore::Result {
+public:
+    explicit Result(PGresult* result = nullptr) : result_(result) {}
+    ~Result() { PQclear(result_); }
+    Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+    Result& operator=(Result&& other) noexcept {
+        std::swap(result_, other.result_);
+        return *this;
+    }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    bool Ok() const {
+        const ExecStatusType s = PQresultStatus(result_);
+        return result_ && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK);
+    }
+    // The five-character SQLSTATE of a failure, "" when there is none.
+    std::string State() const {
+        const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
+        return state ? state : "";
+    }
+    std::string Message() const {
+        const char* message = result_ ? PQresultErrorMessage(result_) : nullptr;
+        std::string text = message && *message ? message : "no answer from the database";
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        return text;
+    }
+    int Rows() const { return result_ ? PQntuples(result_) : 0; }
+    long Affected() const { return result_ ? std::atol(PQcmdTuples(result_)) : 0; }
+    std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
+    int32_t Int(int row, int column) const {
+        return static_cast<int32_t>(std::strtol(PQgetvalue(result_, row, column), nullptr, 10));
+    }
+    bool IsNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+
+private:
+    PGresult* result_;
+};
+
+namespace {
+// SQLSTATEs the store acts on.
+const char kUniqueViolation[] = "23505";
+const char kSerializationFailure[] = "40001";
+const char kDeadlockDetected[] = "40P01";
+const char kUndefinedTable[] = "42P01";
+// An arbitrary key for the schema upgrade's advisory lock.
+const char kSchemaLockKey[] = "7731904512";
+
+bool IsRetryable(const std::string& state) {
+    return state == kSerializationFailure || state == kDeadlockDetected;
+}
+
+constexpr Oid kText = 25, kInt4 = 23, kInt8 = 20;
+
+struct Statement {
+    const char* name;
+    const char* sql;
+    std::initializer_list<Oid> types;
+};
+
+const Statement kStatements[] = {
+    {"insert_player",
+     "INSERT INTO players (account_hash, friend_id, os_type, created_at) VALUES ($1, $2, $3, $4)",
+     {kText, kText, kInt4, kInt8}},
+    {"update_avatar",
+     "UPDATE players SET nickname = $2, avatar_type = $3 WHERE account_hash = $1",
+     {kText, kText, kInt4}},
+    {"find_friend",
+     "SELECT friend_id, nickname, avatar_type, COALESCE(best_time, 0) FROM players WHERE friend_id = $1",
+     {kText}},
+    // One statement, so one implicit transaction. The row lock makes a concurrent submission wait and
+    // then compare with the best that the first one left.
+    {"submit_score",
+     "WITH me AS (SELECT id FROM players WHERE account_hash = $1),"
+     " sub AS (INSERT INTO score_submissions (player_id, score, first_time, coins, submitted_at)"
+     "  SELECT id, $2, $3, $4, $5 FROM me RETURNING id, player_id)"
+     " UPDATE players SET"
+     " best_time = CASE WHEN $2 > 0 AND (best_time IS NULL OR $2 < best_time) THEN $2 ELSE best_time END,"
+     " best_time_seq = CASE WHEN $2 > 0 AND (best_time IS NULL OR $2 < best_time) THEN sub.id"
+     "  ELSE best_time_seq END,"
+     " first_time = CASE WHEN first_time IS NULL AND $3 > 0 THEN $3 ELSE first_time END,"
+     " coins = CASE WHEN $4 > coins THEN $4 ELSE coins END,"
+     " coins_seq = CASE WHEN $4 > coins THEN sub.id ELSE coins_seq END"
+     " FROM sub WHERE players.id = sub.player_id",
+     {kText, kInt4, kInt4, kInt4, kInt8}},
+    {"insert_click",
+     "INSERT INTO app_icon_clicks (screen_type, app_no, os_type, clicked_at) VALUES ($1, $2, $3, $4)",
+     {kInt4, kInt4, kInt4, kInt8}},
+    {"time_ranking",
+     "SELECT friend_id, nickname, avatar_type, best_time FROM players WHERE best_time IS NOT NULL"
+     " ORDER BY best_time, best_time_seq LIMIT $1",
+     {kInt4}},
+    {"coin_ranking",
+     "SELECT friend_id, nickname, avatar_type, coins FROM players WHERE coins > 0"
+     " ORDER BY coins DESC, coins_seq LIMIT $1",
+     {kInt4}},
+    {"first_time", "SELECT COALESCE(first_time, 0) FROM players WHERE account_hash = $1", {kText}},
+    {"time_rank",
+     "SELECT (SELECT COUNT(*) FROM players p WHERE p.best_time IS NOT NULL AND"
+     " (p.best_time, p.best_time_seq) < (me.best_time, me.best_time_seq)) + 1"
+     " FROM players me WHERE me.account_hash = $1 AND me.best_time IS NOT NULL",
+     {kText}},
+    {"ping", "SELECT 1", {}},
+};
+
+const char* const kSchemaV1[] = {
+    "CREATE TABLE players ("
+    " id BIGSERIAL PRIMARY KEY,"
+    " account_hash TEXT NOT NULL UNIQUE," // SHA-256 of the account ID; the ID itself is never kept
+    " friend_id TEXT NOT NULL UNIQUE,"
+    " os_type INTEGER NOT NULL,"
+    " nickname TEXT NOT NULL DEFAULT '',"
+    " avatar_type INTEGER NOT NULL DEFAULT 0,"
+    " best_time INTEGER,"
+    " best_time_seq BIGINT,"
+    " first_time INTEGER,"
+    " coins INTEGER NOT NULL DEFAULT 0,"
+    " coins_seq BIGINT,"
+    " created_at BIGINT NOT NULL)",
+    "CREATE INDEX players_by_time ON players (best_time, best_time_seq) WHERE best_time IS NOT NULL",
+    "CREATE INDEX players_by_coins ON players (coins DESC, coins_seq) WHERE coins > 0",
+    "CREATE TABLE score_submissions ("
+    " id BIGSERIAL PRIMARY KEY,"
+    " player_id BIGINT NOT NULL REFERENCES players (id),"
+    " score INTEGER NOT NULL,"
+    " first_time INTEGER NOT NULL,"
+    " coins INTEGER NOT NULL,"
+    " submitted_at BIGINT NOT NULL)",
+    "CREATE TABLE app_icon_clicks ("
+    " id BIGSERIAL PRIMARY KEY,"
+    " screen_type INTEGER NOT NULL,"
+    " app_no INTEGER NOT NULL,"
+    " os_type INTEGER NOT NULL,"
+    " clicked_at BIGINT NOT NULL)",
+    "CREATE TABLE marrowgate_schema (version INTEGER NOT NULL)",
+    "INSERT INTO marrowgate_schema (version) VALUES (1)",
+};
+
+std::string Now() {
+    return std::to_string(static_cast<long long>(std::time(nullptr)));
+}
+} // namespace
+
+PostgresGameStore::~PostgresGameStore() {
+    Close();
+}
+
+void PostgresGameStore::Close() {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+}
+
+bool PostgresGameStore::Connect(std::string& error) {
+    Close();
+    // Our defaults come first so that the connection string's own settings win.
+    const std::string timeout = std::to_string(std::max(1, statementTimeoutMs_ / 1000));
+    const char* keys[] = {
+        "connect_timeout", "fallback_application_name", "keepalives", "keepalives_idle", "dbname", nullptr};
+    const char* values[] = {timeout.c_str(), "marrowgate-server", "1", "30", connection_.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
+        while (!message.empty() && message.back() == '\n') message.pop_back();
+        error = "cannot connect to PostgreSQL: " + message;
+        Close();
+        return false;
+    }
+    const std::string setTimeout = "SET statement_timeout = " + std::to_string(statementTimeoutMs_);
+    Result session = Plain(setTimeout.c_str());
+    if (!session.Ok()) {
+        error = session.Message();
+        return false;
+    }
+    return true;
+}
+
+bool PostgresGameStore::PrepareAll(std::string& error) {
+    for (const Statement& s : kStatements) {
+        Result prepared(PQprepare(conn_, s.name, s.sql, static_cast<int>(s.types.size()), s.types.begin()));
+        if (!prepared.Ok()) {
+            error = std::string("preparing ") + s.name + ": " + prepared.Message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PostgresGameStore::Open(const std::string& connection, int statementTimeoutMs, std::string& error) {
+    connection_ = connection;
+    statementTimeoutMs_ = statementTimeoutMs;
+    if (!Connect(error) || !EnsureSchema(error) || !PrepareAll(error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+PostgresGameStore::Result PostgresGameStore::Plain(const char* sql) {
+    return Result(conn_ ? PQexec(conn_, sql) : nullptr);
+}
+
+PostgresGameStore::Result PostgresGameStore::Run(const char* name,
+                                                 std::initializer_list<std::string> params) {
+    const char* values[8];
+    int count = 0;
+    for (const std::string& p : params) values[count++] = p.c_str();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            // Lost: one fresh connection, which needs its statements prepared again.
+            std::string ignored;
+            if (!conn_) break;
+            PQreset(conn_);
+            if (PQstatus(conn_) != CONNECTION_OK || !PrepareAll(ignored)) break;
+        }
+        Result result(PQexecPrepared(conn_, name, count, values, nullptr, nullptr, 0));
+        if (result.Ok() || PQstatus(conn_) == CONNECTION_OK) {
+            lastFailed_ = !result.Ok() && result.State().empty();
+            return result;
+        }
+    }
+    lastFailed_ = true;
+    return Result();
+}
+
+int PostgresGameStore::SchemaVersion() {
+    Result result = Plain("SELECT version FROM marrowgate_schema");
+    if (!result.Ok()) return result.State() == kUndefinedTable ? 0 : -1;
+    return result.Rows() == 1 ? result.Int(0, 0) : -1;
+}
+
+bool PostgresGameStore::LockSchema(bool& advisory, std::string& error) {
+    advisory = false;
+    if (!lockTableOnly_) {
+        const std::string sql = std::string("SELECT pg_advisory_lock(") + kSchemaLockKey + ")";
+        if (Plain(sql.c_str()).Ok()) {
+            advisory = true;
+            return true;
+        }
+    }
+    // No advisory locks: one row in a table of its own is the lock; a racing CREATE may fail once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSchemaLockWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Plain(
+            "CREATE TABLE IF NOT EXISTS marrowgate_schema_lock (id INTEGER PRIMARY KEY, taken_at BIGINT NOT "
+            "NULL)");
+        const std::string claim =
+            "INSERT INTO marrowgate_schema_lock (id, taken_at) VALUES (1, " + Now() + ")";
+        Result claimed = Plain(claim.c_str());
+        if (claimed.Ok()) return true;
+        if (claimed.State() == kUniqueViolation) {
+            const long long stale = std::time(nullptr) - kStaleLockSeconds;
+            const std::string clear =
+                "DELETE FROM marrowgate_schema_lock WHERE id = 1 AND taken_at < " + std::to_string(stale);
+            Plain(clear.c_str());
+        } else if (PQstatus(conn_) != CONNECTION_OK) {
+            error = "lost the database while waiting for the schema lock";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error = "timed out waiting for another server's schema upgrade (marrowgate_schema_lock)";
+    return false;
+}
+
+void PostgresGameStore::UnlockSchema(bool advisory) {
+    if (advisory) {
+        const std::string sql = std::string("SELECT pg_advisory_unlock(") + kSchemaLockKey + ")";
+        Plain(sql.c_str());
+    } else {
+        Plain("DELETE FROM marrowgate_schema_lock WHERE id = 1");
+    }
+}
+
+bool PostgresGameStore::EnsureSchema(std::string& error) {
+    bool advisory = false;
+    if (!LockSchema(advisory, error)) return false;
+    bool ok = true;
+    const int version = SchemaVersion();
+    if (version == 0) {
+        ok = Plain("BEGIN").Ok();
+        for (const char* sql : kSchemaV1) {
+            if (!ok) break;
+            Result step = Plain(sql);
+            if (!step.Ok()) {
+                error = "creating the schema: " + step.Message();
+                ok = false;
+            }
+        }
+        // Later versions migrate from here, one step per version, inside the same lock.
+        ok = ok && Plain("COMMIT").Ok();
+        if (!ok) Plain("ROLLBACK");
+    } else if (version < 0 || version > kSchemaVersion) {
+        error = version < 0 ? "cannot read the schema version (marrowgate_schema)"
+                            : "database schema version " + std::to_string(version) +
+                                  " is newer than this server knows (" + std::to_string(kSchemaVersion) + ")";
+        ok = false;
+    }
+    UnlockSchema(advisory);
+    return ok;
+}
+
+bool PostgresGameStore::Healthy() const {
+    return conn_ && PQstatus(conn_) == CONNECTION_OK && !lastFailed_;
+}
+
+bool PostgresGameStore::Ping() {
+    return Run("ping", {}).Ok();
+}
+
+bool PostgresGameStore::CreateAccount(int32_t osType, std::string& accountID, std::string& friendID) {
+    // A unique constraint decides; a collision (or a serialization failure) draws fresh IDs.
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const std::string account = MakeAccountID();
+        const std::string friendCode = MakeFriendID();
+        if (account.empty() || friendCode.empty()) return false;
+        Result result = Run("insert_player", {Sha256Hex(account), friendCode, std::to_string(osType), Now()});
+        if (result.Ok()) {
+            accountID = account;
+            friendID = friendCode;
+            return true;
+        }
+        if (result.State() != kUniqueViolation && !IsRetryable(result.State())) return false;
+    }
+    return false;
+}
+
+bool PostgresGameStore::SetAvatarInfo(const std::string& accountID, const std::string& nickname,
+                                      int32_t avatarType) {
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        Result result = Run("update_avatar", {Sha256Hex(accountID), nickname, std::to_string(avatarType)});
+        if (result.Ok()) return result.Affected() == 1;
+        if (!IsRetryable(result.State())) return false;
+    }
+    return false;
+}
+
+std::optional<PlayerProfile> PostgresGameStore::FindByFriendID(const std::string& friendID) {
+    Result result = Run("find_friend", {friendID});
+    if (!result.Ok() || result.Rows() != 1) return std::nullopt;
+    PlayerProfile profile;
+    profile.friendID = result.Text(0, 0);
+    profile.nickname = result.Text(0, 1);
+    profile.avatarType = result.Int(0, 2);
+    profile.bestTime = result.Int(0, 3);
+    return profile;
+}
+
+bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score, int32_t firstTime,
+                                    int32_t coinCount) {
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        Result result = Run("submit_score", {Sha256Hex(accountID), std::to_string(score),
+                                             std::to_string(firstTime), std::to_string(coinCount), Now()});
+        if (result.Ok()) return result.Affected() == 1;
+        if (!IsRetryable(result.State())) return false;
+    }
+    return false;
+}
+
+bool PostgresGameStore::RecordAppIconClick(int32_t screenType, int32_t appNo, int32_t osType) {
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        Result result = Run("insert_click", {std::to_string(screenType), std::to_string(appNo),
+                                             std::to_string(osType), Now()});
+        if (result.Ok()) return true;
+        if (!IsRetryable(result.State())) return false;
+    }
+    return false;
+}
+
+std::vector<RankingRow> PostgresGameStore::Ranking(const char* name, int limit) {
+    std::vector<RankingRow> rows;
+    Result result = Run(name, {std::to_string(limit)});
+    if (!result.Ok()) return rows;
+    for (int i = 0; i < result.Rows(); ++i) {
+        RankingRow row;
+        row.friendID = result.Text(i, 0);
+        row.nickname = result.Text(i, 1);
+        row.avatarType = result.Int(i, 2);
+        row.score = result.Int(i, 3);
+        row.rank = i + 1;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<RankingRow> PostgresGameStore::TimeRanking(int limit) {
+    return Ranking("time_ranking", limit);
+}
+
+std::vector<RankingRow> PostgresGameStore::CoinRanking(int limit) {
+    return Ranking("coin_ranking", limit);
+}
+
+std::optional<int32_t> PostgresGameStore::FirstTimeOf(const std::string& accountID) {
+    Result result = Run("first_time", {Sha256Hex(accountID)});
+    if (!result.Ok() || result.Rows() != 1) return std::nullopt;
+    return result.Int(0, 0);
+}
+
+std::optional<int32_t> PostgresGameStore::TimeRankOf(const std::string& accountID) {
+    Result result = Run("time_rank", {Sha256Hex(accountID)});
+    if (!result.Ok() || result.Rows() != 1) return std::nullopt;
+    return result.Int(0, 0);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The store for several server processes: one PostgreSQL connection through libpq. Every statement
+// is parameterised and prepared once per connection (again after a reconnect). Each write is one
+// statement, so it commits alone and is tried again on a serialization failure. The SQL keeps to
+// plain tables, indexes and single statements, which PostgreSQL-compatible distributed databases run
+// too; the one advisory lock (around the schema upgrade) falls back to a lock table.
+#include "server/GameStore.h"
+
+#include <initializer_list>
+
+struct pg_conn;
+
+class PostgresGameStore final : public GameStore {
+public:
+    // How long start-up waits for another process's schema upgrade.
+    static constexpr int kSchemaLockWaitMs = 30000;
+    // A lock-table claim older than this was left by a process that died holding it.
+    static constexpr int kStaleLockSeconds = 120;
+
+    PostgresGameStore() = default;
+    ~PostgresGameStore() override;
+    PostgresGameStore(const PostgresGameStore&) = delete;
+    PostgresGameStore& operator=(const PostgresGameStore&) = delete;
+
+    // Takes the schema lock through the lock table even where advisory locks work (tests).
+    void UseLockTableForSchema(bool on) { lockTableOnly_ = on; }
+    // Connects, creates or checks the schema under the lock, prepares every statement.
+    bool Open(const std::string& connection, int statementTimeoutMs, std::string& error);
+    void Close();
+
+    bool CreateAccount(int32_t osType, std::string& accountID, std::string& friendID) override;
+    bool SetAvatarInfo(const std::string& accountID, const std::string& nickname,
+                       int32_t avatarType) override;
+    std::optional<PlayerProfile> FindByFriendID(const std::string& friendID) override;
+    bool SubmitScore(const std::string& accountID, int32_t score, int32_t firstTime,
+                     int32_t coinCount) override;
+    bool RecordAppIconClick(int32_t screenType, int32_t appNo, int32_t osType) override;
+    std::vector<RankingRow> TimeRanking(int limit) override;
+    std::vector<RankingRow> CoinRanking(int limit) override;
+    std::optional<int32_t> FirstTimeOf(const std::string& accountID) override;
+    std::optional<int32_t> TimeRankOf(const std::string& accountID) override;
+
+    bool Healthy() const override;
+    bool Ping() override;
+    int SchemaVersion() override;
+
+    class Result; // one libpq result, freed on scope exit
+
+private:
+    bool Connect(std::string& error);
+    bool PrepareAll(std::string& error);
+    bool EnsureSchema(std::string& error);
+    bool LockSchema(bool& advisory, std::string& error);
+    void UnlockSchema(bool advisory);
+    // Runs a prepared statement, reconnecting once when the connection was lost.
+    Result Run(const char* name, std::initializer_list<std::string> params);
+    // Runs plain SQL without parameters (schema and session set-up only).
+    Result Plain(const char* sql);
+    std::vector<RankingRow> Ranking(const char* name, int limit);
+
+    pg_conn* conn_ = nullptr;
+    std::string connection_;
+    int statementTimeoutMs_ = 5000;
+    bool lockTableOnly_ = false;
+    bool lastFailed_ = false;
+};

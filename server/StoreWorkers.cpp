@@ -1,0 +1,109 @@
+#include "server/StoreWorkers.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+
+StoreWorkers::~StoreWorkers() {
+    Stop();
+    if (doneEvent_ >= 0) close(doneEvent_);
+}
+
+bool StoreWorkers::Start(int count, const StoreFactory& factory, std::string& error) {
+    doneEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (doneEvent_ < 0) {
+        error = "eventfd failed";
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        auto worker = std::make_unique<Worker>();
+        worker->store = factory(error);
+        if (!worker->store) return false;
+        worker->handler = std::make_unique<RequestHandler>(worker->store.get(), config_);
+        workers_.push_back(std::move(worker));
+    }
+    for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { Run(*w); });
+    return true;
+}
+
+void StoreWorkers::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_)
+        if (worker->thread.joinable()) worker->thread.join();
+}
+
+void StoreWorkers::Submit(StoreJob job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+std::vector<StoreDone> StoreWorkers::TakeDone() {
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t n = read(doneEvent_, &count, sizeof count);
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<StoreDone> done;
+    done.swap(done_);
+    return done;
+}
+
+void StoreWorkers::SetHealthy(Worker& worker, bool healthy) {
+    if (worker.healthy == healthy) return;
+    worker.healthy = healthy;
+    unhealthy_ += healthy ? -1 : 1;
+}
+
+void StoreWorkers::Run(Worker& worker) {
+    GameStore& store = *worker.store;
+    const size_t maxGroup = static_cast<size_t>(std::max(1, store.MaxGroup()));
+    for (;;) {
+        std::vector<StoreJob> group;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            const bool woken = wake_.wait_for(lock, std::chrono::milliseconds(kPingIntervalMs),
+                                              [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            if (!woken) {
+                lock.unlock();
+                SetHealthy(worker, store.Ping());
+                continue;
+            }
+            while (!jobs_.empty() && group.size() < maxGroup) {
+                group.push_back(std::move(jobs_.front()));
+                jobs_.pop_front();
+            }
+            // More waiting than this worker takes: let another one start on it.
+            if (!jobs_.empty()) wake_.notify_one();
+        }
+        std::vector<StoreDone> results;
+        results.reserve(group.size());
+        const bool grouped = maxGroup > 1 && store.BeginGroup();
+        for (StoreJob& job : group)
+            results.push_back({job.ticket, worker.handler->Handle(job.body.data(), job.body.size())});
+        const bool committed = grouped ? store.CommitGroup() : store.Healthy();
+        if (!committed) {
+            // Nothing of the group may be acknowledged: it was undone, or it is unknown whether it held.
+            worker.handler->ForgetCachedAnswers();
+            for (StoreDone& d : results) {
+                d.result.served = false;
+                d.result.reply.clear();
+                d.result.summary += " (database failed)";
+            }
+        }
+        SetHealthy(worker, committed || store.Ping());
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (StoreDone& d : results) done_.push_back(std::move(d));
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(doneEvent_, &one, sizeof one);
+    }
+}

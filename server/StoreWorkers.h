@@ -1,0 +1,75 @@
+#pragma once
+// The threads that talk to the database, so that the network loop never waits on it. Each worker owns
+// one store (one connection: together they are the server's pool) and a request handler over it.
+// A worker takes every request waiting, up to its store's group size, serves them in one group and
+// commits once: answers go back only after that commit, so nothing is acknowledged before it is
+// durable. Finished requests wake the loop through an eventfd.
+#include "server/GameStore.h"
+#include "server/RequestHandler.h"
+#include "server/ServerConfig.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct StoreJob {
+    uint64_t ticket = 0;
+    std::vector<uint8_t> body;
+};
+
+struct StoreDone {
+    uint64_t ticket = 0;
+    RequestResult result;
+};
+
+class StoreWorkers {
+public:
+    // How often an idle worker asks its database whether it is still there.
+    static constexpr int kPingIntervalMs = 2000;
+    using StoreFactory = std::function<std::unique_ptr<GameStore>(std::string& error)>;
+
+    explicit StoreWorkers(const ServerConfig& config) : config_(config) {}
+    ~StoreWorkers();
+    StoreWorkers(const StoreWorkers&) = delete;
+    StoreWorkers& operator=(const StoreWorkers&) = delete;
+
+    // Opens one store per worker (all of them now, so a bad database fails the start) and starts the
+    // threads.
+    bool Start(int count, const StoreFactory& factory, std::string& error);
+    // Finishes the group in hand, drops what still waits, joins the threads.
+    void Stop();
+
+    void Submit(StoreJob job);
+    // What finished since the last call; clears the wake-up event.
+    std::vector<StoreDone> TakeDone();
+    int DoneEvent() const { return doneEvent_; }
+    // Whether every worker's database answered its last use.
+    bool DatabaseHealthy() const { return unhealthy_.load() == 0; }
+
+private:
+    struct Worker {
+        std::unique_ptr<GameStore> store;
+        std::unique_ptr<RequestHandler> handler;
+        std::thread thread;
+        bool healthy = true;
+    };
+    void Run(Worker& worker);
+    void SetHealthy(Worker& worker, bool healthy);
+
+    const ServerConfig& config_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<StoreJob> jobs_;
+    std::vector<StoreDone> done_;
+    bool stopping_ = false;
+    int doneEvent_ = -1;
+    std::atomic<int> unhealthy_{0};
+};
