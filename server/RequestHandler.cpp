@@ -71,6 +71,15 @@ bool RequestHandler::NeedsStore(const uint8_t* body, size_t length) {
     return CPacketBase::PeekHeader(body, length, category, command) && category != CPacketBase::CategoryAd;
 }
 
+bool RequestHandler::Writes(const uint8_t* body, size_t length) {
+    uint32_t category = 0, command = 0;
+    if (!CPacketBase::PeekHeader(body, length, category, command)) return false;
+    return (category == CPacketBase::CategorySystem &&
+            (command == SystemCmdReqMakeAccount || command == SystemCmdSendAppIconClick)) ||
+           (category == CPacketBase::CategoryAvatar && command == AvatarCmdSetAvatarInfo) ||
+           (category == CPacketBase::CategoryScore && command == ScoreCmdSendScore);
+}
+
 RequestResult RequestHandler::Handle(const uint8_t* body, size_t length) {
     uint32_t category = 0, command = 0;
     if (!CPacketBase::PeekHeader(body, length, category, command)) return Refused("short body");

@@ -25,6 +25,8 @@ public:
     RequestResult Handle(const uint8_t* body, size_t length);
     // Whether serving this body reads or writes the store (the ad answers come from the settings).
     static bool NeedsStore(const uint8_t* body, size_t length);
+    // Whether serving this body may write (reads need no transaction of their own).
+    static bool Writes(const uint8_t* body, size_t length);
     // Drops the cached ranking answer (its group was undone).
     void ForgetCachedAnswers() { rankingAnswerValid_ = false; }
 

@@ -116,7 +116,7 @@ bool SqliteGameStore::CreateSchema(std::string& error) {
     } else if (version > kSchemaVersion || version < 0) {
         std::string ignored;
         Exec("ROLLBACK", ignored);
-        error = "database schema version " + std::to_string(version) + " is not one this server knows";
+        error = "database schema version " + std::to_string(version) + " is newer than this server knows";
         return false;
     }
     return Exec("COMMIT", error);

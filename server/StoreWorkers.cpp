@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 StoreWorkers::~StoreWorkers() {
@@ -85,7 +86,9 @@ void StoreWorkers::Run(Worker& worker) {
         }
         std::vector<StoreDone> results;
         results.reserve(group.size());
-        const bool grouped = maxGroup > 1 && store.BeginGroup();
+        const bool writes =
+            std::any_of(group.begin(), group.end(), [](const StoreJob& j) { return j.writes; });
+        const bool grouped = maxGroup > 1 && writes && store.BeginGroup();
         for (StoreJob& job : group)
             results.push_back({job.ticket, worker.handler->Handle(job.body.data(), job.body.size())});
         const bool committed = grouped ? store.CommitGroup() : store.Healthy();

@@ -22,6 +22,7 @@
 struct StoreJob {
     uint64_t ticket = 0;
     std::vector<uint8_t> body;
+    bool writes = false;
 };
 
 struct StoreDone {
