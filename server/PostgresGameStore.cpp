@@ -179,7 +179,8 @@ bool PostgresGameStore::Connect(std::string& error) {
         return false;
     }
     // Notices ("already exists, skipping") are no news to anyone reading the server's log.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     const std::string setTimeout = "SET statement_timeout = " + std::to_string(statementTimeoutMs_);
     Result session = Plain(setTimeout.c_str());
     if (!session.Ok()) {

@@ -66,15 +66,16 @@ private:
     std::string Bin(const std::string& tool) const { return binDir_ + "/" + tool; }
     // Runs a command as the cluster's owner; true on exit status 0.
     bool Run(const std::string& command) const {
-        const std::string full = (asUser_.empty() ? "" : "runuser -u " + asUser_ + " -- ") + command +
-                                 " >>" + dir_ + "/tool.log 2>&1";
+        const std::string full = (asUser_.empty() ? "" : "runuser -u " + asUser_ + " -- ") + command + " >>" +
+                                 dir_ + "/tool.log 2>&1";
         return std::system(full.c_str()) == 0;
     }
     void Start(bool durable) {
         std::vector<std::string> found;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
-            if (access((entry.path() / "bin/initdb").c_str(), X_OK) == 0) found.push_back(entry.path() / "bin");
+            if (access((entry.path() / "bin/initdb").c_str(), X_OK) == 0)
+                found.push_back(entry.path() / "bin");
         if (found.empty()) {
             skipReason_ = "PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb; make deps)";
             return;
@@ -95,7 +96,8 @@ private:
             }
             asUser_ = "postgres";
         }
-        if (!Run(Bin("initdb") + " -D " + dir_ + "/data -A trust -U marrowgate -E UTF8 --locale=C --no-sync")) {
+        if (!Run(Bin("initdb") + " -D " + dir_ +
+                 "/data -A trust -U marrowgate -E UTF8 --locale=C --no-sync")) {
             skipReason_ = "initdb failed (see " + dir_ + "/tool.log)";
             return;
         }

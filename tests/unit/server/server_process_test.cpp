@@ -13,76 +13,16 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 using testserver::Bytes;
 using testserver::RawClient;
 
-const std::string kServerPath = std::string(MG_BINARY_DIR) + "/server/marrowgate-server";
+using testserver::Exchange;
+using testserver::ServerProcess;
 
-// The program running on a free port; the port is read from its "listening on" line.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::string& db) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        const char* argv[] = {kServerPath.c_str(), "--listen", "127.0.0.1:0", "--db", db.c_str(), nullptr};
-        if (posix_spawn(&pid_, kServerPath.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
-            0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        log_ = fdopen(pipeFds[0], "r");
-        char line[512];
-        while (pid_ > 0 && log_ && std::fgets(line, sizeof line, log_)) {
-            output_ += line;
-            if (std::sscanf(line, "marrowgate-server: listening on 127.0.0.1:%d", &port_) == 1) break;
-        }
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (log_) std::fclose(log_);
-    }
-    int port() const { return port_; }
-    // Sends the signal and returns the exit status, with the rest of the log in output().
-    int StopWith(int signal) {
-        kill(pid_, signal);
-        char line[512];
-        while (std::fgets(line, sizeof line, log_)) output_ += line;
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-    const std::string& output() const { return output_; }
-
-private:
-    pid_t pid_ = -1;
-    FILE* log_ = nullptr;
-    int port_ = 0;
-    std::string output_;
-};
-
-std::optional<Bytes> Exchange(int port, const CPacketBase& request) {
-    RawClient client(port);
-    Bytes body;
-    if (!client.ReadBody(body)) return std::nullopt;
-    client.SendBody(request.GetData(), request.GetDataSize());
-    if (!client.ReadBody(body)) return std::nullopt;
-    return body;
-}
+const std::string& kServerPath = testserver::ServerProgram();
 
 class ServerProcessTest : public ::testing::TestWithParam<int> {};
 
@@ -92,7 +32,7 @@ TEST_P(ServerProcessTest, StopsCleanlyAndKeepsCommittedWrites) {
     const std::string db = dir + "/game.db";
     std::string accountID;
     {
-        ServerProcess server(db);
+        ServerProcess server({"--db", db});
         ASSERT_GT(server.port(), 0) << server.output();
         CPacketSystemReqMakeAccount make;
         make.Create(1);

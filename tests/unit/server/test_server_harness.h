@@ -1,21 +1,29 @@
 #pragma once
 // A real game server on a loopback port with a fresh database, and a blocking raw client for it.
 #include "protocol/FrameCodec.h"
+#include "protocol/PacketBase.h"
 #include "server/GameServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace testserver {
 
@@ -144,6 +152,16 @@ public:
         const ssize_t n = recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
         return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
+    // Everything until the peer closes, unframed; false on a time-out.
+    bool ReadAllRaw(std::string& out) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n == 0) return true;
+            if (n < 0) return false;
+            out.append(buffer, size_t(n));
+        }
+    }
 
 private:
     int fd_ = -1;
@@ -152,5 +170,97 @@ private:
     CFrameAssembler assembler_;
     std::vector<Bytes> pending_;
 };
+
+inline const std::string& ServerProgram() {
+    static const std::string path = std::string(MG_BINARY_DIR) + "/server/marrowgate-server";
+    return path;
+}
+
+// The server program on a free port (read from its "listening on" line), with the given flags after
+// "--listen 127.0.0.1:0". Killed at the end if still running.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::vector<std::string>& flags) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        std::vector<std::string> args = {ServerProgram(), "--listen", "127.0.0.1:0"};
+        args.insert(args.end(), flags.begin(), flags.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, ServerProgram().c_str(), &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        log_ = fdopen(pipeFds[0], "r");
+        char line[512];
+        while (pid_ > 0 && log_ && std::fgets(line, sizeof line, log_)) {
+            output_ += line;
+            if (std::sscanf(line, "marrowgate-server: listening on 127.0.0.1:%d", &port_) == 1) break;
+        }
+        // The HTTP side's line comes next when it is on.
+        bool httpOn = true;
+        for (size_t i = 0; i + 1 < flags.size(); ++i)
+            if (flags[i] == "--http-listen") httpOn = flags[i + 1] != "off";
+        if (port_ > 0 && httpOn && std::fgets(line, sizeof line, log_)) {
+            output_ += line;
+            std::sscanf(line, "marrowgate-server: HTTP on 127.0.0.1:%d", &httpPort_);
+        }
+    }
+    ~ServerProcess() {
+        Kill();
+        if (log_) std::fclose(log_);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int port() const { return port_; }
+    int httpPort() const { return httpPort_; }
+    // Sends the signal and returns the exit status, with the rest of the log in output().
+    int StopWith(int signal) {
+        if (pid_ <= 0) return -1;
+        kill(pid_, signal);
+        char line[512];
+        while (std::fgets(line, sizeof line, log_)) output_ += line;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    const std::string& output() const { return output_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* log_ = nullptr;
+    int port_ = 0;
+    int httpPort_ = 0;
+    std::string output_;
+};
+
+// One request as the game makes it: the accept packet, the request, then the answer (none for
+// requests without one) and the server's close. closed: the server closed the connection cleanly.
+inline std::optional<Bytes> Exchange(int port, const CPacketBase& request, bool* closed = nullptr) {
+    RawClient client(port);
+    Bytes accept;
+    if (closed) *closed = false;
+    if (!client.connected() || !client.ReadBody(accept)) return std::nullopt;
+    client.SendBody(request.GetData(), request.GetDataSize());
+    Bytes answer;
+    const bool got = client.ReadBody(answer);
+    const bool closedAfter = got ? client.WaitClosed() : client.closed();
+    if (closed) *closed = closedAfter;
+    if (!got) return std::nullopt;
+    return answer;
+}
 
 } // namespace testserver

@@ -52,16 +52,17 @@ protected:
         sqlite3_open(target_.c_str(), &db);
         sqlite3_stmt* s = nullptr;
         std::string value;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
-            sqlite3_column_text(s, 0))
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
             value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         sqlite3_finalize(s);
         sqlite3_close(db);
         return value;
     }
     void SetSchemaVersion(int version) {
-        Raw(GetParam() == Backend::Postgres ? "UPDATE marrowgate_schema SET version = " + std::to_string(version)
-                                            : "PRAGMA user_version = " + std::to_string(version));
+        Raw(GetParam() == Backend::Postgres
+                ? "UPDATE marrowgate_schema SET version = " + std::to_string(version)
+                : "PRAGMA user_version = " + std::to_string(version));
     }
 
     std::string dir_, target_;
@@ -114,12 +115,13 @@ TEST_P(StoreBackendTest, BestScoresRankingsAndTies) {
         bool ok;
     };
     const Submit submits[] = {
-        {&a, 20000, 20000, 5, true}, {&a, 30000, 1, 2, true},  // slower, fewer coins: bests stay
-        {&a, 0, 0, 0, true},                                   // no time: kept
-        {&b, 18000, 18000, 5, true},                           // coin tie with a, later
-        {&c, 18000, 17000, 7, true},                           // time tie with b, later
-        {&d, 0, 0, 1, true},                                   // coins only
-        {nullptr, 15000, 15000, 9, false},                     // unknown account
+        {&a, 20000, 20000, 5, true},
+        {&a, 30000, 1, 2, true},           // slower, fewer coins: bests stay
+        {&a, 0, 0, 0, true},               // no time: kept
+        {&b, 18000, 18000, 5, true},       // coin tie with a, later
+        {&c, 18000, 17000, 7, true},       // time tie with b, later
+        {&d, 0, 0, 1, true},               // coins only
+        {nullptr, 15000, 15000, 9, false}, // unknown account
     };
     const Account ghost{std::string(32, 'e'), ""};
     for (const Submit& s : submits)

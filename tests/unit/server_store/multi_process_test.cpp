@@ -1,0 +1,319 @@
+// Several server processes on one PostgreSQL database, as a deployment behind a load balancer runs
+// them; and the server's answers when its database stalls or goes away.
+#include "protocol/PacketAvatar.h"
+#include "protocol/PacketScore.h"
+#include "protocol/PacketSystem.h"
+#include "server/Sha256.h"
+#include "server/test_server_harness.h"
+#include "tests/support/pg_cluster.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using testserver::Bytes;
+using testserver::Exchange;
+using testserver::ServerProcess;
+
+struct Account {
+    std::string accountID, friendID;
+};
+
+std::optional<Account> MakeAccount(int port) {
+    CPacketSystemReqMakeAccount request;
+    request.Create(1);
+    auto answer = Exchange(port, request);
+    CPacketSystemResMakeAccount made;
+    if (!answer || !made.SetPacket(answer->data(), answer->size())) return std::nullopt;
+    return Account{made.GetAccountID(), made.GetFriendID()};
+}
+
+// A request without an answer packet: true when the server closed cleanly after reading it.
+bool SendWithoutAnswer(int port, const CPacketBase& request) {
+    bool closed = false;
+    return !Exchange(port, request, &closed) && closed;
+}
+
+std::optional<CPacketScoreResRanking> Ranking(int port) {
+    CPacketScoreReqRanking request;
+    request.Create("");
+    auto answer = Exchange(port, request);
+    CPacketScoreResRanking ranking;
+    if (!answer || !ranking.SetPacket(answer->data(), answer->size())) return std::nullopt;
+    return ranking;
+}
+
+class PostgresServersTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (access(testserver::ServerProgram().c_str(), X_OK) != 0)
+            GTEST_SKIP() << "marrowgate-server is not built";
+        pgtest::PgCluster& cluster = pgtest::SharedCluster();
+        if (!cluster.running()) GTEST_SKIP() << cluster.skipReason();
+        target_ = cluster.CreateDatabase();
+        ASSERT_FALSE(target_.empty());
+    }
+    std::unique_ptr<ServerProcess> Start(std::vector<std::string> more = {}) {
+        std::vector<std::string> flags = {"--db", target_, "--quiet", "--http-listen", "off"};
+        flags.insert(flags.end(), more.begin(), more.end());
+        auto server = std::make_unique<ServerProcess>(flags);
+        EXPECT_GT(server->port(), 0) << server->output();
+        return server;
+    }
+    std::string Sql(const std::string& sql) { return pgtest::PgCluster::Query(target_, sql); }
+
+    std::string target_;
+};
+
+TEST_F(PostgresServersTest, AnAccountMadeThroughOneServerIsFoundThroughTheOther) {
+    auto a = Start(), b = Start();
+    ASSERT_TRUE(a->port() > 0 && b->port() > 0);
+    auto made = MakeAccount(a->port());
+    ASSERT_TRUE(made);
+    CPacketAvatarSetAvatarInfo avatar;
+    avatar.Create(made->accountID, "Kai", 7);
+    EXPECT_TRUE(SendWithoutAnswer(a->port(), avatar));
+
+    CPacketSystemReqCheckFriendID check;
+    check.Create(made->friendID);
+    auto answer = Exchange(b->port(), check);
+    CPacketSystemResCheckFriendID checked;
+    ASSERT_TRUE(answer && checked.SetPacket(answer->data(), answer->size()));
+    EXPECT_GT(checked.GetResult(), 0);
+    EXPECT_EQ(checked.GetNickname(), "Kai");
+
+    // Rankings read through either server follow writes made through the other.
+    for (int score : {15000, 14000}) {
+        ASSERT_TRUE(Ranking(a->port())); // a ranking read before the write must not go stale
+        CPacketScoreSendScore send;
+        send.Create(made->accountID, score, 15000, 2);
+        EXPECT_TRUE(SendWithoutAnswer(b->port(), send));
+        auto ranking = Ranking(a->port());
+        ASSERT_TRUE(ranking);
+        ASSERT_EQ(ranking->GetScoreResRankingInfo().size(), 1u);
+        EXPECT_EQ(ranking->GetScoreResRankingInfo()[0].score, score);
+        EXPECT_EQ(ranking->GetScoreResRankingInfo()[0].nickname, "Kai");
+    }
+    CPacketAvatarReqInfo info;
+    info.AddFriendID(made->friendID);
+    info.Create();
+    answer = Exchange(b->port(), info);
+    CPacketAvatarResInfo records;
+    ASSERT_TRUE(answer && records.SetPacket(answer->data(), answer->size()));
+    ASSERT_EQ(records.GetAvatarResInfo().size(), 1u);
+    EXPECT_EQ(records.GetAvatarResInfo()[0].type, 7);
+    EXPECT_EQ(records.GetAvatarResInfo()[0].score, 14000);
+}
+
+// 50 clients spread over two servers make 1,000 requests in all. With kill, one server is killed
+// part-way and its clients go over to the other one, as behind a load balancer.
+class PostgresBurstTest : public PostgresServersTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PostgresBurstTest, FiftyClientsOverTwoServersLoseNoAcknowledgedWrite) {
+    const bool killOne = GetParam();
+    auto a = Start(), b = Start();
+    ASSERT_TRUE(a->port() > 0 && b->port() > 0);
+    const int ports[2] = {a->port(), b->port()};
+    constexpr int kClients = 50, kPerClient = 20, kShared = 25;
+    std::vector<Account> accounts;
+    for (int i = 0; i < kShared; ++i) {
+        auto made = MakeAccount(ports[i % 2]);
+        ASSERT_TRUE(made);
+        accounts.push_back(*made);
+    }
+
+    std::atomic<bool> killed{false};
+    std::atomic<int> done{0}, lost{0}, retried{0};
+    std::mutex mutex;
+    std::map<std::string, std::vector<int>> ackedScores; // by account ID
+    std::vector<Account> madeInBurst;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            // Clients c and c + 25 write to the same account through different servers.
+            const Account& mine = accounts[c % kShared];
+            for (int i = 0; i < kPerClient; ++i) {
+                bool ok = false;
+                for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+                    const int port = ports[(c + attempt) % 2];
+                    if (attempt > 0) ++retried;
+                    switch (i % 4) {
+                    case 0: {
+                        const int score = 12001 + (c * 7919 + i * 104729) % 50000;
+                        CPacketScoreSendScore send;
+                        send.Create(mine.accountID, score, score, i);
+                        // A clean close from the server that gets killed counts as the
+                        // acknowledgement only before the kill: a killed process's sockets close
+                        // cleanly too. Unsure writes go again to the other server.
+                        ok = SendWithoutAnswer(port, send) && (port != ports[0] || !killed.load());
+                        if (ok) {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            ackedScores[mine.accountID].push_back(score);
+                        }
+                        break;
+                    }
+                    case 1:
+                        if (auto made = MakeAccount(port)) {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            madeInBurst.push_back(*made);
+                            ok = true;
+                        }
+                        break;
+                    case 2:
+                        ok = Ranking(port).has_value();
+                        break;
+                    default: {
+                        CPacketSystemReqCheckFriendID check;
+                        check.Create(mine.friendID);
+                        auto answer = Exchange(port, check);
+                        CPacketSystemResCheckFriendID checked;
+                        ok = answer && checked.SetPacket(answer->data(), answer->size()) &&
+                             checked.GetResult() > 0;
+                        break;
+                    }
+                    }
+                    if (!killOne) break; // without a kill, every first try must succeed
+                }
+                if (!ok) ++lost;
+                ++done;
+            }
+        });
+    }
+    if (killOne) {
+        while (done.load() < kClients * kPerClient / 3) std::this_thread::yield();
+        killed = true;
+        a->Kill();
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(lost.load(), 0) << "retried " << retried.load();
+    if (!killOne) {
+        EXPECT_EQ(retried.load(), 0);
+    }
+
+    // Every acknowledged account and score is there, and the best of each account is kept.
+    EXPECT_EQ(Sql("SELECT COUNT(*) - COUNT(DISTINCT friend_id) FROM players"), "0");
+    for (const Account& made : madeInBurst)
+        EXPECT_EQ(
+            Sql("SELECT friend_id FROM players WHERE account_hash = '" + Sha256Hex(made.accountID) + "'"),
+            made.friendID);
+    for (const auto& [accountID, scores] : ackedScores) {
+        const std::string hash = Sha256Hex(accountID);
+        EXPECT_EQ(Sql("SELECT best_time FROM players WHERE account_hash = '" + hash + "'"),
+                  std::to_string(*std::min_element(scores.begin(), scores.end())));
+        const long stored = std::stol(Sql("SELECT COUNT(*) FROM score_submissions s JOIN players p ON"
+                                          " p.id = s.player_id WHERE p.account_hash = '" +
+                                          hash + "'"));
+        EXPECT_GE(stored, static_cast<long>(scores.size()));
+    }
+    // The surviving server's ranking agrees with the table.
+    auto ranking = Ranking(b->port());
+    ASSERT_TRUE(ranking);
+    ASSERT_FALSE(ranking->GetScoreResRankingInfo().empty());
+    EXPECT_EQ(std::to_string(ranking->GetScoreResRankingInfo()[0].score),
+              Sql("SELECT MIN(best_time) FROM players"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Burst, PostgresBurstTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OneServerKilled") : std::string("BothRunning");
+                         });
+
+TEST_F(PostgresServersTest, SeveralProcessesShareOnePortWithReusePort) {
+    // Bind once to learn a free port, then start two servers on it.
+    auto first = Start({"--reuse-port"});
+    ASSERT_GT(first->port(), 0);
+    const std::string listen = "127.0.0.1:" + std::to_string(first->port());
+    ServerProcess second(
+        {"--listen", listen, "--db", target_, "--quiet", "--http-listen", "off", "--reuse-port"});
+    EXPECT_EQ(second.port(), first->port()) << second.output();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(MakeAccount(first->port()));
+    first->Kill(); // the port keeps serving through the other process
+    EXPECT_TRUE(MakeAccount(second.port()));
+}
+
+// A database that stops answering turns into the failure answer (closed, no answer) within the
+// time-out, and the server serves again once it answers.
+TEST_F(PostgresServersTest, AStalledDatabaseGivesTheFailureAnswerInTime) {
+    auto server = Start({"--db-timeout", "400", "--db-workers", "2"});
+    ASSERT_GT(server->port(), 0);
+    ASSERT_TRUE(MakeAccount(server->port()));
+    // Another session holds the players table; every statement on it waits.
+    PGconn* blocker = PQconnectdb(target_.c_str());
+    ASSERT_EQ(PQstatus(blocker), CONNECTION_OK);
+    PQclear(PQexec(blocker, "BEGIN"));
+    PQclear(PQexec(blocker, "LOCK TABLE players IN ACCESS EXCLUSIVE MODE"));
+    const auto start = std::chrono::steady_clock::now();
+    bool closed = false;
+    CPacketSystemReqMakeAccount request;
+    request.Create(1);
+    EXPECT_FALSE(Exchange(server->port(), request, &closed));
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    PQclear(PQexec(blocker, "ROLLBACK"));
+    PQfinish(blocker);
+    EXPECT_TRUE(MakeAccount(server->port()));
+}
+
+bool HttpGet(int port, const std::string& path, std::string& reply) {
+    testserver::RawClient client(port);
+    if (!client.connected()) return false;
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    client.WriteRaw(Bytes(request.begin(), request.end()));
+    // The raw client reads frames; read the plain reply through its socket instead.
+    reply.clear();
+    return client.ReadAllRaw(reply);
+}
+
+TEST_F(PostgresServersTest, HealthFollowsTheDatabase) {
+    auto server = Start({"--http-listen", "127.0.0.1:0", "--content-dir",
+                         std::string(MG_SOURCE_DIR) + "/server/content", "--db-workers", "1"});
+    ASSERT_GT(server->httpPort(), 0) << server->output();
+    std::string reply;
+    ASSERT_TRUE(HttpGet(server->httpPort(), "/health", reply));
+    EXPECT_NE(reply.find("200 OK"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\"database\":\"ok\""), std::string::npos) << reply;
+
+    // The database refuses this server: its connection is ended and a new one is not let in.
+    const std::string name = target_.substr(target_.rfind('=') + 1);
+    pgtest::PgCluster& cluster = pgtest::SharedCluster();
+    ASSERT_TRUE(cluster.Exec("postgres", "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false"));
+    ASSERT_TRUE(
+        cluster.Exec("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                     name + "' AND application_name = 'marrowgate-server'"));
+    const auto Wait = [&](const char* status) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (HttpGet(server->httpPort(), "/health", reply) && reply.find(status) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    EXPECT_TRUE(Wait("503 ")) << reply;
+    EXPECT_NE(reply.find("unreachable"), std::string::npos) << reply;
+    ASSERT_TRUE(cluster.Exec("postgres", "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true"));
+    EXPECT_TRUE(Wait("200 OK")) << reply;
+    EXPECT_TRUE(MakeAccount(server->port()));
+}
+
+TEST(PostgresStartTest, AnUnreachableDatabaseStopsTheStartWithAMessageAndNoPassword) {
+    if (access(testserver::ServerProgram().c_str(), X_OK) != 0)
+        GTEST_SKIP() << "marrowgate-server is not built";
+    // Nothing listens on port 1; the password must not reach the log.
+    setenv("MARROWGATE_DB", "postgresql://game:s3cret@127.0.0.1:1/mg?connect_timeout=2", 1);
+    ServerProcess server({"--http-listen", "off"});
+    unsetenv("MARROWGATE_DB");
+    EXPECT_EQ(server.port(), 0);
+    const int status = server.StopWith(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << server.output();
+    EXPECT_NE(server.output().find("cannot connect to PostgreSQL"), std::string::npos) << server.output();
+    EXPECT_NE(server.output().find("host=127.0.0.1"), std::string::npos) << server.output();
+    EXPECT_EQ(server.output().find("s3cret"), std::string::npos) << server.output();
+}
+
+} // namespace
