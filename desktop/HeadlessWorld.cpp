@@ -8,6 +8,10 @@
 #include "engine/io/TextEditBox.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "online/SockClientBase.h"
+
+#include <chrono>
+#include <thread>
 
 #include <thread>
 
@@ -15,6 +19,8 @@ namespace desktop {
 
 namespace {
 constexpr float kStep = 1.0f / 60.0f;
+// The longest one frame waits for the network; a request's own time-out covers the rest.
+constexpr std::chrono::milliseconds kNetworkHold{250};
 
 std::vector<std::pair<int, eng::Vec2>> toDirector(const std::vector<ScriptTouch>& touches) {
     std::vector<std::pair<int, eng::Vec2>> out;
@@ -97,6 +103,11 @@ void HeadlessWorld::paceWhileNetworkBusy() {
 }
 
 bool HeadlessWorld::runFrame(std::string& failure) {
+    // While a server request is in flight, the next frame waits in real time (up to a limit), so that
+    // the game's own time-outs, counted in frames, see the network as a player would.
+    const auto holdUntil = std::chrono::steady_clock::now() + kNetworkHold;
+    while (CSockClientBase::ConnectionsInFlight() > 0 && std::chrono::steady_clock::now() < holdUntil)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     eng::Director& director = eng::Director::instance();
     paceWhileNetworkBusy();
     director.mainLoop(kStep, options_.drawEveryFrame);

@@ -32,3 +32,7 @@ void CSockClientBase::Connect(const char* host, int port) {
 bool CSockClientBase::IsClosed() const {
     return !impl_ || impl_->IsClosed();
 }
+
+int CSockClientBase::ConnectionsInFlight() {
+    return CSockClientImpl::ConnectionsInFlight();
+}

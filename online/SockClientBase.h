@@ -24,6 +24,9 @@ public:
     void Connect(const char* host, int port);
     // True once disconnected (or before the socket exists).
     bool IsClosed() const;
+    // Connections asked for and not yet closed, over every client of the process: the headless
+    // runner holds its frames while a request is in flight, so game-time time-outs see real latency.
+    static int ConnectionsInFlight();
 
 private:
     std::unique_ptr<CSockClientImpl> impl_;

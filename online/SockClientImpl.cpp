@@ -10,7 +10,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cassert>
+
+namespace {
+std::atomic<int> g_inFlight{0};
+}
+
+int CSockClientImpl::ConnectionsInFlight() {
+    return g_inFlight.load();
+}
+
+void CSockClientImpl::LeaveFlight() {
+    if (!inFlight_) return;
+    inFlight_ = false;
+    --g_inFlight;
+}
 
 CSockClientImpl::~CSockClientImpl() {
     Destroy();
@@ -27,6 +42,10 @@ void CSockClientImpl::Connect(const char* host, int port) {
     CAutoUnlock unlock(&lock_);
     host_ = host ? host : "";
     port_ = port;
+    if (!inFlight_ && socket_ > 0) {
+        inFlight_ = true;
+        ++g_inFlight;
+    }
     connectPending_.SetEvent();
 }
 
@@ -48,6 +67,7 @@ void CSockClientImpl::DisconnectCore() {
     lock_.Lock();
     CAutoUnlock unlock(&lock_);
     owner_ = nullptr;
+    LeaveFlight();
     if (socket_ > 0) close(socket_);
     socket_ = 0;
     sendQueue_.clear();
@@ -157,7 +177,11 @@ void CSockClientImpl::ThreadMainCore() {
             // Without a socket the attempt fails at once and is not retried.
             if (!haveSocket) connectPending_.ResetEvent();
         }
-        if (haveSocket) StartConnect();
+        if (haveSocket && !StartConnect()) {
+            lock_.Lock();
+            CAutoUnlock unlock(&lock_);
+            LeaveFlight();
+        }
         return; // no data moves in the tick that starts the connection
     }
     lock_.Lock();
@@ -171,5 +195,8 @@ void CSockClientImpl::ThreadMainCore() {
     } else if (n == 0) {
         if (owner_) owner_->OnDisconnect();
     }
-    // Errors, including would-block and not-yet-connected, are ignored.
+    // Errors, including would-block and not-yet-connected, are ignored; a refused or broken
+    // connection is no longer in flight, though.
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ENOTCONN)
+        LeaveFlight();
 }

@@ -35,6 +35,7 @@ public:
     void Destroy();
 
     bool IsClosed();
+    static int ConnectionsInFlight();
 
 private:
     struct QueuedBuffer {
@@ -47,6 +48,8 @@ private:
     // Starts the connection, once per request; false when the host does not resolve.
     bool StartConnect();
     void FlushQueue();
+    // Under lock_: the connection stops counting as in flight.
+    void LeaveFlight();
 
     CSockClientBase* owner_ = nullptr;
     std::thread worker_;
@@ -63,4 +66,5 @@ private:
     std::string host_;
     int port_ = 0;
     bool destroyed_ = false;
+    bool inFlight_ = false; // counted in ConnectionsInFlight: from Connect until the socket closes
 };

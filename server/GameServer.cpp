@@ -205,7 +205,11 @@ void GameServer::Answer(ServerConnection& connection, const RequestResult& resul
 void GameServer::DeliverDone() {
     for (StoreDone& done : workers_.TakeDone()) {
         auto waiting = waiting_.find(done.ticket);
-        if (waiting == waiting_.end()) continue; // timed out or closed meanwhile
+        if (waiting == waiting_.end()) {
+            // Timed out or closed by the peer meanwhile; what was done is still worth a line.
+            if (!config_.quiet) std::fprintf(stderr, "(connection gone) %s\n", done.result.summary.c_str());
+            continue;
+        }
         const int fd = waiting->second;
         waiting_.erase(waiting);
         auto it = connections_.find(fd);
