@@ -21,9 +21,9 @@ constexpr size_t kReadChunk = 16 * 1024;
 } // namespace
 
 GameServer::GameServer(const ServerConfig& config)
-    : config_(config), workers_(config_), localHandler_(nullptr, config_),
-      quota_(static_cast<size_t>(config.maxConnections),
-             static_cast<size_t>(config.maxConnectionsPerAddress)) {
+    : config_(config), quota_(static_cast<size_t>(config.maxConnections),
+                              static_cast<size_t>(config.maxConnectionsPerAddress)),
+      workers_(config_), localHandler_(nullptr, config_) {
     CPacketSystemAcceptConnect accept;
     accept.Create();
     acceptBody_.assign(accept.GetData(), accept.GetData() + accept.GetDataSize());
