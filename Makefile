@@ -2,8 +2,11 @@
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+# make fuzz: seconds each fuzz target runs (all at once); the corpus grows in $XDG_CACHE_HOME.
+FUZZ_SECONDS ?= 180
 
-.PHONY: deps build build-debug build-release play test bench screenshots install package clean format
+.PHONY: deps build build-debug build-release build-fuzz play test fuzz bench screenshots install package clean format
 
 deps:
 	@bash cmake/deps.sh
@@ -16,12 +19,19 @@ build-release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
+# The libFuzzer targets: clang with ASan and UBSan, in a build directory of their own.
+build-fuzz: deps
+	@if command -v clang++ >/dev/null; then \
+	  cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null && \
+	  cmake --build $(FUZZ_DIR) -j $(JOBS); \
+	else echo "no clang++: the fuzz targets are not built and their tests are skipped"; fi
+
 build: build-debug build-release
 
 play: build-release
 	@bash desktop/play.sh $(RELEASE_DIR)
 
-test: build-debug
+test: build-debug build-fuzz
 	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # PREFIX=/usr/local by default; DESTDIR stages the files elsewhere.
@@ -32,6 +42,9 @@ install: build-release
 # A Debian package of the release build, in build/package/.
 package: build-release
 	@cd $(RELEASE_DIR) && cpack -G DEB -B $(CURDIR)/build/package
+
+fuzz: build-fuzz
+	@bash fuzz/run.sh grow $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build-release
 	@bash bench/run.sh $(RELEASE_DIR)

@@ -28,7 +28,8 @@ std::string GamesSiteHost() {
 
 bool IsSafeFileName(const std::string& name) {
     if (name.empty() || name.size() > 128) return false;
-    if (name.find("..") != std::string::npos) return false;
+    // "." names the download directory itself, ".." anything above it.
+    if (name == "." || name.find("..") != std::string::npos) return false;
     for (unsigned char c : name) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                            c == '-' || c == '_' || c == '.';

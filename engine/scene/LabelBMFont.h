@@ -2,6 +2,7 @@
 // Text drawn from a bitmap font in the BMFont text format (.fnt with one page picture). UTF-8 text,
 // several lines ('\n'), aligned left, centre or right inside the label's width; width -1 sizes the
 // label to its longest line. A font that cannot be read gives one log line and an empty label.
+#include "engine/scene/BMFontConfig.h"
 #include "engine/scene/Node.h"
 #include <map>
 #include <memory>
@@ -13,22 +14,6 @@ namespace eng {
 class Texture2D;
 
 enum class TextAlignment { Left, Center, Right };
-
-struct BMFontGlyph {
-    int x = 0, y = 0, width = 0, height = 0, xoffset = 0, yoffset = 0, xadvance = 0, page = 0;
-};
-
-// A parsed .fnt file. Shared between labels of the same font.
-struct BMFontConfig {
-    int lineHeight = 0, base = 0, scaleW = 0, scaleH = 0;
-    std::string pageFile;
-    std::map<uint32_t, BMFontGlyph> glyphs;
-    std::map<uint64_t, int> kernings; // (first << 32 | second) -> amount
-
-    // Parses the text of a .fnt file; false (with a reason) when it is not one.
-    static bool parse(const std::string& text, BMFontConfig& out, std::string* error = nullptr);
-    static std::shared_ptr<const BMFontConfig> load(const std::string& fntFile);
-};
 
 // Decodes UTF-8 into code points; invalid bytes become U+FFFD.
 std::vector<uint32_t> DecodeUtf8(const std::string& text);
