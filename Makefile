@@ -6,7 +6,7 @@ FUZZ_DIR := build/fuzz
 # make fuzz: seconds each fuzz target runs (all at once); the corpus grows in $XDG_CACHE_HOME.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps build build-debug build-release build-fuzz play test fuzz bench screenshots install package clean format
+.PHONY: deps build build-debug build-release build-fuzz play test ci fuzz bench screenshots install package clean format
 
 deps:
 	@bash cmake/deps.sh
@@ -32,7 +32,13 @@ play: build-release
 	@bash desktop/play.sh $(RELEASE_DIR)
 
 test: build-debug build-fuzz
-	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@ctest --preset debug -j $(JOBS)
+
+# The debug suite built with warnings as errors, in build/ci.
+ci: deps build-fuzz
+	@cmake --preset ci >/dev/null
+	@cmake --build --preset ci -j $(JOBS)
+	@ctest --preset ci -j $(JOBS)
 
 # PREFIX=/usr/local by default; DESTDIR stages the files elsewhere.
 PREFIX ?= /usr/local

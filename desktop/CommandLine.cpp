@@ -8,8 +8,8 @@ const char* CommandLineUsage() {
     return "usage: marrowgate [--version] [--demo] [--assets DIR] [--lang CODE] [--online | --offline] "
            "[--windowed | "
            "--fullscreen] [--verbose]\n"
-           "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] "
-           "[--draw] [--verbose]\n";
+           "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--trace-scene] "
+           "[--strict-art] [--draw] [--verbose]\n";
 }
 
 const char* ProgramVersion() {
@@ -46,6 +46,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             if (!value(out.saveDir)) return false;
         } else if (a == "--trace") {
             out.trace = true;
+        } else if (a == "--trace-scene") {
+            out.trace = true;
+            out.traceScene = true;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--strict-art") {

@@ -2,7 +2,8 @@
 // The program's options:
 //   marrowgate [--demo] [--assets DIR] [--lang CODE] [--online | --offline] [--windowed | --fullscreen]
 //              [--verbose]
-//   marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--strict-art] [--draw]
+//   marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--trace-scene] [--strict-art]
+//              [--draw]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@ struct CommandLine {
     std::optional<uint64_t> seed;
     std::string saveDir;
     bool trace = false;
-    bool verbose = false; // --verbose: the engine's log and the libraries' own messages
+    bool traceScene = false; // --trace-scene: --trace plus a digest of the scene's nodes each second
+    bool verbose = false;    // --verbose: the engine's log and the libraries' own messages
     bool strictArt = false;
     bool draw = false;
     std::string assetDir;           // empty: the folder beside the binary

@@ -126,7 +126,7 @@ int RunHeadless(const CommandLine& options) {
     EnableTrace(options.trace);
     if (options.seed && hooks.seed) hooks.seed(*options.seed);
 
-    HeadlessWorld world(*renderer, audio, HeadlessWorldOptions{options.draw, options.strictArt});
+    HeadlessWorld world(*renderer, audio, HeadlessWorldOptions{options.draw, options.strictArt, options.traceScene});
     ScriptRunner runner(script, world);
     const RunOutcome outcome = runner.run();
     std::fflush(stdout);

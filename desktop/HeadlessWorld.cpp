@@ -21,6 +21,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 // The longest one frame waits for the network; a request's own time-out covers the rest.
 constexpr std::chrono::milliseconds kNetworkHold{250};
+constexpr unsigned long kFramesPerDigest = 60;
 
 std::vector<std::pair<int, eng::Vec2>> toDirector(const std::vector<ScriptTouch>& touches) {
     std::vector<std::pair<int, eng::Vec2>> out;
@@ -131,6 +132,8 @@ void HeadlessWorld::traceFrame() {
         tracedState_ = state;
         if (room >= 0) TraceEvent("room " + std::to_string(room) + " state " + std::to_string(state));
     }
+    if (options_.traceScene && running && eng::Director::instance().frameCount() % kFramesPerDigest == 0)
+        TraceEvent("nodes " + SceneDigest(*running));
     const auto& events = audio_.events();
     for (; tracedAudioEvents_ < events.size(); ++tracedAudioEvents_) {
         const auto& event = events[tracedAudioEvents_];

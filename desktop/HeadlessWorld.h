@@ -19,6 +19,7 @@ namespace desktop {
 struct HeadlessWorldOptions {
     bool drawEveryFrame = false; // --draw
     bool strictArt = false;      // --strict-art
+    bool traceScene = false;     // --trace-scene
 };
 
 class HeadlessWorld : public ScriptWorld {
