@@ -460,8 +460,11 @@ TEST_F(GeneratedAssets, PixelFontCoversEveryBitmapFontText) {
     }
     EXPECT_EQ(declared, static_cast<int>(ids.size()));
     for (const auto& text : texts)
-        for (uint32_t cp : DecodeUtf8(text))
-            if (cp >= 0x20) EXPECT_TRUE(ids.count(cp)) << "U+" << std::hex << cp << " in " << text;
+        for (uint32_t cp : DecodeUtf8(text)) {
+            if (cp >= 0x20) {
+                EXPECT_TRUE(ids.count(cp)) << "U+" << std::hex << cp << " in " << text;
+            }
+        }
 }
 
 TEST_F(GeneratedAssets, SoundsAreSmallOggVorbisFiles) {
