@@ -348,6 +348,8 @@ void CSettings::Load() {
         [&] { return NativeCopySaveDataFromSDCard(path.c_str(), name ? name : path.c_str()); });
     const SaveFileRecovery::Outcome outcome = recovery.Run();
     store_->reopen();
+    if (const int skipped = store_->skippedEntries(); skipped > 0)
+        eng::Log("Save file: %d unreadable entries skipped; the rest is read", skipped);
 
     keyCode = StoredKeyByte(*store_);
     if (keyCode < 0) {

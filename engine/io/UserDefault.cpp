@@ -284,11 +284,9 @@ UserDefault::FileState UserDefault::read(std::map<std::string, std::string>& out
 
 void UserDefault::load() {
     state_ = read(entries_, skipped_);
-    // A file that does not parse is its owner's to report and repair (it alone knows of copies).
+    // Damage is its owner's to report and repair (it alone knows of copies): see fileState() and
+    // skippedEntries().
     if (state_ == FileState::Unreadable) entries_.clear();
-    if (skipped_ > 0) {
-        Log("UserDefault: skipped %d unreadable entries of %s", skipped_, path_.c_str());
-    }
 }
 
 } // namespace eng
