@@ -6,6 +6,7 @@
 namespace {
 const eng::Rect kBackground(616, 440, 144, 184);
 const eng::Rect kFigure(42, 8, 11, 16);
+const eng::Rect kPinchHint(664, 0, 28, 12); // a sign in the corner: pinch the picture
 const eng::Size kPictureSize(144, 184);
 const eng::Color4B kEmpty{0, 0, 0, 0};
 
@@ -25,6 +26,7 @@ RoomProc014::~RoomProc014() {
     if (figurePicture) DeleteUpdateNeedTexture(figurePicture.get());
     if (zoomView) zoomView->removeFromParentAndCleanup(true);
     if (figureView) figureView->removeFromParentAndCleanup(true);
+    if (hintSprite) hintSprite->removeFromParentAndCleanup(true);
     zoomView = nullptr;
     figureView = nullptr;
     roomPicture = nullptr;
@@ -71,6 +73,13 @@ void RoomProc014::Init() {
         parent->addChild(figureView.get(), 20);
     }
     atlas = nullptr;
+
+    // Over the magnified picture, in the floor's corner; it takes no touches.
+    SpriteUnRetina* hint = SpriteUnRetina::createWithTexture(batch->getTexture(), kPinchHint);
+    hint->setScale(2);
+    hint->setPosition(UI(268, 396));
+    parent->addChild(hint, 21);
+    hintSprite = hint;
 
     door->setPosition(UI(256, 222));
     player->SetPosition(UI(149, 224));

@@ -38,6 +38,7 @@ private:
     eng::RefPtr<Texture2DMutable> figurePicture;
     eng::RefPtr<eng::Sprite> zoomView;
     eng::RefPtr<eng::Sprite> figureView;
+    eng::RefPtr<eng::Sprite> hintSprite;
     float previousDistance = 0;
     // Fingers down now; a finger held still still counts in a pinch when only the other one moves.
     std::vector<eng::RefPtr<eng::Touch>> fingers;
