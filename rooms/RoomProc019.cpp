@@ -16,9 +16,10 @@ const eng::Rect kCounterDigit0(848, 88, 16, 16);
 const eng::Rect kSwitchTolerance(-8, -8, 16, 24);
 const eng::Vec2 kRoomOrigin(16, 48);
 constexpr float kBallRadius = 0.234375f; // 7.5 points
+constexpr int kBallZ = 50;
 
 eng::Rect BallRect(int colour) {
-    return eng::Rect(float(425 + 8 * colour), 145, 5, 5);
+    return eng::Rect(float(424 + 8 * colour), 144, 7, 7);
 }
 
 // Uniform in [0, 1) from one lrand48 value.
@@ -115,7 +116,8 @@ void RoomProc019::Kick(b2Body* body) {
 }
 
 void RoomProc019::AddBall(int colour) {
-    SpriteUnRetina* sprite = AddSprite(BallRect(colour), {160, 232}, 500);
+    // Under the counters (z 100), so a ball flying past never hides a digit.
+    SpriteUnRetina* sprite = AddSprite(BallRect(colour), {160, 232}, kBallZ);
     // Massless, frictionless and perfectly elastic: the balls bounce about for good.
     b2Body* body = room_physics::AddBall(*world, 160, 232, kBallRadius, {0, 0, 1});
     Kick(body);
