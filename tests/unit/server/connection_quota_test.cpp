@@ -1,0 +1,37 @@
+#include "server/ConnectionQuota.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Holder = ConnectionQuota::Holder;
+
+// Who makes room for a newcomer: the newcomer's own address when that address is at its share, else
+// anyone; the lowest class first, the oldest within it; nobody while there is room.
+TEST(ConnectionQuota, DropsTheRightHolderOrNone) {
+    const std::string a = "10.0.0.1", b = "10.0.0.2", c = "10.0.0.3";
+    const auto t = [](int seconds) {
+        return ConnectionQuota::Clock::time_point(std::chrono::seconds(seconds));
+    };
+    const std::vector<Holder> holders = {
+        {1, &a, 1, t(5)}, {2, &a, 1, t(3)}, {3, &b, 2, t(1)}, {4, &b, 0, t(9)}, {5, &a, 2, t(0)},
+    };
+    const struct {
+        const char* what;
+        size_t maxTotal, maxPerAddress;
+        const std::string* newcomer;
+        int victim;
+    } cases[] = {
+        {"room for all", 10, 10, &c, -1},
+        {"total full: the lowest class, though youngest", 5, 10, &c, 4},
+        {"address a full: its lowest class, the oldest of it", 10, 3, &a, 2},
+        {"address a full, newcomer from b with room", 10, 3, &b, -1},
+        {"both full: the newcomer's own address first", 5, 3, &a, 2},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ConnectionQuota(k.maxTotal, k.maxPerAddress).VictimFor(*k.newcomer, holders), k.victim)
+            << k.what;
+    EXPECT_EQ(ConnectionQuota(1, 1).VictimFor(a, {}), -1);
+}
+
+} // namespace
