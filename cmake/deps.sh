@@ -14,7 +14,7 @@ PKGS=(
   # web build and its browser tests
   emscripten nodejs chromium
   # the desktop window under test, and the desktop package's checks
-  xvfb xauth xdotool openbox desktop-file-utils appstream
+  xvfb xauth xdotool openbox x11-apps x11-utils desktop-file-utils appstream
   # Japanese pixel fonts for the generator
   fonts-misaki xfonts-shinonome xfonts-mplus
   # server storage on PostgreSQL, digests, fuzzing

@@ -5,6 +5,7 @@
 #include "desktop/DesktopOverlay.h"
 #include "desktop/DesktopTouches.h"
 #include "desktop/DisplayCheck.h"
+#include "desktop/FullscreenSwitch.h"
 #include "desktop/GameBinding.h"
 #include "desktop/GameHooks.h"
 #include "desktop/QuietStderr.h"
@@ -90,6 +91,7 @@ private:
     const CommandLine& options_;
     WindowPrefs prefs_;
     std::unique_ptr<SDL_Window, SdlWindowDeleter> window_;
+    std::unique_ptr<FullscreenSwitch> fullscreen_;
     std::unique_ptr<Renderer> renderer_;
     ViewMapping mapping_;
     DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
@@ -109,8 +111,7 @@ bool DesktopProgram::openWindow() {
         const int fit = std::min((usable.w - 40) / 320, (usable.h - 60) / 480);
         scale = std::max(1, fit);
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (prefs_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     window_.reset(SDL_CreateWindow("Marrowgate", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
                                    480 * scale, flags));
     if (!window_) {
@@ -120,6 +121,9 @@ bool DesktopProgram::openWindow() {
     SDL_SetWindowMinimumSize(window_.get(), 160, 240);
     renderer_.reset(Renderer::createForWindow(window_.get(), true));
     if (!renderer_) return false;
+    // After the renderer: making a GL renderer can make the window anew at its first position.
+    fullscreen_ = std::make_unique<FullscreenSwitch>(window_.get());
+    fullscreen_->set(prefs_.fullscreen);
     refreshMapping();
     return true;
 }
@@ -157,7 +161,7 @@ bool DesktopProgram::touchTakenByEditBox(const Vec2& ui) {
 
 void DesktopProgram::toggleFullscreen() {
     prefs_.fullscreen = !prefs_.fullscreen;
-    SDL_SetWindowFullscreen(window_.get(), prefs_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fullscreen_->set(prefs_.fullscreen);
     if (!prefs_.save()) Log("Desktop: cannot remember the window state");
     refreshMapping();
 }
@@ -165,6 +169,7 @@ void DesktopProgram::toggleFullscreen() {
 void DesktopProgram::enterBackground() {
     if (background_) return;
     background_ = true;
+    Log("Desktop: paused in the background");
     touches_.releaseAll();
     tilt_.releaseAll();
     Director::instance().stopAnimation();
@@ -179,6 +184,7 @@ void DesktopProgram::enterBackground() {
 void DesktopProgram::enterForeground() {
     if (!background_) return;
     background_ = false;
+    Log("Desktop: resumed in the foreground");
     GameHooks& hooks = CurrentGameHooks();
     if (hooks.willEnterForeground)
         hooks.willEnterForeground();
@@ -486,6 +492,7 @@ int DesktopProgram::run() {
     director.setRenderer(nullptr);
     Texture2D::dropDeviceTextures(renderer_.get());
     renderer_.reset();
+    fullscreen_.reset();
     window_.reset();
     SDL_Quit();
     return 0;

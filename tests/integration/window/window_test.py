@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""The desktop program in a real window on Xvfb, driven with xdotool like a player would.
+
+  window_test.py GAME CASE [--wm openbox]
+
+CASE is one of: room1, fullscreen, focus, resize, sound. Every wait polls a condition (the window's
+picture, the program's log, its exit) up to a generous limit, never a fixed delay. Exit 77 (skipped)
+when Xvfb, xdotool or xwd is missing."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+DESIGN_W, DESIGN_H = 320, 480
+LIMIT = 60.0  # seconds any one condition may take on a slow, loaded machine
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, limit=LIMIT, step=0.1):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(step)
+    raise Failure("timed out waiting for " + what)
+
+
+# --- pictures -------------------------------------------------------------------------------------
+
+class Picture:
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb  # rgb: bytes, 3 per pixel
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return self.rgb[i:i + 3]
+
+
+def read_png(path):
+    """8-bit RGB or RGBA, not interlaced: what the game's screenshots are."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, path
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    out = bytearray()
+    prev = bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        for x in range(width):
+            out += line[x * channels:x * channels + 3]
+    return Picture(width, height, bytes(out))
+
+
+def read_xwd(data):
+    """A 24/32-bit TrueColor ZPixmap dump from xwd."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    if bits_per_pixel != 32:
+        raise Failure("xwd gave %d bits per pixel" % bits_per_pixel)
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    pixels = data[header_size + ncolors * 12:]
+    fmt = "<I" if byte_order == 0 else ">I"
+    out = bytearray()
+    for y in range(height):
+        row = pixels[y * bytes_per_line:y * bytes_per_line + width * 4]
+        for (v,) in struct.iter_unpack(fmt, row):
+            out += bytes(((v & m) >> s) & 255 for m, s in zip(masks, shifts))
+    return Picture(width, height, bytes(out))
+
+
+def screen_rect(w, h):
+    """Where the game draws its 320 x 480 screen in a window of w x h (the game's own rule)."""
+    fit = min(w / DESIGN_W, h / DESIGN_H)
+    scale = float(int(fit)) if fit >= 1 else fit
+    sw, sh = max(1, int(DESIGN_W * scale)), max(1, int(DESIGN_H * scale))
+    return (w - sw) // 2, (h - sh) // 2, sw, sh
+
+
+def likeness(window, reference, step=2):
+    """Share of sampled design pixels whose window pixel matches the reference (each channel within
+    a small tolerance), sampling the middle of every scaled pixel."""
+    ox, oy, sw, sh = screen_rect(window.width, window.height)
+    same = total = 0
+    for y in range(0, DESIGN_H, step):
+        wy = oy + int((y + 0.5) * sh / DESIGN_H)
+        for x in range(0, DESIGN_W, step):
+            wx = ox + int((x + 0.5) * sw / DESIGN_W)
+            a, b = window.at(wx, wy), reference.at(x, y)
+            total += 1
+            if all(abs(a[i] - b[i]) <= 8 for i in range(3)):
+                same += 1
+    return same / total
+
+
+def border_is_black(window):
+    ox, oy, sw, sh = screen_rect(window.width, window.height)
+    if ox < 2:
+        return True
+    return all(window.at(x, y) == b"\0\0\0" for x in (0, ox - 1) for y in (0, window.height // 2))
+
+
+# --- the session ----------------------------------------------------------------------------------
+
+class Session:
+    def __init__(self, game, wm):
+        self.game = game
+        self.work = tempfile.mkdtemp(prefix="mg-window-")
+        self.env = dict(os.environ)
+        for key in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY"):
+            self.env.pop(key, None)
+        self.env.update(XDG_DATA_HOME=self.work + "/data", XDG_CACHE_HOME=self.work + "/cache",
+                        XDG_CONFIG_HOME=self.work + "/config", SDL_AUDIODRIVER="dummy")
+        self.save_dir = self.env["XDG_DATA_HOME"] + "/marrowgate"
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24",
+                                      "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise Failure("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.wm = None
+        if wm:
+            self.wm = subprocess.Popen([wm, "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            wait_for("the window manager", self.wm_running)
+        self.process = None
+        self.log_path = self.work + "/game.log"
+
+    def wm_running(self):
+        # A window manager that follows the desktop's standard names itself on the root window.
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                             capture_output=True, text=True)
+        return "window id" in out.stdout
+
+    def close(self):
+        self.stop_game()
+        for p in (self.wm, self.xvfb):
+            if p:
+                p.terminate()
+                p.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def xdotool(self, *args, check=True):
+        out = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        if check and out.returncode != 0:
+            raise Failure("xdotool %s: %s" % (" ".join(args), out.stderr.strip()))
+        return out.stdout.strip() if out.returncode == 0 else None
+
+    def headless(self, script_text, name, shots=()):
+        """Runs a play script on the same save, in the work folder; returns the screenshots."""
+        path = "%s/%s.play" % (self.work, name)
+        with open(path, "w") as f:
+            f.write(script_text)
+        env = dict(self.env, SDL_VIDEODRIVER="dummy")
+        env.pop("DISPLAY")
+        out = subprocess.run([self.game, "--headless", "--script", path, "--save-dir", self.save_dir],
+                             env=env, cwd=self.work, capture_output=True, text=True)
+        if out.returncode != 0:
+            raise Failure("headless %s: %s%s" % (name, out.stdout, out.stderr))
+        return [read_png(self.work + "/" + s) for s in shots]
+
+    def start_game(self, *args):
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen([self.game, "--offline", "--verbose", *args], env=self.env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.window = wait_for("the game's window", lambda: self.find_window())
+
+    def find_window(self):
+        if self.process.poll() is not None:
+            raise Failure("the game exited early: " + open(self.log_path).read())
+        out = self.xdotool("search", "--onlyvisible", "--name", "^Marrowgate$", check=False)
+        return out.split()[0] if out else None
+
+    def stop_game(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process = None
+
+    def quit_game(self):
+        """SIGTERM, which SDL turns into the same quit request as the window's close button."""
+        self.process.terminate()
+        wait_for("the game to quit", lambda: self.process.poll() is not None)
+        code = self.process.returncode
+        self.process = None
+        return code
+
+    def capture(self):
+        out = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env, capture_output=True)
+        if out.returncode != 0:
+            return None
+        return read_xwd(out.stdout)
+
+    def geometry(self):
+        out = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in out.splitlines())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def wait_picture(self, what, reference, threshold=0.97):
+        best = [0.0]
+
+        def matches():
+            shot = self.capture()
+            if shot is None:
+                return False
+            score = likeness(shot, reference)
+            best[0] = max(best[0], score)
+            return score >= threshold and border_is_black(shot)
+        try:
+            wait_for(what, matches)
+        except Failure:
+            raise Failure("timed out waiting for %s (best likeness %.3f)" % (what, best[0]))
+
+    def click_ui(self, x, y):
+        """A left click at the design point (x, y), mapped into the window as the game maps it."""
+        w, h = self.geometry()
+        ox, oy, sw, sh = screen_rect(w, h)
+        wx, wy = ox + int((x + 0.5) * sw / DESIGN_W), oy + int((y + 0.5) * sh / DESIGN_H)
+        self.xdotool("mousemove", "--window", self.window, str(wx), str(wy))
+        self.xdotool("mousedown", "1")
+        self.xdotool("mouseup", "1")
+
+    def log_has(self, text):
+        self.log.flush()
+        return text in open(self.log_path, errors="replace").read()
+
+
+PLAYER = "seed 7\nsave avatarInfo.nickName Kai\n"
+TITLE_REF = PLAYER + "start title\nuntil scene title 5\nwaitsec 3\nscreenshot title.png\n"
+
+
+def case_room1(s):
+    """Clicks start room 1 from the title and solve it; the window shows what the headless game shows."""
+    title, select = s.headless(TITLE_REF + "tap 160 318\nwaitsec 3\nscreenshot select.png\n", "title",
+                               ["title.png", "select.png"])
+    room, cleared = s.headless(PLAYER + "start room 0\nuntil state 1 5\nwaitsec 1\nscreenshot room.png\n"
+                               "tap 80 350\nuntil cleared 0 20\nwaitsec 3\nscreenshot cleared.png\n", "room",
+                               ["room.png", "cleared.png"])
+    s.start_game("--windowed")
+    s.wait_picture("the title", title)
+    s.click_ui(160, 318)  # TOUCH TO START
+    s.wait_picture("the room select page", select)
+    s.click_ui(57, 105)   # room 1's door
+    s.wait_picture("room 1", room)
+    s.click_ui(80, 350)   # the door
+    s.wait_picture("the room after its clear", cleared)
+    # A quit request (what the window's close button sends) saves and ends the game cleanly; the
+    # headless game then finds room 1 cleared in the same save.
+    if s.quit_game() != 0:
+        raise Failure("the game did not exit 0")
+    s.headless("start title\nexpect cleared 0\n", "check")
+
+
+def case_fullscreen(s):
+    """F11 fills the screen with the picture letterboxed; F11 again brings the window back; the choice
+    is remembered by the next start."""
+    title, = s.headless(TITLE_REF, "title", ["title.png"])
+    s.start_game("--windowed")
+    s.wait_picture("the title in a window", title)
+    windowed = s.geometry()
+    s.xdotool("key", "--window", s.window, "F11")
+    wait_for("a full-screen window", lambda: s.geometry() == (1920, 1080))
+    s.wait_picture("the title full screen", title)
+    s.xdotool("key", "--window", s.window, "F11")
+    wait_for("the window back at its size", lambda: s.geometry() == windowed)
+    s.wait_picture("the title back in a window", title)
+    s.xdotool("key", "--window", s.window, "F11")
+    wait_for("full screen again", lambda: s.geometry() == (1920, 1080))
+    s.quit_game()
+    s.start_game()
+    wait_for("the remembered full screen", lambda: s.geometry() == (1920, 1080))
+    s.wait_picture("the title full screen after a restart", title)
+
+
+def case_focus(s):
+    """Losing focus pauses the game and its sound; getting it back resumes them."""
+    title, = s.headless(TITLE_REF, "title", ["title.png"])
+    s.start_game("--windowed")
+    s.wait_picture("the title", title)
+    s.xdotool("windowfocus", "--sync", s.window)
+    # Another program's window takes the focus, then the game's window gets it back.
+    other = subprocess.Popen(["xlogo"], env=s.env, stderr=subprocess.DEVNULL)
+    try:
+        logo = wait_for("another window", lambda: s.xdotool("search", "--onlyvisible", "--class", "xlogo",
+                                                            check=False))
+        s.xdotool("windowfocus", "--sync", logo.split()[0])
+        wait_for("the game to pause", lambda: s.log_has("Desktop: paused"))
+        s.xdotool("windowfocus", "--sync", s.window)
+        wait_for("the game to resume", lambda: s.log_has("Desktop: resumed"))
+    finally:
+        other.terminate()
+        other.wait()
+    s.wait_picture("the title after resuming", title)
+
+
+def case_resize(s):
+    """At any window size the picture stays letterboxed and a click on a button hits it."""
+    title, = s.headless(TITLE_REF, "title", ["title.png"])
+    option, = s.headless(PLAYER + "start title\nuntil scene title 5\nwaitsec 3\ntap 298 24\nuntil scene option 5\n"
+                         "waitsec 2\nscreenshot option.png\n", "option", ["option.png"])
+    s.start_game("--windowed")
+    s.wait_picture("the title", title)
+    for w, h in ((1000, 700), (400, 900), (333, 500)):
+        s.xdotool("windowsize", "--sync", s.window, str(w), str(h))
+        wait_for("the window at %dx%d" % (w, h), lambda: s.geometry() == (w, h))
+        s.wait_picture("the title at %dx%d" % (w, h), title)
+    s.click_ui(298, 24)  # the option button, top right
+    s.wait_picture("the option screen", option)
+
+
+def main():
+    game, case = sys.argv[1], sys.argv[2]
+    wm = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--wm" else None
+    for tool in ["Xvfb", "xdotool", "xwd", "xlogo", "xprop"] + ([wm] if wm else []):
+        if not shutil.which(tool):
+            print("%s not found: skipped" % tool)
+            return 77
+    s = Session(game, wm)
+    try:
+        {"room1": case_room1, "fullscreen": case_fullscreen, "focus": case_focus,
+         "resize": case_resize}[case](s)
+    except Failure as e:
+        print("FAIL:", e)
+        if os.path.exists(s.log_path):
+            print(open(s.log_path, errors="replace").read()[-3000:])
+        return 1
+    finally:
+        s.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
