@@ -205,13 +205,19 @@ class Session:
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([self.game, "--offline", "--verbose", *args], env=self.env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.window = wait_for("the game's window", lambda: self.find_window())
+        wait_for("the game's window", self.find_window)
 
     def find_window(self):
+        """The game's window as it is now: SDL may make it anew when its renderer starts, so every
+        use looks it up again (the newest one)."""
         if self.process.poll() is not None:
             raise Failure("the game exited early: " + open(self.log_path).read())
         out = self.xdotool("search", "--onlyvisible", "--name", "^Marrowgate$", check=False)
-        return out.split()[0] if out else None
+        return out.split()[-1] if out else None
+
+    @property
+    def window(self):
+        return wait_for("the game's window", self.find_window)
 
     def stop_game(self):
         if self.process and self.process.poll() is None:
@@ -238,7 +244,10 @@ class Session:
         return read_xwd(out.stdout)
 
     def geometry(self):
-        out = self.xdotool("getwindowgeometry", "--shell", self.window)
+        """(width, height), or None while the window is being made anew."""
+        out = self.xdotool("getwindowgeometry", "--shell", self.window, check=False)
+        if not out:
+            return None
         values = dict(line.split("=") for line in out.splitlines())
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
@@ -259,7 +268,7 @@ class Session:
 
     def click_ui(self, x, y):
         """A left click at the design point (x, y), mapped into the window as the game maps it."""
-        w, h = self.geometry()
+        w, h = wait_for("the window's size", self.geometry)
         ox, oy, sw, sh = screen_rect(w, h)
         wx, wy = ox + int((x + 0.5) * sw / DESIGN_W), oy + int((y + 0.5) * sh / DESIGN_H)
         self.xdotool("mousemove", "--window", self.window, str(wx), str(wy))
@@ -303,7 +312,7 @@ def case_fullscreen(s):
     title, = s.headless(TITLE_REF, "title", ["title.png"])
     s.start_game("--windowed")
     s.wait_picture("the title in a window", title)
-    windowed = s.geometry()
+    windowed = wait_for("the window's size", s.geometry)
     s.xdotool("key", "--window", s.window, "F11")
     wait_for("a full-screen window", lambda: s.geometry() == (1920, 1080))
     s.wait_picture("the title full screen", title)
