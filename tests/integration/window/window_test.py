@@ -160,6 +160,8 @@ class Session:
             number += chunk
         os.close(read)
         self.env["DISPLAY"] = ":" + number.decode().strip()
+        wait_for("Xvfb to take clients", lambda: subprocess.run(
+            ["xdotool", "getdisplaygeometry"], env=self.env, capture_output=True).returncode == 0)
         self.wm = None
         if wm:
             self.wm = subprocess.Popen([wm, "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
