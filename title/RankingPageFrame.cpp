@@ -10,7 +10,7 @@ namespace title {
 
 namespace {
 constexpr int kMessageZ = 10;
-const eng::Size kMessageBox(256, 72);
+const eng::Size kMessageBox(224, 72); // clear of the page arrows at both sides
 } // namespace
 
 eng::SpriteBatchNode* AddRankingPageFrame(TitleNodeBase& page, const eng::Rect& caption) {

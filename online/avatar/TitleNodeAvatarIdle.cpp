@@ -18,7 +18,7 @@ constexpr int kSubScreenZ = 100;
 // buttons, and its text in two lines of either language stays inside it; the buttons follow, 64 apart,
 // clear of the box and of the panel's bottom edge.
 constexpr float kMessageY = 100;
-const eng::Size kMessageBox(272, 56);
+const eng::Size kMessageBox(280, 56);
 constexpr float kFirstButtonY = 160, kButtonStep = 64;
 } // namespace
 
