@@ -28,3 +28,6 @@ drawn=$(time_run --draw)
 echo "marrowgate --headless, 60 s from launch (process start included)"
 echo "  without drawing:     ${plain} s = $(ratio 60 "$plain") x real time"
 echo "  with --draw:         ${drawn} s = $(ratio 60 "$drawn") x real time"
+
+# What an idle title costs in a real window (skipped without Xvfb).
+python3 "$(dirname "$0")/window_cpu.py" "$game"

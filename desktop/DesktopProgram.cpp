@@ -13,6 +13,7 @@
 #include "desktop/TiltInput.h"
 #include "desktop/ViewMapping.h"
 #include "desktop/WindowPrefs.h"
+#include "desktop/WindowPresenter.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -92,6 +93,7 @@ private:
     WindowPrefs prefs_;
     std::unique_ptr<SDL_Window, SdlWindowDeleter> window_;
     std::unique_ptr<FullscreenSwitch> fullscreen_;
+    std::unique_ptr<WindowPresenter> presenter_;
     std::unique_ptr<Renderer> renderer_;
     ViewMapping mapping_;
     DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
@@ -119,9 +121,15 @@ bool DesktopProgram::openWindow() {
         return false;
     }
     SDL_SetWindowMinimumSize(window_.get(), 160, 240);
-    renderer_.reset(Renderer::createForWindow(window_.get(), true));
+    presenter_ = WindowPresenter::create(window_.get());
+    if (!presenter_) {
+        Tell("marrowgate: cannot draw in the window: %s", SDL_GetError());
+        return false;
+    }
+    // The game draws off screen with the software renderer; the presenter shows what changed.
+    renderer_.reset(Renderer::createSoftware());
     if (!renderer_) return false;
-    // After the renderer: making a GL renderer can make the window anew at its first position.
+    // After the window's renderer: making a GL renderer can make the window anew at its first position.
     fullscreen_ = std::make_unique<FullscreenSwitch>(window_.get());
     fullscreen_->set(prefs_.fullscreen);
     refreshMapping();
@@ -131,8 +139,9 @@ bool DesktopProgram::openWindow() {
 void DesktopProgram::refreshMapping() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_.get(), &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
+    presenter_->outputSize(ow, oh);
     mapping_.setSizes(ww, wh, ow, oh);
+    presenter_->invalidate();
 }
 
 void DesktopProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
@@ -261,6 +270,10 @@ void DesktopProgram::handleWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_RESIZED:
         refreshMapping();
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // Uncovered: what the window held may be gone, and an unchanged frame would not be shown.
+        presenter_->invalidate();
+        break;
     default:
         break;
     }
@@ -352,9 +365,8 @@ void DesktopProgram::handleEvent(const SDL_Event& e) {
     }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        // The renderer forgets its device textures and the engine reloads its cached ones.
-        renderer_->handleDeviceReset();
-        if (CurrentGameHooks().texturesReloaded) CurrentGameHooks().texturesReloaded();
+        // Only the window's own texture lives on its device: the game's are in the software renderer.
+        presenter_->handleDeviceReset();
         break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -374,6 +386,10 @@ void DesktopProgram::draw() {
     if (Scene* scene = Director::instance().getRunningScene()) scene->visit(r, Affine{});
     if (overlay_) overlay_->visit(r, Affine{});
     r.endFrame();
+    const Rect screen = mapping_.screenInOutput();
+    const SDL_Rect at{int(screen.origin.x), int(screen.origin.y), int(screen.size.width),
+                      int(screen.size.height)};
+    presenter_->present(*r.frameSurface(), at);
 }
 
 int DesktopProgram::run() {
@@ -492,6 +508,7 @@ int DesktopProgram::run() {
     director.setRenderer(nullptr);
     Texture2D::dropDeviceTextures(renderer_.get());
     renderer_.reset();
+    presenter_.reset();
     fullscreen_.reset();
     window_.reset();
     SDL_Quit();

@@ -54,6 +54,8 @@ public:
     // Geometry calls and rectangle fills sent this run.
     int drawCalls() const { return drawCalls_; }
     bool isSoftware() const { return !window_; }
+    // The software target's pixels (kDeviceFormat, design size); null for a window's renderer.
+    const SDL_Surface* frameSurface() const { return surface_; }
 
 private:
     Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window);

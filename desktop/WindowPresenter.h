@@ -1,0 +1,48 @@
+#pragma once
+// Shows frames drawn off screen in the game's window. The game draws its 320 x 480 screen with the
+// software renderer (the same pixels as a headless run); the presenter copies a frame to the window
+// only when its pixels changed since the last one shown, scaled once by the letterbox's factor. An
+// idle screen then costs a comparison per frame instead of a scale and a present, which matters most
+// where the window's GL is itself drawn in software.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace desktop {
+
+class WindowPresenter {
+public:
+    // A renderer for the window: accelerated with vsync where there is one, else SDL's software one.
+    static std::unique_ptr<WindowPresenter> create(SDL_Window* window);
+    ~WindowPresenter();
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // The window's size in output pixels (larger than its size in points on high-density screens).
+    void outputSize(int& width, int& height) const;
+    // Shows `frame` (design size, the software renderer's format) at `screen`, output pixels; borders
+    // stay black. Returns whether it presented.
+    bool present(const SDL_Surface& frame, const SDL_Rect& screen);
+    // The next present shows its frame whatever it holds: the window was resized, exposed or reset.
+    void invalidate() { shown_ = false; }
+    // SDL reported its render targets or device reset: the streaming texture is made again.
+    void handleDeviceReset();
+
+    int presents() const { return presents_; }
+
+private:
+    explicit WindowPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    bool ensureTexture(int width, int height, Uint32 format);
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    std::vector<uint8_t> last_; // the pixels last shown, rows packed
+    SDL_Rect lastScreen_{0, 0, 0, 0};
+    bool shown_ = false;
+    int presents_ = 0;
+};
+
+} // namespace desktop
