@@ -43,6 +43,7 @@ struct Binding {
     // Both live as long as the process: the director and the engine's singletons outlive any scope.
     DesktopHost* host = nullptr;
     GameApp* app = nullptr;
+    HostMaker makeHost;
 };
 
 Binding& State() {
@@ -64,7 +65,7 @@ DesktopHost& Host() {
         }
         options.serverHost = b.serverHost;
         options.serverPort = b.serverPort;
-        b.host = new DesktopHost(options);
+        b.host = b.makeHost ? b.makeHost(options).release() : new DesktopHost(options);
         b.host->Install();
     }
     if (b.online) b.host->SetInternetOverride(b.online);
@@ -217,6 +218,10 @@ void AddConditions(ConditionRegistry& conditions) {
 }
 
 } // namespace
+
+void SetHostMaker(HostMaker maker) {
+    State().makeHost = std::move(maker);
+}
 
 std::vector<std::string> HostNoticeLines(float dt) {
     std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -63,8 +64,17 @@ bool parseDecimal(const std::string& text, double& out) {
     }
     if (digits == 0) return false;
     const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
+    // The web build's libc++ has no floating-point from_chars; its strtod reads the same digits (the
+    // C locale: a point, never a comma).
+    const std::string digitsOnly(begin, text.data() + text.size());
+    char* end = nullptr;
+    out = std::strtod(digitsOnly.c_str(), &end);
+    return end == digitsOnly.c_str() + digitsOnly.size() && std::isfinite(out);
+#else
     auto [end, ec] = std::from_chars(begin, text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+#endif
 }
 
 class LineParser {

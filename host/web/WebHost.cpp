@@ -1,0 +1,57 @@
+#include "host/web/WebHost.h"
+
+#include "engine/core/Log.h"
+
+#include <emscripten.h>
+
+namespace {
+DesktopHostOptions InStorage(DesktopHostOptions options) {
+    if (options.dataDir.empty()) options.dataDir = std::string(web::kStorageMount) + "/marrowgate/";
+    if (options.cachesDir.empty()) options.cachesDir = options.dataDir + "caches";
+    return options;
+}
+} // namespace
+
+WebHost::WebHost(DesktopHostOptions options) : DesktopHost(InStorage(std::move(options))) {
+    SetRecordOnly(true); // the desktop host records the link; the page opens it
+}
+
+void WebHost::OpenURL(const std::string& url) {
+    if (!IsWebURL(url)) {
+        eng::Log("Not opening a link that is not http or https");
+        return;
+    }
+    DesktopHost::OpenURL(url);
+    // noopener: the new tab cannot reach back into the game's page.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+}
+
+void WebHost::CopySaveDataToSDCard(const std::string& path, const std::string& fileName) {
+    DesktopHost::CopySaveDataToSDCard(path, fileName);
+    web::SyncStorageOut();
+}
+
+namespace web {
+
+void SyncStorageOut() {
+    EM_ASM({
+        const s = Module.mgStorage || (Module.mgStorage = {busy : false, again : false});
+        if (s.busy) {
+            s.again = true;
+            return;
+        }
+        const run = () => {
+            s.busy = true;
+            s.again = false;
+            FS.syncfs(false, (err) => {
+                if (err) console.warn("marrowgate: saving to the browser's storage failed", err);
+                s.busy = false;
+                if (s.again) run();
+                else if (Module.mgOnSaved) Module.mgOnSaved();
+            });
+        };
+        run();
+    });
+}
+
+} // namespace web

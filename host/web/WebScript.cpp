@@ -1,0 +1,100 @@
+#include "host/web/WebScript.h"
+
+#include "desktop/GameHooks.h"
+#include "desktop/HeadlessWorld.h"
+#include "desktop/PlayScript.h"
+#include "desktop/ScriptRunner.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace web {
+namespace {
+
+// Wall-clock time between two yields to the page: about one display frame.
+constexpr double kYieldMs = 16;
+
+// The headless world, giving the browser its turn between frames.
+class PageWorld : public desktop::HeadlessWorld {
+public:
+    PageWorld(eng::Renderer& renderer, eng::RecordingAudioEngine& audio)
+        : HeadlessWorld(renderer, audio, desktop::HeadlessWorldOptions{false, true}), renderer_(renderer) {}
+
+    bool runFrame(std::string& failure) override {
+        if (!HeadlessWorld::runFrame(failure)) return false;
+        const double now = emscripten_get_now();
+        if (now - lastYield_ >= kYieldMs) {
+            present();
+            emscripten_sleep(0);
+            lastYield_ = emscripten_get_now();
+        }
+        return true;
+    }
+
+private:
+    void present() {
+        eng::Director::instance().drawScene();
+        const std::vector<uint8_t> pixels = renderer_.readPixels();
+        const eng::Size& size = renderer_.designSize();
+        EM_ASM({ if (Module.mgShowPixels) Module.mgShowPixels($0, $1, $2); }, pixels.data(), int(size.width),
+               int(size.height));
+    }
+
+    eng::Renderer& renderer_;
+    double lastYield_ = 0;
+};
+
+void report(int exitCode, const std::string& message) {
+    EM_ASM({ if (Module.mgScriptDone) Module.mgScriptDone($0, UTF8ToString($1)); }, exitCode, message.c_str());
+}
+
+int finish(int exitCode, const std::string& message) {
+    report(exitCode, message);
+    return exitCode;
+}
+
+} // namespace
+
+int RunScript(const std::string& scriptPath, const std::string& url, const std::string& assetDir) {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) return finish(2, url + ":0: expected a readable play script, found none");
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    desktop::GameHooks& hooks = desktop::CurrentGameHooks();
+    desktop::PlayScript script;
+    desktop::ParseError parseError;
+    if (!desktop::ParsePlayScript(text.str(), url, &hooks.conditions, script, parseError))
+        return finish(2, parseError.message);
+
+    // Each run starts as a first launch, in memory: the player's saves in the browser stay untouched.
+    const std::string saveDir = "/run/save-" + std::to_string(int(emscripten_get_now())) + "/";
+    eng::MakeDirectories(saveDir);
+    SDL_Init(0);
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setWritablePath(saveDir);
+    files.setResourceDirectory(assetDir);
+
+    auto recording = std::make_unique<eng::RecordingAudioEngine>();
+    eng::RecordingAudioEngine& audio = *recording;
+    eng::SetAudioEngine(std::move(recording));
+    std::unique_ptr<eng::Renderer> renderer(eng::Renderer::createSoftware());
+    if (!renderer) return finish(2, "cannot create the software renderer");
+    eng::Director& director = eng::Director::instance();
+    director.setRenderer(renderer.get());
+    director.setAnimationInterval(1.0 / 60);
+
+    PageWorld world(*renderer, audio);
+    desktop::ScriptRunner runner(script, world);
+    const desktop::RunOutcome outcome = runner.run();
+    return finish(outcome.exitCode, outcome.message);
+}
+
+} // namespace web

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# make web: the game as a web page in build/web/ (index.html, page.js, marrowgate.js/.wasm/.data, the
+# manifest and icon, each also as .gz for the server to send compressed).
+#   host/web/build.sh [OPT]      OPT: the optimisation level, -O2 unless given (make test uses -O1)
+# The libraries come from host/web/wasm-libs.sh (built once, cached outside the tree); the asset
+# generator is built for this machine (or taken from MG_HOST_ASSETGEN).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+opt=${1:--O2}
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+command -v emcc >/dev/null || { echo "web: emcc not found (install emscripten: make deps)" >&2; exit 1; }
+
+prefix=$(bash host/web/wasm-libs.sh build/web-work)
+
+assetgen=${MG_HOST_ASSETGEN:-}
+if [ -z "$assetgen" ]; then
+  cmake -S . -B build/host-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DMG_BUILD_TESTS=OFF \
+    -DMG_BUILD_BENCHMARKS=OFF -DMG_BUILD_SERVER=OFF -DMG_BUILD_DESKTOP=OFF >/dev/null
+  cmake --build build/host-tools --target assetgen >/dev/null
+  assetgen="$root/build/host-tools/tools/assetgen/assetgen"
+fi
+
+out=build/web-build
+PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . -B "$out" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" \
+  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=$opt" -DMG_ASSETGEN="$assetgen" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
+PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$out" --target marrowgate-web
+
+rm -rf build/web
+mkdir -p build/web
+for f in index.html page.js manifest.webmanifest icon.svg marrowgate.js marrowgate.wasm marrowgate.data; do
+  cp "$out/web/$f" build/web/
+  gzip -9 -n -k -f "build/web/$f"
+done
+echo "web: the page is in build/web/"

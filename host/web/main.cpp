@@ -1,0 +1,102 @@
+// The web game's entry. The page (index.html) loads this module; main() mounts the browser's storage
+// and reads it in, then the game (or a play script the address names) starts.
+#include "desktop/CommandLine.h"
+#include "desktop/GameBinding.h"
+#include "desktop/GameHooks.h"
+#include "host/web/WebHost.h"
+#include "host/web/WebProgram.h"
+#include "host/web/WebScript.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <emscripten.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A value the page put into Module.mgPage (from its address), as a text the caller frees.
+EM_JS(char*, PageTextCopy, (const char* key), {
+    const v = (Module.mgPage || {})[UTF8ToString(key)] || "";
+    return allocateUTF8(String(v));
+});
+
+std::string PageText(const char* key) {
+    char* text = PageTextCopy(key);
+    std::string out = text ? text : "";
+    free(text);
+    return out;
+}
+
+web::PageOptions g_options;
+
+} // namespace
+
+// Called by the page once the storage is read in (and a script, if one was asked for, is fetched).
+extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_start() {
+    const bool scripted = !g_options.scriptUrl.empty();
+    desktop::CommandLine line;
+    line.headless = scripted;
+    line.lang = g_options.language;
+    desktop::SetHostMaker([](const DesktopHostOptions& options) -> std::unique_ptr<DesktopHost> {
+        return std::make_unique<WebHost>(options);
+    });
+    desktop::InstallGameBinding(line);
+    const std::string seed = PageText("seed");
+    if (!seed.empty() && desktop::CurrentGameHooks().seed)
+        desktop::CurrentGameHooks().seed(std::strtoull(seed.c_str(), nullptr, 10));
+    if (scripted) return web::RunScript("/run/script.play", g_options.scriptUrl, g_options.assetDir);
+    if (web::RunGame(g_options)) return 0;
+    EM_ASM({ if (Module.mgFailed) Module.mgFailed(); });
+    return 1;
+}
+
+// For the page and its tests: whether a play-script condition ("scene title", "state 1", "cleared 0")
+// holds now, as "1 what was seen" or "0 what was seen". The caller frees the text.
+extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_query(const char* condition) {
+    std::string text = condition ? condition : "";
+    const size_t space = text.find(' ');
+    const std::string name = text.substr(0, space);
+    desktop::ConditionArgs args;
+    if (space != std::string::npos) {
+        std::string rest = text.substr(space + 1);
+        int arity = 0;
+        if (desktop::CurrentGameHooks().conditions.arity(name, arity) &&
+            arity == desktop::ConditionRegistry::kRestOfLine) {
+            const size_t split = rest.find(' ');
+            args.push_back(rest.substr(0, split));
+            if (split != std::string::npos) args.push_back(rest.substr(split + 1));
+        } else {
+            for (size_t at = 0; at <= rest.size();) {
+                const size_t next = std::min(rest.find(' ', at), rest.size());
+                if (next > at) args.push_back(rest.substr(at, next - at));
+                at = next + 1;
+            }
+        }
+    }
+    std::string found;
+    const bool holds = desktop::CurrentGameHooks().conditions.evaluate(name, args, found);
+    const std::string answer = (holds ? "1 " : "0 ") + found;
+    char* out = static_cast<char*>(malloc(answer.size() + 1));
+    if (out) std::memcpy(out, answer.c_str(), answer.size() + 1);
+    return out;
+}
+
+int main() {
+    g_options.scriptUrl = PageText("script");
+    g_options.language = PageText("language") == "ja" ? "ja" : "en";
+    g_options.stepped = PageText("step") == "1";
+    EM_ASM(
+        {
+            FS.mkdir("/run");
+            FS.mkdir(UTF8ToString($0));
+            FS.mount(IDBFS, {}, UTF8ToString($0));
+            FS.syncfs(true, (err) => {
+                if (err) console.warn("marrowgate: the browser's storage could not be read", err);
+                Module.mgStorageReady();
+            });
+        },
+        web::kStorageMount);
+    return 0;
+}

@@ -1,0 +1,174 @@
+// The page around the game module: feature checks, the loading bar, the browser's storage, the play
+// script of ?script=URL, the first touch (sound, motion permission), device motion, and the outcome of a
+// scripted run (title "PASS" / "FAIL ...", the #result element and the console).
+(function () {
+  "use strict";
+  const params = new URLSearchParams(location.search);
+  const script = params.get("script") || "";
+  const wanted = params.get("lang") || navigator.language || "en";
+  const language = wanted.toLowerCase().startsWith("ja") ? "ja" : "en";
+  const texts = {
+    en: {
+      noWasm: "This browser cannot run WebAssembly, which the game needs. Please open it in a current browser.",
+      noWebGL: "This browser has no WebGL, which the game needs to draw. Please turn on hardware acceleration or use another browser.",
+      failed: "The game could not start: ",
+      noSensor: "No motion sensor here: the arrow keys tilt the phone, U turns it over, S shakes it.",
+      loading: "Loading…",
+    },
+    ja: {
+      noWasm: "このブラウザは WebAssembly に対応していないため、ゲームを動かせません。新しいブラウザで開いてください。",
+      noWebGL: "このブラウザでは WebGL が使えないため、ゲームを表示できません。",
+      failed: "ゲームを開始できませんでした: ",
+      noSensor: "モーションセンサーがありません。矢印キーで傾け、U で逆さに、S で振ります。",
+      loading: "読み込み中…",
+    },
+  }[language];
+  document.documentElement.lang = language;
+  const $ = (id) => document.getElementById(id);
+  const canvas = $("canvas");
+  $("loading-text").textContent = texts.loading;
+
+  function showMessage(text) {
+    $("loading").style.display = "none";
+    const m = $("message");
+    m.textContent = text;
+    m.style.display = "block";
+  }
+
+  function hasWebGL() {
+    try {
+      const probe = document.createElement("canvas");
+      return !!(probe.getContext("webgl2") || probe.getContext("webgl"));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    showMessage(texts.noWasm);
+    return;
+  }
+  // A scripted run draws with the game's own software renderer; only the game itself needs WebGL.
+  if (!script && !hasWebGL()) {
+    showMessage(texts.noWebGL);
+    return;
+  }
+
+  const result = $("result");
+  window.mgScript = { status: script ? "loading" : "none", message: "" };
+  function scriptDone(code, message) {
+    const passed = code === 0;
+    window.mgScript = { status: passed ? "passed" : "failed", code: code, message: message };
+    document.title = passed ? "PASS" : "FAIL " + message;
+    result.textContent = passed ? "PASS " + script : "FAIL " + message;
+    result.dataset.status = window.mgScript.status;
+    result.style.display = "block";
+    console.log("marrowgate script: " + (passed ? "passed " + script : "failed: " + message));
+  }
+
+  // The first game frame, for the benchmark's time to the title.
+  window.mgTimes = { start: performance.now(), firstFrame: 0 };
+
+  let scriptContext = null;
+  const Module = (window.Module = {
+    canvas: canvas,
+    mgPage: { script: script, language: language, step: params.get("step") || "", seed: params.get("seed") || "" },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    setStatus: (text) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) $("bar").firstElementChild.style.width = (100 * Number(m[1])) / Number(m[2]) + "%";
+    },
+    onAbort: (what) => showMessage(texts.failed + what),
+    mgOnFrame: () => {
+      if (!window.mgTimes.firstFrame) {
+        window.mgTimes.firstFrame = performance.now();
+        $("loading").style.display = "none";
+      }
+    },
+    mgScriptDone: scriptDone,
+    mgFailed: () => showMessage(texts.failed + "see the console"),
+    // A scripted run shows its frames: RGBA pixels of the design screen on a 2D canvas.
+    mgShowPixels: (ptr, w, h) => {
+      if (!scriptContext) {
+        canvas.width = w;
+        canvas.height = h;
+        canvas.classList.add("script");
+        scriptContext = canvas.getContext("2d");
+        $("loading").style.display = "none";
+      }
+      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4);
+      scriptContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
+    },
+    mgStorageReady: () => {
+      if (!script) {
+        Module.ccall("mg_web_start", "number", [], []);
+        return;
+      }
+      fetch(script, { cache: "no-store" })
+        .then((r) => {
+          if (!r.ok) throw new Error("HTTP " + r.status);
+          return r.text();
+        })
+        .then((text) => {
+          Module.FS.writeFile("/run/script.play", text);
+          window.mgScript.status = "running";
+          return Module.ccall("mg_web_start", "number", [], [], { async: true });
+        })
+        .catch((err) => scriptDone(2, script + ":0: expected a readable play script, found " + err));
+    },
+  });
+
+  // The page belongs to the game: no scrolling, pinch zoom or long-press menus anywhere on it.
+  const stop = (e) => e.preventDefault();
+  document.addEventListener("touchmove", stop, { passive: false });
+  document.addEventListener("gesturestart", stop);
+  document.addEventListener("contextmenu", stop);
+
+  // Device motion: accelerationIncludingGravity and the screen's orientation, converted by the game.
+  let motionSeen = false;
+  function orientationAngle() {
+    if (screen.orientation && typeof screen.orientation.angle === "number") return screen.orientation.angle;
+    return typeof window.orientation === "number" ? window.orientation : 0;
+  }
+  window.addEventListener("devicemotion", (e) => {
+    const g = e.accelerationIncludingGravity;
+    if (!g || g.x === null || g.y === null || g.z === null || !Module._mg_web_motion) return;
+    motionSeen = true;
+    Module._mg_web_motion(g.x, g.y, g.z, orientationAngle());
+  });
+
+  // Without a sensor the keys stand in; the page says so once.
+  function noticeOnce() {
+    if (motionSeen || script || sessionStorage.getItem("mgNoSensorShown")) return;
+    sessionStorage.setItem("mgNoSensorShown", "1");
+    const n = $("notice");
+    n.textContent = texts.noSensor;
+    n.style.display = "block";
+    setTimeout(() => (n.style.opacity = "0"), 5000);
+    setTimeout(() => (n.style.display = "none"), 6500);
+  }
+
+  // The first touch (or click or key): sound may start, and iOS may ask for the motion sensor.
+  let firstTouchDone = false;
+  function firstTouch() {
+    if (firstTouchDone) return;
+    firstTouchDone = true;
+    const sdl = Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") sdl.audioContext.resume();
+    const D = window.DeviceMotionEvent;
+    if (D && typeof D.requestPermission === "function") {
+      D.requestPermission()
+        .catch(() => "denied")
+        .then(() => setTimeout(noticeOnce, 2000));
+    } else {
+      setTimeout(noticeOnce, 2000);
+    }
+  }
+  for (const type of ["touchend", "mouseup", "keydown"]) window.addEventListener(type, firstTouch, true);
+
+  const loader = document.createElement("script");
+  loader.src = "marrowgate.js";
+  loader.onerror = () => showMessage(texts.failed + "marrowgate.js did not load");
+  document.body.appendChild(loader);
+})();
