@@ -6,7 +6,7 @@ FUZZ_DIR := build/fuzz
 # make fuzz: seconds each fuzz target runs (all at once); the corpus grows in $XDG_CACHE_HOME.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps build build-debug build-release build-fuzz play test ci fuzz bench screenshots install package clean format
+.PHONY: deps build build-debug build-release build-fuzz play web play-web test ci fuzz bench screenshots install package clean format
 
 deps:
 	@bash cmake/deps.sh
@@ -30,6 +30,13 @@ build: build-debug build-release
 
 play: build-release
 	@bash desktop/play.sh $(RELEASE_DIR)
+
+# The web game in build/web/; play-web serves it from the game server's HTTP side (see README).
+web: deps
+	@bash host/web/build.sh
+
+play-web: web build-release
+	@bash host/web/play.sh $(RELEASE_DIR) build/web
 
 test: build-debug build-fuzz
 	@ctest --preset debug -j $(JOBS)

@@ -225,11 +225,13 @@ bool HttpFileServer::HandleInput(Connection& connection) {
                   "Allow: GET, HEAD");
         } else {
             const bool routed = route_ && request.target.substr(0, request.target.find('?')) == routePath_;
-            HttpReply reply = routed ? route_() : content_.Get(request.target);
+            HttpReply reply = routed ? route_() : content_.Get(request.target, request.acceptsGzip);
             if (!quiet_)
                 std::fprintf(stderr, "marrowgate-server: HTTP %s %d %zu\n", request.method.c_str(),
                              reply.status, reply.body.size());
-            Queue(connection, reply.status, reply.contentType, reply.body, head, close);
+            const char* encoding =
+                reply.contentEncoding.empty() ? nullptr : "Content-Encoding: gzip\r\nVary: Accept-Encoding";
+            Queue(connection, reply.status, reply.contentType, reply.body, head, close, encoding);
         }
         ++served_;
     }

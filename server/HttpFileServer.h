@@ -46,6 +46,8 @@ public:
     uint64_t ServedCount() const { return served_.load(); }
     // The most bytes all connections held at once (input and unsent output): for tests.
     size_t PeakBufferedBytes() const { return peakBuffered_.load(); }
+    // Also serves the web game's page from this directory (see HttpContent).
+    void SetWebDirectory(std::string directory) { content_.SetWebRoot(std::move(directory)); }
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     // Shares the port with other server processes (SO_REUSEPORT); set before Start.
     void SetReusePort(bool on) { socket_.SetReusePort(on); }

@@ -70,6 +70,8 @@ HttpRequest::Parse HttpRequest::ParseHead(const std::string& data, HttpRequest& 
             if (value.find_first_not_of('0') != std::string::npos) out.hasBody = true;
         } else if (name == "transfer-encoding") {
             out.hasBody = true;
+        } else if (name == "accept-encoding") {
+            out.acceptsGzip = value.find("gzip") != std::string::npos;
         }
     }
     return Parse::Complete;

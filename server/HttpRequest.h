@@ -12,7 +12,8 @@ struct HttpRequest {
     std::string target; // as sent, query included
     int minorVersion = 1;
     bool keepAlive = true;
-    bool hasBody = false; // Content-Length above 0 or any Transfer-Encoding
+    bool hasBody = false;     // Content-Length above 0 or any Transfer-Encoding
+    bool acceptsGzip = false; // Accept-Encoding names gzip
 
     // Parses the head at the start of data; consumed is its length with the blank line.
     static Parse ParseHead(const std::string& data, HttpRequest& out, size_t& consumed);

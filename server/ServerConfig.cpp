@@ -65,6 +65,7 @@ const char* ServerUsage() {
            "  --quiet                   no request log\n"
            "  --http-listen HOST:PORT   the HTTP side's address, or off (default 127.0.0.1:10080)\n"
            "  --content-dir PATH        the files the HTTP side serves (default server/content)\n"
+           "  --web-dir PATH            also serve the web game's page from PATH at /\n"
            "  --version                 print the version and exit\n";
 }
 
@@ -125,6 +126,10 @@ bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, st
         } else if (flag == "--content-dir") {
             if (!needValue()) return false;
             config.contentDirectory = value;
+            ++i;
+        } else if (flag == "--web-dir") {
+            if (!needValue()) return false;
+            config.webDirectory = value;
             ++i;
         } else if (flag == "--db") {
             if (!needValue()) return false;

@@ -34,6 +34,8 @@ struct ServerConfig {
     std::string httpListenHost = "127.0.0.1";
     int httpListenPort = 10080; // 0: any free port (tests)
     std::string contentDirectory = "server/content";
+    // The web game's page, served at "/" beside the content; empty: none.
+    std::string webDirectory;
 
     static constexpr int kMaxRankingSize = 500;
     static constexpr int kMaxConnectionsLimit = 4096;

@@ -67,9 +67,13 @@ int main(int argc, char** argv) {
         http->SetQuiet(config.quiet);
         http->SetReusePort(config.reusePort);
         http->SetRoute(kHealthPath, [&server] { return HealthReply(server.DatabaseHealthy()); });
+        if (!config.webDirectory.empty()) http->SetWebDirectory(config.webDirectory);
         if (http->Start(error)) {
             std::fprintf(stderr, "marrowgate-server: HTTP on %s:%d from %s\n", config.httpListenHost.c_str(),
                          http->Port(), config.contentDirectory.c_str());
+            if (!config.webDirectory.empty())
+                std::fprintf(stderr, "marrowgate-server: the web game at http://%s:%d/ from %s\n",
+                             config.httpListenHost.c_str(), http->Port(), config.webDirectory.c_str());
             g_http = http.get();
             httpThread = std::thread([&http] { http->Run(); });
         } else {

@@ -34,24 +34,8 @@ void WebHost::CopySaveDataToSDCard(const std::string& path, const std::string& f
 namespace web {
 
 void SyncStorageOut() {
-    EM_ASM({
-        const s = Module.mgStorage || (Module.mgStorage = {busy : false, again : false});
-        if (s.busy) {
-            s.again = true;
-            return;
-        }
-        const run = () => {
-            s.busy = true;
-            s.again = false;
-            FS.syncfs(false, (err) => {
-                if (err) console.warn("marrowgate: saving to the browser's storage failed", err);
-                s.busy = false;
-                if (s.again) run();
-                else if (Module.mgOnSaved) Module.mgOnSaved();
-            });
-        };
-        run();
-    });
+    // The page folds passes asked for while one runs into one more (page.js).
+    EM_ASM({ Module.mgSyncOut(); });
 }
 
 } // namespace web

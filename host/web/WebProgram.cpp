@@ -56,7 +56,8 @@ private:
     SDL_Window* window_ = nullptr; // lives as long as the page
     std::unique_ptr<Renderer> renderer_;
     desktop::ViewMapping mapping_;
-    desktop::DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
+    desktop::DesktopTouches touches_{
+        [this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
     TiltInput tilt_;
     std::optional<Acceleration> motion_; // the device's latest sample, once it has sent one
     RefPtr<desktop::DesktopOverlay> overlay_;
@@ -98,7 +99,12 @@ bool WebProgram::start(const PageOptions& options) {
 
     std::string error;
     desktop::GameHooks& hooks = desktop::CurrentGameHooks();
-    if (!hooks.start || !hooks.start(desktop::StartRequest{}, error)) {
+    desktop::StartRequest request;
+    if (options.stepped && options.room >= 0) {
+        request.kind = desktop::StartRequest::Kind::Room;
+        request.room = options.room;
+    }
+    if (!hooks.start || !hooks.start(request, error)) {
         Log("Web: the game did not start: %s", error.c_str());
         return false;
     }
@@ -209,7 +215,8 @@ void WebProgram::handleEvent(const SDL_Event& e) {
         break;
     }
     case SDL_MOUSEMOTION:
-        if (touches_.mouseDown()) touches_.mouseMove(mapping_.windowToUi(float(e.motion.x), float(e.motion.y)));
+        if (touches_.mouseDown())
+            touches_.mouseMove(mapping_.windowToUi(float(e.motion.x), float(e.motion.y)));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT)
@@ -272,7 +279,9 @@ void WebProgram::frame() {
     for (; accumulator_ >= kStep; accumulator_ -= kStep, ++steps) advance();
     if (steps > 0) {
         draw();
-        EM_ASM({ if (Module.mgOnFrame) Module.mgOnFrame(); });
+        EM_ASM({
+            if (Module.mgOnFrame) Module.mgOnFrame();
+        });
     }
 }
 
@@ -283,7 +292,9 @@ void WebProgram::step(int count) {
         advance();
     }
     draw();
-    EM_ASM({ if (Module.mgOnFrame) Module.mgOnFrame(); });
+    EM_ASM({
+        if (Module.mgOnFrame) Module.mgOnFrame();
+    });
 }
 
 } // namespace

@@ -14,6 +14,8 @@ struct PageOptions {
     // ?step=1: the game advances only when the page calls mg_web_step (tests: whole frames at the
     // test's pace, so what it sees does not depend on the machine's speed).
     bool stepped = false;
+    // With stepped: ?room=N starts in room N (0..24, 25 the ending), as a script's `start room N`.
+    int room = -1;
 };
 
 // Starts the game; the browser's event loop runs it from then on. False when it cannot start.

@@ -43,8 +43,11 @@ private:
         eng::Director::instance().drawScene();
         const std::vector<uint8_t> pixels = renderer_.readPixels();
         const eng::Size& size = renderer_.designSize();
-        EM_ASM({ if (Module.mgShowPixels) Module.mgShowPixels($0, $1, $2); }, pixels.data(), int(size.width),
-               int(size.height));
+        EM_ASM(
+            {
+                if (Module.mgShowPixels) Module.mgShowPixels($0, $1, $2);
+            },
+            pixels.data(), int(size.width), int(size.height));
     }
 
     eng::Renderer& renderer_;
@@ -52,7 +55,11 @@ private:
 };
 
 void report(int exitCode, const std::string& message) {
-    EM_ASM({ if (Module.mgScriptDone) Module.mgScriptDone($0, UTF8ToString($1)); }, exitCode, message.c_str());
+    EM_ASM(
+        {
+            if (Module.mgScriptDone) Module.mgScriptDone($0, UTF8ToString($1));
+        },
+        exitCode, message.c_str());
 }
 
 int finish(int exitCode, const std::string& message) {

@@ -3,7 +3,8 @@
 # manifest and icon, each also as .gz for the server to send compressed).
 #   host/web/build.sh [OPT]      OPT: the optimisation level, -O2 unless given (make test uses -O1)
 # The libraries come from host/web/wasm-libs.sh (built once, cached outside the tree); the asset
-# generator is built for this machine (or taken from MG_HOST_ASSETGEN).
+# generator is built for this machine (or taken from MG_HOST_ASSETGEN). MG_WEB_OUT and MG_WEB_BUILD
+# move the page and the build folder (the tests build their own).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -11,7 +12,7 @@ opt=${1:--O2}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 command -v emcc >/dev/null || { echo "web: emcc not found (install emscripten: make deps)" >&2; exit 1; }
 
-prefix=$(bash host/web/wasm-libs.sh build/web-work)
+prefix=$(bash host/web/wasm-libs.sh "$(dirname "$out")/web-work")
 
 assetgen=${MG_HOST_ASSETGEN:-}
 if [ -z "$assetgen" ]; then
@@ -21,17 +22,18 @@ if [ -z "$assetgen" ]; then
   assetgen="$root/build/host-tools/tools/assetgen/assetgen"
 fi
 
-out=build/web-build
+out=${MG_WEB_BUILD:-build/web-build}
+page=${MG_WEB_OUT:-build/web}
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . -B "$out" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" \
   "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=$opt" -DMG_ASSETGEN="$assetgen" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$out" --target marrowgate-web
 
-rm -rf build/web
-mkdir -p build/web
+rm -rf "$page"
+mkdir -p "$page"
 for f in index.html page.js manifest.webmanifest icon.svg marrowgate.js marrowgate.wasm marrowgate.data; do
-  cp "$out/web/$f" build/web/
-  gzip -9 -n -k -f "build/web/$f"
+  cp "$out/web/$f" "$page/"
+  gzip -9 -n -k -f "$page/$f"
 done
-echo "web: the page is in build/web/"
+echo "web: the page is in $page/"

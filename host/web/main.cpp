@@ -7,6 +7,7 @@
 #include "host/web/WebProgram.h"
 #include "host/web/WebScript.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -47,8 +48,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_start() {
     if (!seed.empty() && desktop::CurrentGameHooks().seed)
         desktop::CurrentGameHooks().seed(std::strtoull(seed.c_str(), nullptr, 10));
     if (scripted) return web::RunScript("/run/script.play", g_options.scriptUrl, g_options.assetDir);
-    if (web::RunGame(g_options)) return 0;
-    EM_ASM({ if (Module.mgFailed) Module.mgFailed(); });
+    if (web::RunGame(g_options)) {
+        EM_ASM({ Module.mgStarted = true; });
+        return 0;
+    }
+    EM_ASM({
+        if (Module.mgFailed) Module.mgFailed();
+    });
     return 1;
 }
 
@@ -84,18 +90,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_query(const char* condition) {
 }
 
 int main() {
+    // Only the play-script runner yields to the page (with its own emscripten_sleep): SDL must not
+    // sleep inside a frame (it would at every present and every delay in a build with that ability).
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     g_options.scriptUrl = PageText("script");
     g_options.language = PageText("language") == "ja" ? "ja" : "en";
     g_options.stepped = PageText("step") == "1";
+    const std::string room = PageText("room");
+    if (!room.empty()) g_options.room = std::atoi(room.c_str());
+    // The browser's storage, mounted here and read in by the page (page.js), which then calls
+    // mg_web_start.
     EM_ASM(
         {
             FS.mkdir("/run");
             FS.mkdir(UTF8ToString($0));
             FS.mount(IDBFS, {}, UTF8ToString($0));
-            FS.syncfs(true, (err) => {
-                if (err) console.warn("marrowgate: the browser's storage could not be read", err);
-                Module.mgStorageReady();
-            });
+            Module.mgReadStorage();
         },
         web::kStorageMount);
     return 0;

@@ -72,7 +72,8 @@
   let scriptContext = null;
   const Module = (window.Module = {
     canvas: canvas,
-    mgPage: { script: script, language: language, step: params.get("step") || "", seed: params.get("seed") || "" },
+    mgPage: { script: script, language: language, step: params.get("step") || "", seed: params.get("seed") || "",
+      room: params.get("room") || "" },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: (text) => {
@@ -88,6 +89,9 @@
     },
     mgScriptDone: scriptDone,
     mgFailed: () => showMessage(texts.failed + "see the console"),
+    // Each save written through to the browser's storage (tests wait on the count).
+    mgSaves: 0,
+    mgOnSaved: () => Module.mgSaves++,
     // A scripted run shows its frames: RGBA pixels of the design screen on a 2D canvas.
     mgShowPixels: (ptr, w, h) => {
       if (!scriptContext) {
@@ -99,6 +103,30 @@
       }
       const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4);
       scriptContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
+    },
+    // The browser's storage under the game's writable folder: read in before the game starts.
+    mgReadStorage: () => {
+      Module.FS.syncfs(true, (err) => {
+        if (err) console.warn("marrowgate: the browser's storage could not be read", err);
+        Module.mgStorageReady();
+      });
+    },
+    // Written through after every save; a pass asked for while one runs makes one more.
+    mgStorage: { busy: false, again: false },
+    mgSyncOut: () => {
+      const s = Module.mgStorage;
+      if (s.busy) {
+        s.again = true;
+        return;
+      }
+      s.busy = true;
+      s.again = false;
+      Module.FS.syncfs(false, (err) => {
+        if (err) console.warn("marrowgate: saving to the browser's storage failed", err);
+        s.busy = false;
+        if (s.again) Module.mgSyncOut();
+        else Module.mgOnSaved();
+      });
     },
     mgStorageReady: () => {
       if (!script) {
@@ -118,6 +146,11 @@
         .catch((err) => scriptDone(2, script + ":0: expected a readable play script, found " + err));
     },
   });
+
+  // Input events the page has seen (tests wait on the count before they step the game).
+  window.mgInput = 0;
+  for (const type of ["touchstart", "touchmove", "touchend", "touchcancel", "keydown", "keyup"])
+    window.addEventListener(type, () => window.mgInput++, { capture: true, passive: true });
 
   // The page belongs to the game: no scrolling, pinch zoom or long-press menus anywhere on it.
   const stop = (e) => e.preventDefault();

@@ -17,9 +17,11 @@ namespace http_test {
 
 class RunningFileServer {
 public:
-    explicit RunningFileServer(const std::string& root, HttpLimits limits = {})
+    explicit RunningFileServer(const std::string& root, HttpLimits limits = {},
+                               const std::string& webDir = "")
         : server_("127.0.0.1", 0, root, limits) {
         server_.SetQuiet(true);
+        if (!webDir.empty()) server_.SetWebDirectory(webDir);
         std::string error;
         started_ = server_.Start(error);
         if (started_) thread_ = std::thread([this] { server_.Run(); });

@@ -141,8 +141,18 @@ class Browser:
         self.next_id = 0
         self.events = []
         self.console = []
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
-        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        self.size = (width, height)
+        self.target = None
+        self.new_tab()
+
+    def new_tab(self):
+        """Replaces the page's tab by a fresh one (nothing of the last page's touches carries over)."""
+        old = self.target
+        self.target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=self.target, flatten=True)["sessionId"]
+        if old:
+            self.call("Target.closeTarget", targetId=old)
+        width, height = self.size
         self.page("Page.enable")
         self.page("Runtime.enable")
         self.page("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
@@ -190,7 +200,9 @@ class Browser:
         result = self.page("Runtime.evaluate", expression=expression, returnByValue=True,
                            awaitPromise=await_promise)
         if "exceptionDetails" in result:
-            raise ProtocolError("JavaScript failed: " + json.dumps(result["exceptionDetails"])[:500])
+            details = result["exceptionDetails"]
+            what = details.get("exception", {}).get("description") or details.get("text")
+            raise ProtocolError(f"JavaScript failed: {what}; console: {self.console[-5:]}")
         return result.get("result", {}).get("value")
 
     def wait_for(self, expression, seconds, what=None):

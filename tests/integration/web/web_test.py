@@ -1,0 +1,414 @@
+#!/usr/bin/env python3
+"""The web game in headless chromium, driven over its DevTools protocol.
+
+  web_test.py build PAGE_DIR WORK_DIR ASSETGEN        builds the page (host/web/build.sh -O1)
+  web_test.py CASE --page DIR --server BIN --runner BIN --scripts DIR
+
+CASES: title (reaches the title; its picture is the headless runner's of the same frame),
+touch (from the title into room 1 by touches, typing the nickname on the way; cleared after a reload),
+rooms (two-finger, four-finger and tilt rooms in the game itself: play scripts replayed as real touch
+and device-motion events), scripts (repository scripts through ?script=).
+
+The page runs with ?step=1: it advances only when the test asks, frame by frame, so nothing here
+depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten or the page."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import pngdiff  # noqa: E402
+
+SKIP = 77
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+# Chromium's double-tap time, plus a margin.
+DOUBLE_TAP_SECONDS = 0.35
+# Viewport: the design screen at exactly twice its size.
+WIDTH, HEIGHT, SCALE = 640, 960, 2
+
+
+def skip(why):
+    print("SKIPPED: " + why)
+    sys.exit(SKIP)
+
+
+def build(page_dir, work_dir, assetgen):
+    if not shutil.which("emcc"):
+        skip("emscripten (emcc) is not installed; make deps installs it")
+    env = dict(os.environ, MG_HOST_ASSETGEN=assetgen, MG_WEB_OUT=page_dir, MG_WEB_BUILD=work_dir)
+    env.setdefault("NODE_PATH", "/usr/share/nodejs")
+    subprocess.run(["bash", os.path.join(SOURCE, "host/web/build.sh"), "-O1"], env=env, check=True)
+    return 0
+
+
+class Served:
+    """The game server's HTTP side serving a copy of the page, with play scripts beside it."""
+
+    def __init__(self, server_bin, page_dir, scripts=()):
+        self.dir = tempfile.mkdtemp(prefix="marrowgate-web-")
+        self.web = os.path.join(self.dir, "web")
+        shutil.copytree(page_dir, self.web)
+        for name, path in scripts:
+            shutil.copy(path, os.path.join(self.web, name))
+        os.makedirs(os.path.join(self.dir, "content"))
+        self.process = subprocess.Popen(
+            [server_bin, "--listen", "127.0.0.1:0", "--db", os.path.join(self.dir, "db.sqlite"),
+             "--http-listen", "127.0.0.1:0", "--content-dir", os.path.join(self.dir, "content"),
+             "--web-dir", self.web, "--quiet"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.port = None
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and self.port is None:
+            line = self.process.stderr.readline()
+            if not line:
+                break
+            m = re.search(r"the web game at http://127\.0\.0\.1:(\d+)/", line)
+            if m:
+                self.port = int(m.group(1))
+        if self.port is None:
+            self.close()
+            raise RuntimeError("the game server did not serve the page")
+
+    def url(self, query=""):
+        return f"http://127.0.0.1:{self.port}/" + (f"?{query}" if query else "")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Page:
+    """The game in the page, stepped by the test: touches and motion as the browser's own events."""
+
+    def __init__(self, browser):
+        self.b = browser
+        self.down = {}  # touch id -> page point
+        self.sent = 0  # input events dispatched since the page loaded
+        self.lifted = 0.0  # when the last finger left
+
+    def open(self, url, seconds=60):
+        # In a fresh tab: no touch of the last page's game carries over.
+        self.b.new_tab()
+        self.b.open(url)
+        self.wait_started(seconds)
+
+    def reload(self):
+        self.b.js("window.mgLeaving = true")
+        self.b.reload()
+        self.wait_started()
+
+    def wait_started(self, seconds=60):
+        self.sent = 0
+        self.down = {}
+        self.b.wait_for("!window.mgLeaving && window.Module && Module.mgStarted === true", seconds,
+                        "the game to start")
+
+    def _delivered(self):
+        # The browser may hold an event back (touch moves wait for the next animation frame): the game
+        # steps only once the page has seen it.
+        self.sent += 1
+        self.b.wait_for(f"window.mgInput >= {self.sent}", 10, "the page to receive the input")
+
+    def step(self, frames=1):
+        self.b.js(f"Module._mg_web_step({int(frames)})")
+
+    def query(self, condition):
+        answer = self.b.js(
+            "(() => { const p = Module.ccall('mg_web_query', 'number', ['string'], [%r]);"
+            " const s = UTF8ToString(p); Module._free(p); return s; })()" % condition)
+        return answer[0] == "1", answer[2:]
+
+    def until(self, condition, frames):
+        for _ in range(frames + 1):
+            holds, found = self.query(condition)
+            if holds:
+                return
+            self.step()
+        raise AssertionError(f"expected {condition} within {frames} frames, found {found}")
+
+    def expect(self, condition):
+        holds, found = self.query(condition)
+        if not holds:
+            raise AssertionError(f"expected {condition}, found {found}")
+
+    def _touch(self, phase, tid, x, y):
+        point = (x * SCALE, y * SCALE)
+        if phase == "touchStart" and not self.down:
+            # The browser takes a second tap soon after the first for a double tap and does not hand
+            # it to the page: fingers come down again only after its double-tap time.
+            time.sleep(max(0.0, self.lifted + DOUBLE_TAP_SECONDS - time.monotonic()))
+        if phase == "touchStart":
+            self.down[tid] = point
+        elif tid in self.down:
+            self.down[tid] = point
+        points = [(i, px, py) for i, (px, py) in sorted(self.down.items())]
+        if phase == "touchEnd":
+            del self.down[tid]
+            self.lifted = time.monotonic()
+            points = [(i, px, py) for i, (px, py) in sorted(self.down.items())]
+        self.b.touch(phase, points)
+        self._delivered()
+
+    def down_at(self, tid, x, y):
+        self._touch("touchStart", tid, x, y)
+
+    def move(self, tid, x, y):
+        self._touch("touchMove", tid, x, y)
+
+    def up(self, tid, x, y):
+        self._touch("touchEnd", tid, x, y)
+
+    def tap(self, x, y):
+        self.down_at(0, x, y)
+        self.step()
+        self.up(0, x, y)
+        self.step()
+
+    def motion(self, x, y, z):
+        """A device motion event carrying the game's sample (x, y, z in g, gravity's direction)."""
+        g = 9.80665
+        self.b.js("window.dispatchEvent(new DeviceMotionEvent('devicemotion', {accelerationIncludingGravity:"
+                  f" {{x: {-x * g}, y: {-y * g}, z: {-z * g}}}}}))")
+
+    def type_text(self, text):
+        def key(**event):
+            self.b.page("Input.dispatchKeyEvent", **event)
+            self._delivered()
+
+        for ch in text:
+            key(type="keyDown", text=ch, key=ch, unmodifiedText=ch)
+            key(type="keyUp", key=ch)
+        key(type="keyDown", key="Enter", code="Enter", windowsVirtualKeyCode=13, nativeVirtualKeyCode=13)
+        key(type="keyUp", key="Enter", code="Enter", windowsVirtualKeyCode=13, nativeVirtualKeyCode=13)
+
+
+def frames_of(seconds):
+    return int(round(float(seconds) * 60))
+
+
+def replay(page, path):
+    """Plays a room script in the game itself: its input as browser events, its frames as steps, its
+    conditions through the page's query. Effects and screenshots are the ?script= runner's business."""
+    accel = (0.0, -1.0, 0.0)
+    page.motion(*accel)
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        cmd, a = words[0], words[1:]
+        where = f"{path}:{number}"
+        try:
+            if cmd in ("seed", "start", "screenshot") or (cmd == "expect" and a[0] == "effect"):
+                continue
+            if cmd == "until":
+                page.until(" ".join(a[:-1]), frames_of(a[-1]))
+            elif cmd == "expect":
+                page.expect(" ".join(a))
+            elif cmd == "wait":
+                page.step(int(a[0]))
+            elif cmd == "waitsec":
+                page.step(frames_of(a[0]))
+            elif cmd == "tap":
+                page.tap(float(a[0]), float(a[1]))
+            elif cmd in ("down", "move", "up"):
+                getattr(page, {"down": "down_at", "move": "move", "up": "up"}[cmd])(
+                    int(a[0]), float(a[1]), float(a[2]))
+            elif cmd == "hold":
+                page.down_at(0, float(a[0]), float(a[1]))
+                page.step(max(1, frames_of(a[2])))
+                page.up(0, float(a[0]), float(a[1]))
+                page.step()
+            elif cmd == "drag":
+                x1, y1, x2, y2 = map(float, a[:4])
+                steps = max(1, frames_of(a[4]))
+                page.down_at(0, x1, y1)
+                page.step()
+                for k in range(1, steps + 1):
+                    page.move(0, x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps)
+                    page.step()
+                page.up(0, x2, y2)
+                page.step()
+            elif cmd == "pinch":
+                cx, cy, d1, d2 = map(float, a[:4])
+                steps = max(1, frames_of(a[4]))
+
+                def place(how, d):
+                    how(0, cx - d / 2, cy)
+                    how(1, cx + d / 2, cy)
+
+                place(page.down_at, d1)
+                page.step()
+                for k in range(1, steps + 1):
+                    place(page.move, d1 + (d2 - d1) * k / steps)
+                    page.step()
+                place(page.up, d2)
+                page.step()
+            elif cmd == "accel":
+                accel = tuple(map(float, a[:3]))
+                page.motion(*accel)
+            elif cmd == "shake":
+                for i in range(2 * int(a[0])):
+                    page.motion(0, 1.0 if i % 2 == 0 else -1.0, 0)
+                    page.step()
+                page.motion(*accel)
+            else:
+                raise AssertionError(f"no replay for the command {cmd}")
+        except AssertionError as failure:
+            raise AssertionError(f"{where}: {failure}") from None
+
+
+def start_line(path):
+    seed, room = "", None
+    for line in open(path, encoding="utf-8"):
+        words = line.split()
+        if words[:1] == ["seed"]:
+            seed = words[1]
+        if words[:2] == ["start", "room"]:
+            room = words[2]
+    return seed, room
+
+
+def case_title(args, served, browser):
+    page = Page(browser)
+    page.open(served.url("step=1&seed=3"))
+    page.until("scene title", 600)
+    page.step(40)
+    shot = browser.screenshot_png()
+    work = tempfile.mkdtemp(prefix="marrowgate-title-")
+    try:
+        script = os.path.join(work, "title.play")
+        with open(script, "w") as f:
+            f.write("seed 3\nstart launch\nuntil scene title 10\nwait 40\nscreenshot title.png\n")
+        subprocess.run([args.runner, "--headless", "--script", script], cwd=work, check=True,
+                       env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+        with open(os.path.join(work, "title.png"), "rb") as f:
+            reference = f.read()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    ratio, scale = pngdiff.mismatch_ratio(shot, reference)
+    print(f"title frame: {ratio:.4%} of the pixels differ at scale {scale}")
+    assert scale == SCALE, f"the page drew at scale {scale}, not {SCALE}"
+    assert ratio < 0.01, f"the page's title differs from the headless runner's in {ratio:.2%} of its pixels"
+
+
+def case_touch(args, served, browser):
+    page = Page(browser)
+    page.open(served.url("step=1&seed=7"))
+    page.until("scene title", 600)
+    # A first launch: the avatar dialog asks for a nickname, typed on the keyboard.
+    page.step(90)
+    page.tap(160, 240)
+    page.step(20)
+    page.type_text("Kai")
+    page.step(20)
+    page.expect("setting avatarInfo.nickName Kai")
+    page.tap(296, 80)
+    page.step(30)
+    page.tap(160, 319)  # touch to start: room select
+    page.step(60)
+    saves = browser.js("Module.mgSaves")
+    page.tap(57, 105)  # room 1
+    page.until("scene game", 300)
+    page.until("state 1", 180)
+    page.expect("room 0")
+    page.tap(80, 350)
+    page.until("state 6", 600)
+    page.until("cleared 0", 60)
+    # Written through to the browser's storage, then a reload: the room stays cleared.
+    browser.wait_for(f"Module.mgSaves > {saves} && !(Module.mgStorage && Module.mgStorage.busy)", 30,
+                     "the save to reach the browser's storage")
+    page.reload()
+    page.step(1)
+    page.expect("cleared 0")
+    page.expect("setting avatarInfo.nickName Kai")
+
+
+ROOM_SCRIPTS = os.environ.get("MG_WEB_ROOMS", "rooms/room14.play rooms/room21.play rooms/room15.play rooms/room12.play").split()
+
+
+def case_rooms(args, served, browser):
+    page = Page(browser)
+    for name in ROOM_SCRIPTS:
+        path = os.path.join(args.scripts, name)
+        seed, room = start_line(path)
+        page.open(served.url(f"step=1&room={room}" + (f"&seed={seed}" if seed else "")))
+        replay(page, path)
+        print(f"{name}: solved in the game with browser events")
+
+
+SCRIPT_SET = ["rooms/room01.play", "rooms/room07.play", "rooms/room13.play", "rooms/room14.play",
+              "rooms/room16.play", "rooms/room21.play", "rooms/room22.play", "play/title_button.play",
+              "title/launch_to_title.play", "rooms/room03_bad_input.play"]
+
+
+def served_name(name):
+    return name.replace("/", "-")
+
+
+def case_scripts(args, served, browser):
+    for name in SCRIPT_SET:
+        browser.open(served.url("script=" + served_name(name)))
+        state = browser.wait_for("window.mgScript && /passed|failed/.test(mgScript.status) && mgScript", 300,
+                                 f"{name} to finish")
+        assert state["status"] == "passed", f"{name}: {state.get('message')}"
+        assert browser.js("document.title") == "PASS"
+        print(f"{name}: passed in the page")
+    # A failing check names its line, in the title and the page.
+    browser.open(served.url("script=failing.play"))
+    state = browser.wait_for("window.mgScript && /passed|failed/.test(mgScript.status) && mgScript", 120)
+    assert state["status"] == "failed" and state["code"] == 1, state
+    assert "failing.play:3: expected scene option" in state["message"], state["message"]
+    assert browser.js("document.title").startswith("FAIL failing.play:3:")
+
+
+CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts}
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "build":
+        return build(*sys.argv[2:5])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--runner", required=True)
+    parser.add_argument("--scripts", required=True)
+    args = parser.parse_args()
+    args.runner = os.path.abspath(args.runner)
+    if not cdp.find_chromium():
+        skip("chromium is not installed; make deps installs it")
+    if not os.path.exists(os.path.join(args.page, "marrowgate.wasm")):
+        skip("the web page was not built (emscripten missing?)")
+    scripts = [(served_name(n), os.path.join(args.scripts, n)) for n in SCRIPT_SET]
+    work = tempfile.mkdtemp(prefix="marrowgate-failing-")
+    failing = os.path.join(work, "failing.play")
+    with open(failing, "w") as f:
+        f.write("start title\nwait 2\nexpect scene option\n")
+    scripts.append(("failing.play", failing))
+    served = Served(args.server, args.page, scripts)
+    browser = cdp.Browser(WIDTH, HEIGHT)
+    try:
+        CASES[args.case](args, served, browser)
+    except AssertionError as failure:
+        print("FAILED: " + str(failure))
+        for line in browser.console[-20:]:
+            print("  console: " + line)
+        return 1
+    finally:
+        browser.close()
+        served.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
