@@ -31,3 +31,15 @@ echo "  with --draw:         ${drawn} s = $(ratio 60 "$drawn") x real time"
 
 # What an idle title costs in a real window (skipped without Xvfb).
 python3 "$(dirname "$0")/window_cpu.py" "$game"
+
+# The web game, built at the release level (-O2), when emscripten is here.
+if command -v emcc >/dev/null; then
+    root="$(cd "$(dirname "$0")/.." && pwd)"
+    page="$build/web-page"
+    if MG_WEB_OUT="$page" MG_WEB_BUILD="$build/web-build" MG_HOST_ASSETGEN="$build/tools/assetgen/assetgen" \
+        bash "$root/host/web/build.sh" -O2 >"$work/web.log" 2>&1; then
+        python3 "$root/bench/web_bench.py" "$page" "$build"
+    else
+        echo "web: the page did not build (see host/web/build.sh)"; tail -5 "$work/web.log"
+    fi
+fi

@@ -63,6 +63,7 @@ private:
     RefPtr<desktop::DesktopOverlay> overlay_;
     bool background_ = false;
     bool stepped_ = false;
+    bool textField_ = false; // the page's own text field is focused for the open edit box
     double last_ = 0, accumulator_ = 0;
 };
 
@@ -265,6 +266,17 @@ void WebProgram::advance() {
     director.handleAcceleration(motion_ ? *motion_ : keys);
     director.mainLoop(float(kStep), false);
     if (overlay_) overlay_->setNotices(desktop::HostNoticeLines(float(kStep)));
+    // A phone shows its keyboard only for a focused field of the page: while an edit box is open the
+    // page focuses a field of its own and hands its typing to the box (mg_web_text, mg_web_text_key).
+    const bool open = TextEditBox::active() != nullptr;
+    if (open != textField_) {
+        textField_ = open;
+        EM_ASM(
+            {
+                if (Module.mgTextField) Module.mgTextField($0);
+            },
+            open ? 1 : 0);
+    }
 }
 
 void WebProgram::frame() {
@@ -308,6 +320,20 @@ bool RunGame(const PageOptions& options) {
 }
 
 } // namespace web
+
+// Typing in the page's text field, for the open edit box.
+extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_text(const char* utf8) {
+    if (eng::TextEditBox* box = eng::TextEditBox::active()) box->handleTextInput(utf8);
+}
+
+// 0 Return, 1 Backspace, 2 Escape in the page's text field.
+extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_text_key(int key) {
+    eng::TextEditBox* box = eng::TextEditBox::active();
+    if (!box) return;
+    static constexpr eng::TextEditBox::Key kKeys[] = {
+        eng::TextEditBox::Key::Return, eng::TextEditBox::Key::Backspace, eng::TextEditBox::Key::Escape};
+    if (key >= 0 && key < 3) box->handleKey(kKeys[key]);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_step(int count) {
     if (web::g_program && web::g_program->stepped()) web::g_program->step(count);

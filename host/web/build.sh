@@ -30,9 +30,17 @@ PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . 
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$out" --target marrowgate-web
 
+# The Japanese font is large: a package of its own, which the page loads only for Japanese texts.
+ja_font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+files=(index.html page.js manifest.webmanifest icon.svg marrowgate.js marrowgate.wasm marrowgate.data)
+if [ -f "$ja_font" ]; then
+  (cd "$out/web" && python3 "$(dirname "$(realpath "$(command -v emcc)")")/tools/file_packager.py" fonts-ja.data \
+    --preload "$ja_font@$ja_font" --js-output=fonts-ja.js >/dev/null)
+  files+=(fonts-ja.js fonts-ja.data)
+fi
 rm -rf "$page"
 mkdir -p "$page"
-for f in index.html page.js manifest.webmanifest icon.svg marrowgate.js marrowgate.wasm marrowgate.data; do
+for f in "${files[@]}"; do
   cp "$out/web/$f" "$page/"
   gzip -9 -n -k -f "$page/$f"
 done

@@ -147,6 +147,33 @@
     },
   });
 
+  // The game's edit box on a phone: a field of the page takes the keyboard's typing and hands it on.
+  // Its keys stop here, so the game's own keyboard handling does not see them twice.
+  const field = $("text-field");
+  Module.mgTextField = (open) => {
+    field.value = "";
+    if (open) field.focus({ preventScroll: true });
+    else field.blur();
+  };
+  const handOn = () => {
+    if (field.value) Module.ccall("mg_web_text", null, ["string"], [field.value]);
+    field.value = "";
+  };
+  // A word being composed (a Japanese keyboard) goes on once it is chosen.
+  field.addEventListener("input", (e) => {
+    if (!e.isComposing) handOn();
+  });
+  field.addEventListener("compositionend", handOn);
+  field.addEventListener("keydown", (e) => {
+    e.stopPropagation();
+    const key = { Enter: 0, Backspace: 1, Escape: 2 }[e.key];
+    if (key !== undefined) {
+      e.preventDefault();
+      Module._mg_web_text_key(key);
+    }
+  });
+  for (const type of ["keypress", "keyup"]) field.addEventListener(type, (e) => e.stopPropagation());
+
   // Input events the page has seen (tests wait on the count before they step the game).
   window.mgInput = 0;
   for (const type of ["touchstart", "touchmove", "touchend", "touchcancel", "keydown", "keyup"])
@@ -200,8 +227,19 @@
   }
   for (const type of ["touchend", "mouseup", "keydown"]) window.addEventListener(type, firstTouch, true);
 
-  const loader = document.createElement("script");
-  loader.src = "marrowgate.js";
-  loader.onerror = () => showMessage(texts.failed + "marrowgate.js did not load");
-  document.body.appendChild(loader);
+  function load(src, onerror) {
+    return new Promise((done) => {
+      const s = document.createElement("script");
+      s.src = src;
+      s.onload = done;
+      s.onerror = () => {
+        onerror();
+        done();
+      };
+      document.body.appendChild(s);
+    });
+  }
+  // The Japanese font comes only with Japanese texts (it is most of a Japanese page's download).
+  const fonts = language === "ja" ? load("fonts-ja.js", () => console.warn("marrowgate: no Japanese font")) : Promise.resolve();
+  fonts.then(() => load("marrowgate.js", () => showMessage(texts.failed + "marrowgate.js did not load")));
 })();

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""The web game's figures: the compressed download, the time from opening the page to its first frame
+and to the title in headless chromium, and the frame cost of the busiest rooms in the browser beside
+the desktop's headless runner.
+
+  web_bench.py PAGE_DIR BUILD_DIR        (BUILD_DIR: the release build, for the server and the runner)"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration", "web"))
+import cdp  # noqa: E402
+import web_test  # noqa: E402
+
+DOWNLOAD = ["index.html", "page.js", "marrowgate.js", "marrowgate.wasm", "marrowgate.data"]
+# Physics rooms and the busiest drawing: 11 (crane), 13, 19, 22 (Box2D), 20 (mirror maze).
+ROOMS = [10, 12, 18, 19, 21]
+FRAMES = 240
+
+
+def download_size(page):
+    total = 0
+    for name in DOWNLOAD:
+        gz = os.path.join(page, name + ".gz")
+        total += os.path.getsize(gz if os.path.exists(gz) else os.path.join(page, name))
+    return total
+
+
+def first_frames(browser, served, runs=3):
+    firsts, titles = [], []
+    page = web_test.Page(browser)
+    for _ in range(runs):
+        browser.new_tab()
+        browser.open(served.url())
+        browser.wait_for("window.mgTimes && mgTimes.firstFrame > 0", 60, "the first frame")
+        # The title: polled every animation frame inside the page.
+        title = browser.js(
+            "new Promise((done) => { const poll = () => { const p = Module.ccall('mg_web_query', 'number',"
+            " ['string'], ['scene title']); const s = UTF8ToString(p); Module._free(p);"
+            " if (s[0] === '1') done(performance.now()); else requestAnimationFrame(poll); }; poll(); })",
+            await_promise=True)
+        firsts.append(browser.js("mgTimes.firstFrame"))
+        titles.append(title)
+        del page
+        page = web_test.Page(browser)
+    return min(firsts), min(titles)
+
+
+def browser_frame_ms(browser, served, room):
+    page = web_test.Page(browser)
+    page.open(served.url(f"step=1&room={room}&seed=1"))
+    page.step(60)
+    return browser.js(f"(() => {{ const t = performance.now(); for (let i = 0; i < {FRAMES}; ++i)"
+                      f" Module._mg_web_step(1); return (performance.now() - t) / {FRAMES}; }})()")
+
+
+def desktop_frame_ms(runner, room):
+    def run(frames):
+        with tempfile.TemporaryDirectory() as work:
+            script = os.path.join(work, "room.play")
+            with open(script, "w") as f:
+                f.write(f"seed 1\nstart room {room}\nwait {frames}\n")
+            start = time.monotonic()
+            subprocess.run([runner, "--headless", "--draw", "--script", script], check=True,
+                           env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"),
+                           stdout=subprocess.DEVNULL)
+            return time.monotonic() - start
+    return (run(60 + FRAMES) - run(60)) * 1000 / FRAMES
+
+
+def main():
+    page_dir, build = sys.argv[1], sys.argv[2]
+    if not cdp.find_chromium():
+        print("web: no chromium, no browser figures")
+        return 0
+    size = download_size(page_dir)
+    print(f"web: the page's download, compressed: {size / 1e6:.2f} MB (aim: under 8 MB)")
+    served = web_test.Served(os.path.join(build, "server", "marrowgate-server"), page_dir)
+    browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
+    try:
+        first, title = first_frames(browser, served)
+        print(f"web: opening the page to its first frame: {first:.0f} ms (aim: 1500 ms); to the title"
+              f" (after the launch scene's own fade): {title:.0f} ms")
+        runner = os.path.join(build, "desktop", "marrowgate")
+        print(f"web: frame cost, update and draw, mean of {FRAMES} frames (browser: WebGL on SwiftShader;"
+              " desktop: the headless runner's software renderer)")
+        for room in ROOMS:
+            web = browser_frame_ms(browser, served, room)
+            desk = desktop_frame_ms(runner, room)
+            print(f"  room {room + 1:2d}: browser {web:6.2f} ms   desktop {desk:6.2f} ms")
+    finally:
+        browser.close()
+        served.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
