@@ -5,6 +5,7 @@
 #include "app/LaunchLayer.h"
 #include "app/LayerBase.h"
 #include "app/NativeBridge.h"
+#include "app/NativeSettingsHost.h"
 #include "app/TextureUpdateManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -37,8 +38,9 @@ bool GameApp::applicationDidFinishLaunching() {
     srand48(seed_ ? *seed_ : long(std::time(nullptr)));
     eng::Log("Init Random = %d", int(lrand48() % 256));
 
-    auto settings = settingsDirectory_.empty() ? std::make_unique<CSettings>()
-                                               : std::make_unique<CSettings>(settingsDirectory_);
+    SettingsHost* host = &NativeSettingsHost();
+    auto settings = settingsDirectory_.empty() ? std::make_unique<CSettings>(host)
+                                               : std::make_unique<CSettings>(settingsDirectory_, host);
     CSettings* loaded = settings.get();
     SetSetting(std::move(settings));
     loaded->Load();

@@ -2,6 +2,7 @@
 
 #include "app/GameApp.h"
 #include "app/LaunchLayer.h"
+#include "app/NativeSettingsHost.h"
 #include "app/TextureUpdateManager.h"
 #include "desktop/CommandLine.h"
 #include "desktop/GameHooks.h"
@@ -98,7 +99,7 @@ CSettings* LiveSettings() {
 
 template <class Fn> bool WithStoredSettings(Fn fn) {
     Host();
-    CSettings settings(eng::FileUtils::instance().getWritablePath());
+    CSettings settings(eng::FileUtils::instance().getWritablePath(), &NativeSettingsHost());
     settings.Load();
     bool ok = fn(settings);
     settings.Save();
@@ -196,25 +197,25 @@ void AddConditions(ConditionRegistry& conditions) {
         found = "first clear time " + std::to_string(t);
         return t > 0;
     });
-    conditions.add("setting", ConditionRegistry::kRestOfLine,
-                   [](const ConditionArgs& args, std::string& found) {
-                       CSettings* settings = LiveSettings();
-                       std::optional<std::string> value;
-                       if (settings) {
-                           value = settings->GetValueByKeyText(args[0]);
-                       } else {
-                           Host();
-                           CSettings stored(eng::FileUtils::instance().getWritablePath());
-                           stored.Load();
-                           value = stored.GetValueByKeyText(args[0]);
-                       }
-                       if (!value) {
-                           found = "no setting " + args[0];
-                           return false;
-                       }
-                       found = args[0] + " " + *value;
-                       return args.size() > 1 && *value == args[1];
-                   });
+    conditions.add(
+        "setting", ConditionRegistry::kRestOfLine, [](const ConditionArgs& args, std::string& found) {
+            CSettings* settings = LiveSettings();
+            std::optional<std::string> value;
+            if (settings) {
+                value = settings->GetValueByKeyText(args[0]);
+            } else {
+                Host();
+                CSettings stored(eng::FileUtils::instance().getWritablePath(), &NativeSettingsHost());
+                stored.Load();
+                value = stored.GetValueByKeyText(args[0]);
+            }
+            if (!value) {
+                found = "no setting " + args[0];
+                return false;
+            }
+            found = args[0] + " " + *value;
+            return args.size() > 1 && *value == args[1];
+        });
 }
 
 } // namespace

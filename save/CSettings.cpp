@@ -1,6 +1,5 @@
 #include "save/CSettings.h"
 
-#include "app/NativeBridge.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -67,9 +66,9 @@ std::optional<std::string> ListField(const std::vector<Entry>& list, const std::
 
 } // namespace
 
-CSettings::CSettings() : store_(&eng::UserDefault::instance()) {}
+CSettings::CSettings(SettingsHost* host) : store_(&eng::UserDefault::instance()), host_(host) {}
 
-CSettings::CSettings(const std::string& directory) {
+CSettings::CSettings(const std::string& directory, SettingsHost* host) : host_(host) {
     eng::MakeDirectories(directory);
     std::string dir = directory;
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -314,9 +313,7 @@ void CSettings::InitData() {
     settingSound = true;
     disableSendScore = false;
     timeAppInfoDownload = 0;
-    std::string lang;
-    NativeLocalizedString("langCode", lang, -1);
-    langCode = std::atoi(lang.c_str());
+    langCode = host_ ? std::atoi(host_->LanguageCode().c_str()) : 0;
     playCount = 0;
     room22CoinTotal = 0;
     bestClearTime = 0;
@@ -345,7 +342,7 @@ void CSettings::Load() {
     const char* name = PathFindFileName(path.c_str());
     SaveFileRecovery recovery(
         path, [](const eng::UserDefault& store) { return StoredKeyByte(store) >= 0; },
-        [&] { return NativeCopySaveDataFromSDCard(path.c_str(), name ? name : path.c_str()); });
+        [&] { return host_ && host_->RestoreSaveCopy(path, name ? name : path.c_str()); });
     const SaveFileRecovery::Outcome outcome = recovery.Run();
     store_->reopen();
     if (const int skipped = store_->skippedEntries(); skipped > 0)
@@ -391,7 +388,7 @@ void CSettings::Save() {
     // Only a save that reads back whole may replace the external copy, so that copy stays good.
     if (store_->matchesFile()) {
         const char* name = PathFindFileName(path.c_str());
-        NativeCopySaveDataToSDCard(path.c_str(), name ? name : path.c_str());
+        if (host_) host_->MirrorSave(path, name ? name : path.c_str());
     } else {
         eng::Log("Save file: %s did not read back whole; the external copy is kept",
                  PathFindFileName(path.c_str()) ? PathFindFileName(path.c_str()) : path.c_str());

@@ -3,6 +3,8 @@
 // names, each value scrambled with the save's key byte and paired with a check entry. A value that
 // fails its check keeps its default (logged by key name); a save never destroys the previous good file,
 // and a damaged file is replaced by its newest whole copy before anything is saved.
+#include "save/SettingsHost.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,10 +47,11 @@ public:
     static constexpr int kRankCounterCount = 6;
     static constexpr int kTopTimeCount = 3;
 
-    // The game's store (the engine's "UserDefault.xml" in the writable directory).
-    CSettings();
+    // The game's store (the engine's "UserDefault.xml" in the writable directory). host, when given,
+    // outlives the store.
+    explicit CSettings(SettingsHost* host = nullptr);
     // A store of its own in directory (created when missing): tests, and runs with their own save.
-    explicit CSettings(const std::string& directory);
+    explicit CSettings(const std::string& directory, SettingsHost* host = nullptr);
     virtual ~CSettings();
     CSettings(const CSettings&) = delete;
     CSettings& operator=(const CSettings&) = delete;
@@ -138,5 +141,6 @@ private:
     std::unique_ptr<eng::UserDefault> ownStore_;
     eng::UserDefault* store_ = nullptr;
     std::mutex saveLock_;
+    SettingsHost* host_ = nullptr;
     SaveStepHook saveStepHook_;
 };

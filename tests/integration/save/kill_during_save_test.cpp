@@ -1,6 +1,7 @@
 // A process that saves over and over is killed at random moments; every launch after a kill must find
 // the last save it finished or the one it was writing, and never lose the progress made before.
 #include "app/HostBridge.h"
+#include "app/NativeSettingsHost.h"
 #include "engine/core/Log.h"
 #include "host/desktop/DesktopHost.h"
 #include "save/CSettings.h"
@@ -25,7 +26,7 @@ void SetProgress(CSettings& s) {
 
 // Saves forever, telling the parent the play count of each save that returned.
 [[noreturn]] void SaveForever(const std::string& dir, int report) {
-    CSettings s(dir);
+    CSettings s(dir, &NativeSettingsHost());
     s.Load();
     for (int n = s.playCount + 1;; ++n) {
         s.playCount = n;
@@ -49,7 +50,7 @@ TEST(KillDuringSave, EveryKillLeavesTheOldOrTheNewSave) {
     SetHostBridge(&host);
     const std::string dir = root + "/data";
     {
-        CSettings s(dir);
+        CSettings s(dir, &NativeSettingsHost());
         s.Load();
         SetProgress(s);
         s.Save();
@@ -82,7 +83,7 @@ TEST(KillDuringSave, EveryKillLeavesTheOldOrTheNewSave) {
         for (int n = 0; ::read(fds[0], &n, sizeof n) == ssize_t(sizeof n);) confirmed = n;
         ::close(fds[0]);
 
-        CSettings back(dir);
+        CSettings back(dir, &NativeSettingsHost());
         eng::SetLogQuiet(true);
         back.Load();
         eng::SetLogQuiet(false);

@@ -1,6 +1,5 @@
 #include "save/CSettings.h"
 
-#include "app/HostBridge.h"
 #include "engine/core/Log.h"
 #include "engine/io/UserDefault.h"
 #include "save/ScrambleTable.h"
@@ -19,13 +18,11 @@ using namespace std::string_literals;
 
 namespace {
 
-class SaveHost : public HostBridge {
+class SaveHost : public SettingsHost {
 public:
-    std::optional<std::string> LocalizedString(const std::string& key, int) override {
-        if (key == "langCode") return std::string("1");
-        return std::nullopt;
-    }
-    void CopySaveDataToSDCard(const std::string& path, const std::string& name) override {
+    std::string LanguageCode() override { return "1"; }
+    bool RestoreSaveCopy(const std::string&, const std::string&) override { return false; }
+    void MirrorSave(const std::string& path, const std::string& name) override {
         copiedOut.push_back(path + "|" + name);
     }
     std::vector<std::string> copiedOut;
@@ -102,22 +99,19 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                    .string();
         fs::remove_all(dir_);
-        SetHostBridge(&host_);
         srand48(4242);
     }
-    void TearDown() override {
-        SetHostBridge(nullptr);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::unique_ptr<CSettings> Loaded() {
-        auto s = std::make_unique<CSettings>(dir_);
+        auto s = std::make_unique<CSettings>(dir_, host_);
         s->Load();
         return s;
     }
     std::string File() const { return dir_ + "/UserDefault.xml"; }
 
     std::string dir_;
-    SaveHost host_;
+    SaveHost saveHost_;
+    SettingsHost* host_ = &saveHost_;
 };
 
 } // namespace
@@ -140,8 +134,8 @@ TEST_F(SettingsTest, FirstLaunchWritesDefaultsAtOnce) {
     EXPECT_TRUE(raw.hasKey(CSettings::GetMD5String("keyCode")));
     for (const auto& key : ScalarKeys())
         EXPECT_TRUE(raw.hasKey(CSettings::GetMD5String(key) + "Check")) << key;
-    ASSERT_EQ(host_.copiedOut.size(), 1u);
-    EXPECT_EQ(host_.copiedOut[0], File() + "|UserDefault.xml");
+    ASSERT_EQ(saveHost_.copiedOut.size(), 1u);
+    EXPECT_EQ(saveHost_.copiedOut[0], File() + "|UserDefault.xml");
 
     // The random avatar type was stored: the next launch reads it back.
     EXPECT_EQ(Loaded()->avatarInfo.type, s->avatarInfo.type);
@@ -268,13 +262,13 @@ namespace {
 class MirrorHost : public SaveHost {
 public:
     void SetCopy(std::string copy) { copy_ = std::move(copy); }
-    void CopySaveDataToSDCard(const std::string& path, const std::string& name) override {
-        SaveHost::CopySaveDataToSDCard(path, name);
+    void MirrorSave(const std::string& path, const std::string& name) override {
+        SaveHost::MirrorSave(path, name);
         if (copy_.empty()) return;
         fs::copy_file(path, copy_, fs::copy_options::overwrite_existing);
         fs::last_write_time(copy_, fs::last_write_time(path));
     }
-    bool CopySaveDataFromSDCard(const std::string& path, const std::string&) override {
+    bool RestoreSaveCopy(const std::string& path, const std::string&) override {
         if (copy_.empty() || fs::exists(path) || !fs::exists(copy_)) return false;
         fs::copy_file(copy_, path);
         fs::last_write_time(path, fs::last_write_time(copy_));
@@ -328,7 +322,7 @@ protected:
     void SetUp() override {
         SettingsTest::SetUp();
         fs::create_directories(dir_);
-        SetHostBridge(&mirror_);
+        host_ = &mirror_;
         eng::SetLogQuiet(true);
     }
     void TearDown() override {
@@ -421,7 +415,7 @@ TEST_F(DamagedSaveTest, DamagedEntryCostsThatEntryOnly) {
     for (const auto& c : cases) {
         Write(File(), EditEntry(whole, c.key, c.edit));
         auto s = Loaded();
-        CSettings expected(dir_ + "/expected");
+        CSettings expected(dir_ + "/expected", host_);
         FillEveryField(expected);
         c.expectedLoss(expected);
         EXPECT_EQ(Snapshot(*s), Snapshot(expected)) << c.what;
