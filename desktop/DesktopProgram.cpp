@@ -46,8 +46,6 @@ std::string DesktopWritableDirectory() {
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-// A hitch never fast-forwards the game by more than this many steps.
-constexpr int kMaxCatchUpSteps = 4;
 
 // A line for the player, shown whether or not the engine's log is on.
 void Tell(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -463,33 +461,25 @@ int DesktopProgram::run() {
         return 1;
     }
 
-    Uint64 last = SDL_GetPerformanceCounter();
     const double frequency = double(SDL_GetPerformanceFrequency());
-    double accumulator = 0;
+    const auto now = [frequency] { return double(SDL_GetPerformanceCounter()) / frequency; };
+    const auto beforeFrame = [this](float dt) {
+        Director::instance().handleAcceleration(tilt_.sample(dt));
+        if (overlay_) overlay_->setNotices(HostNoticeLines(dt));
+    };
+    director.restartFrameClock();
     while (!quit_ && !director.isEnded()) {
         SDL_Event e;
         if (background_) {
             // Nothing to draw in the background: sleep until something happens.
             if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e);
-            last = SDL_GetPerformanceCounter();
-            accumulator = 0;
+            director.restartFrameClock();
         }
         while (SDL_PollEvent(&e)) handleEvent(e);
         if (background_) continue;
 
-        const Uint64 now = SDL_GetPerformanceCounter();
-        accumulator = std::min(accumulator + double(now - last) / frequency, kMaxCatchUpSteps * kStep);
-        last = now;
-        int steps = 0;
-        while (accumulator >= kStep) {
-            director.handleAcceleration(tilt_.sample(kStep));
-            director.mainLoop(float(kStep), false);
-            if (overlay_) overlay_->setNotices(HostNoticeLines(float(kStep)));
-            accumulator -= kStep;
-            ++steps;
-        }
-        if (steps == 0) {
-            SDL_Delay(Uint32(std::max(0.0, (kStep - accumulator) * 1000.0 - 0.5)));
+        if (director.runDueFrames(now(), beforeFrame) == 0) {
+            SDL_Delay(Uint32(std::max(0.0, director.secondsUntilNextFrame() * 1000.0 - 0.5)));
             continue;
         }
         draw();

@@ -22,6 +22,12 @@ void Director::setDesignResolutionSize(float width, float height) {
     design_ = {width, height};
 }
 
+void Director::setAnimationInterval(double seconds) {
+    if (seconds <= 0) return;
+    interval_ = seconds;
+    clock_.setStep(seconds);
+}
+
 // Scenes.
 
 void Director::runWithScene(Scene* scene) {
@@ -109,6 +115,21 @@ void Director::mainLoop(float dt, bool draw) {
     if (draw && renderer_) drawScene();
     AutoreleasePool::drain();
     ++frames_;
+}
+
+int Director::runDueFrames(double nowSeconds, const std::function<void(float)>& beforeFrame) {
+    if (!animating_) {
+        clock_.restart();
+        return 0;
+    }
+    const int due = clock_.advance(nowSeconds);
+    const float dt = float(interval_);
+    int ran = 0;
+    for (; ran < due && animating_ && !ended_; ++ran) {
+        if (beforeFrame) beforeFrame(dt);
+        mainLoop(dt, false);
+    }
+    return ran;
 }
 
 void Director::drawScene() {
@@ -260,6 +281,7 @@ void Director::reset() {
     ended_ = false;
     design_ = {320, 480};
     interval_ = 1.0 / 60;
+    clock_ = FixedStep(interval_);
     frames_ = 0;
 }
 

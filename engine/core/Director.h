@@ -4,9 +4,11 @@
 // resolution (320 x 480 points, shown whole with borders) and converts UI points (origin top-left, y
 // down) to GL points (origin bottom-left, y up) and back. Input from the front ends enters here.
 #include "engine/action/Action.h"
+#include "engine/core/FixedStep.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -28,7 +30,7 @@ public:
     Vec2 convertToGL(const Vec2& ui) const { return {ui.x, design_.height - ui.y}; }
     Vec2 convertToUI(const Vec2& gl) const { return {gl.x, design_.height - gl.y}; }
 
-    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    void setAnimationInterval(double seconds);
     double getAnimationInterval() const { return interval_; }
     void setDisplayStats(bool) {}
 
@@ -66,6 +68,15 @@ public:
     void mainLoop(float dt, bool draw = true);
     // Draws the current scene with the renderer (no logic).
     void drawScene();
+    // Real-time hosts (a window, a phone's draw callback): runs the logic frames that the clock reading
+    // `nowSeconds` makes due, each one animation interval long, with `beforeFrame` called before each;
+    // after a stall only a few are caught up. Draws nothing; returns how many frames ran. Whatever rate
+    // the host calls it at, game time follows the clock.
+    int runDueFrames(double nowSeconds, const std::function<void(float)>& beforeFrame = {});
+    // After a pause: the time away is not caught up.
+    void restartFrameClock() { clock_.restart(); }
+    // Seconds until runDueFrames has a frame to run.
+    double secondsUntilNextFrame() const { return clock_.untilNextStep(); }
     unsigned long frameCount() const { return frames_; }
 
     // Input, delivered at once to the running scene's layers.
@@ -90,9 +101,10 @@ private:
 
     Size design_{320, 480};
     double interval_ = 1.0 / 60;
-    Scene* running_ = nullptr;       // retained
-    Scene* next_ = nullptr;          // retained while pending
-    std::vector<Scene*> stack_;      // retained
+    FixedStep clock_{interval_};
+    Scene* running_ = nullptr;  // retained
+    Scene* next_ = nullptr;     // retained while pending
+    std::vector<Scene*> stack_; // retained
     bool sendCleanupToScene_ = false;
     bool animating_ = true, ended_ = false;
     Scheduler scheduler_;

@@ -6,6 +6,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include <algorithm>
+#include <chrono>
 
 GameRuntime& GameRuntime::instance() {
     static GameRuntime runtime;
@@ -49,7 +50,17 @@ void GameRuntime::ReloadContext(int, int) {
 
 void GameRuntime::DrawFrame() {
     if (!app_) return;
-    eng::Director::instance().mainLoop(float(eng::Director::instance().getAnimationInterval()), true);
+    eng::Director& director = eng::Director::instance();
+    if (!director.isAnimating()) return;
+    double now = 0;
+    if (steppedClock_) {
+        steppedNow_ += director.getAnimationInterval();
+        now = steppedNow_;
+    } else {
+        now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    director.runDueFrames(now);
+    director.drawScene();
 }
 
 eng::Vec2 GameRuntime::ToDesign(float x, float y) const {
@@ -70,5 +81,6 @@ void GameRuntime::Pause() {
 void GameRuntime::Resume() {
     if (!app_ || !paused_) return;
     paused_ = false;
+    eng::Director::instance().restartFrameClock();
     app_->applicationWillEnterForeground();
 }

@@ -14,7 +14,11 @@ public:
 
     void SetDirectories(const std::string& resourceDir, const std::string& writableDir);
     void InitRenderer(int width, int height);
+    // One draw callback of the host: the game frames real time makes due (any display rate), then
+    // one picture.
     void DrawFrame();
+    // Test hosts: every draw callback counts as one frame interval of time, whatever the clock says.
+    void UseSteppedClock() { steppedClock_ = true; }
     // Surface pixels to UI points of the design screen (shown whole, centred).
     eng::Vec2 ToDesign(float x, float y) const;
 
@@ -37,4 +41,6 @@ private:
     int appsCreated_ = 0;
     int contextReloads_ = 0;
     bool paused_ = false;
+    bool steppedClock_ = false;
+    double steppedNow_ = 0;
 };

@@ -69,6 +69,10 @@ std::string Answer(const std::string& command) {
                " ended=" + (director.isEnded() ? "1" : "0") +
                " textures=" + std::to_string(eng::TextureCache::instance().count());
     }
+    if (command == "steppedClock") {
+        runtime.UseSteppedClock();
+        return "ok";
+    }
     GameAppBase* app = GameAppBase::current();
     if (command == "internet") return app && app->IsInternetConnection() ? "1" : "0";
     if (command.rfind("string ", 0) == 0) return app ? app->GetString(command.substr(7).c_str()) : "";

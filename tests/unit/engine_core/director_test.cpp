@@ -220,3 +220,66 @@ TEST_F(CoreDirectorTest, StoppedAnimationRunsNothing) {
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(tasks, 1);
 }
+
+// Real-time hosts: a fake clock read at the host's callback rate.
+class CoreFrameClockTest : public EngineTest {
+protected:
+    // Seconds of game time the scene's scheduled function saw over `seconds` of callbacks at `hz`.
+    double gameSecondsAt(double hz, double seconds) {
+        Director& director = Director::instance();
+        const int callbacks = int(hz * seconds + 0.5);
+        for (int i = 0; i <= callbacks; ++i) director.runDueFrames(start_ + i / hz);
+        start_ += seconds;
+        return gameTime_;
+    }
+    void SetUp() override {
+        EngineTest::SetUp();
+        Director::instance().runWithScene(Scene::create());
+        frame();
+        Director::instance().getRunningScene()->schedule([this](float dt) { gameTime_ += dt; }, "clock");
+    }
+    double start_ = 1000; // an arbitrary monotonic reading
+    double gameTime_ = 0;
+};
+
+TEST_F(CoreFrameClockTest, GameTimeFollowsTheClockAtAnyCallbackRate) {
+    for (double hz : {30.0, 60.0, 90.0, 120.0, 144.0, 59.94}) {
+        SCOPED_TRACE(hz);
+        gameTime_ = 0;
+        Director::instance().restartFrameClock();
+        // The clock's first reading runs one frame at once; over 10 s the rest follow real time.
+        EXPECT_NEAR(gameSecondsAt(hz, 10), 10, 10 * 0.01);
+    }
+}
+
+TEST_F(CoreFrameClockTest, AStallCatchesUpOnlyAFewFrames) {
+    Director& director = Director::instance();
+    gameSecondsAt(120, 1);
+    const unsigned long before = director.frameCount();
+    start_ += 5; // five seconds without a callback
+    const int ran = director.runDueFrames(start_);
+    EXPECT_GE(ran, 1);
+    EXPECT_LE(ran, FixedStep::kDefaultMaxCatchUp);
+    EXPECT_EQ(director.frameCount() - before, unsigned(ran));
+    // After the stall the game goes on at real speed, not faster.
+    const double after = gameTime_;
+    EXPECT_NEAR(gameSecondsAt(120, 2) - after, 2, 0.02);
+}
+
+TEST_F(CoreFrameClockTest, NothingRunsWhileStoppedAndTheTimeAwayIsNotCaughtUp) {
+    Director& director = Director::instance();
+    gameSecondsAt(60, 1);
+    director.stopAnimation();
+    EXPECT_EQ(director.runDueFrames(start_ + 3), 0);
+    director.startAnimation();
+    const double before = gameTime_;
+    EXPECT_EQ(director.runDueFrames(start_ + 30), 1); // the first reading after the pause: one frame
+    EXPECT_NEAR(gameTime_ - before, 1.0 / 60, 1e-6);
+}
+
+TEST_F(CoreFrameClockTest, AClockThatGoesBackRunsNothing) {
+    Director& director = Director::instance();
+    director.runDueFrames(start_);
+    EXPECT_EQ(director.runDueFrames(start_ - 1), 0);
+    EXPECT_EQ(director.runDueFrames(start_ - 1 + 1.0 / 60), 1);
+}

@@ -40,6 +40,8 @@ public final class JniHostTest {
         HostRecord.texts.put("ButtonTitleTweet", "Tweet \u2605 \uD83D\uDEAA");
         HostRecord.internet = false;
 
+        // One frame per draw callback, so frame counts below do not depend on how fast this runs.
+        NativeProbe.query("steppedClock");
         MarrowgateRenderer.nativeSetDirectories(args[1], writable);
         MarrowgateRenderer.nativeInit(640, 960);
         String s = state();
