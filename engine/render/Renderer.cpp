@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/StretchedCopy.h"
 #include "engine/render/Texture2D.h"
 
 #include <SDL_image.h>
@@ -40,17 +41,29 @@ void fillOpaqueRect(SDL_Renderer* renderer, const Vec2 corners[4], float height,
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
+// A texture coordinate from which SDL's software renderer recovers exactly pixel `px` of `size` (it
+// truncates coordinate x size, so the plain quotient can land a hair below).
+float exactTexCoord(int px, int size) {
+    float u = float(px) / float(size);
+    while (int(u * float(size)) < px) u = std::nextafter(u, 2.0f);
+    return u;
+}
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window)
     : renderer_(r), surface_(surface), window_(window) {
     if (surface_) design_ = Size(float(surface_->w), float(surface_->h));
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        stretched_ = std::make_unique<StretchedCopy>();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 Renderer::~Renderer() {
     // SDL frees every texture of the renderer with it: forget them first.
     Texture2D::dropDeviceTextures(this);
+    stretched_.reset();
     if (target_) SDL_DestroyTexture(target_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -137,6 +150,76 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
         return;
     }
     if (texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return;
+    if (!flipX && !flipY && isUprightRectangle(corners) && addClippedQuad(texture, corners, source, color))
+        return;
+    const float tw = float(texture->getPixelsWide());
+    const float th = float(texture->getPixelsHigh());
+    float u0 = source.getMinX() / tw, u1 = source.getMaxX() / tw;
+    float vTop = source.getMinY() / th, vBottom = source.getMaxY() / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(vTop, vBottom);
+    emitQuad(texture, corners, source, {u0, vTop}, {u1, vBottom}, color);
+}
+
+bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source,
+                              const Color4B& color) {
+    // The rectangle as SDL's software path reads it: the top-left and bottom-right vertices in SDL's
+    // y-down positions, truncated to whole pixels, and the source rectangle recovered from the texture
+    // coordinates and cut to the texture.
+    const float h = design_.height;
+    const float left = corners[2].x, top = h - corners[2].y;
+    const float right = corners[1].x, bottom = h - corners[1].y;
+    // Only the software path stretches through a scratch picture, and only nearest sampling is matched;
+    // mirrored quads (a negative scale) go as they are.
+    if (!stretched_ || !texture->isAliased()) return false;
+    if (!(right > left) || !(bottom > top)) return false;
+    const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
+    const float u0 = source.getMinX() / float(tw), u1 = source.getMaxX() / float(tw);
+    const float v0 = source.getMinY() / float(th), v1 = source.getMaxY() / float(th);
+    int sx = int(u0 * float(tw)), sy = int(v0 * float(th));
+    int sw = int(u1 * float(tw) - float(sx)), sh = int(v1 * float(th) - float(sy));
+    const int sx1 = std::min(sx + sw, tw), sy1 = std::min(sy + sh, th);
+    sx = std::max(sx, 0);
+    sy = std::max(sy, 0);
+    sw = sx1 - sx;
+    sh = sy1 - sy;
+    const StretchSpan spanX{sx, sw, int(left), int(right - left)};
+    const StretchSpan spanY{sy, sh, int(top), int(bottom - top)};
+    const int screenW = int(design_.width), screenH = int(design_.height);
+    const bool inside = spanX.dst >= 0 && spanY.dst >= 0 && spanX.dst + spanX.dstLen <= screenW &&
+                        spanY.dst + spanY.dstLen <= screenH;
+    const bool stretched = sw != spanX.dstLen || sh != spanY.dstLen;
+    // Unstretched copies are cut by SDL itself; stretched ones inside the screen are drawn in place.
+    if (sw <= 0 || sh <= 0 || spanX.dstLen <= 0 || spanY.dstLen <= 0 || inside || !stretched) return false;
+    // Off the screen entirely: SDL draws nothing either.
+    if (spanX.dst >= screenW || spanY.dst >= screenH || spanX.dst + spanX.dstLen <= 0 ||
+        spanY.dst + spanY.dstLen <= 0)
+        return true;
+
+    SDL_Texture* device = texture->deviceTexture(*this);
+    if (!device) return true;
+    SDL_Rect visible;
+    SDL_Texture* scratch = stretched_->render(renderer_, screenW, screenH, *texture, spanX, spanY, visible);
+    if (!scratch) return true; // nothing of it on screen
+    flush();
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    const float x0 = float(visible.x), x1 = float(visible.x + visible.w);
+    const float y0 = float(visible.y), y1 = float(visible.y + visible.h);
+    const float su0 = exactTexCoord(visible.x, screenW), su1 = exactTexCoord(visible.x + visible.w, screenW);
+    const float sv0 = exactTexCoord(visible.y, screenH), sv1 = exactTexCoord(visible.y + visible.h, screenH);
+    // The engine's corner order, so that the second triangle holds the top-left corner SDL looks for.
+    const SDL_Vertex quad[4] = {{{x0, y1}, c, {su0, sv1}},
+                                {{x1, y1}, c, {su1, sv1}},
+                                {{x0, y0}, c, {su0, sv0}},
+                                {{x1, y0}, c, {su1, sv0}}};
+    const int indices[6] = {0, 1, 2, 2, 1, 3};
+    SDL_RenderGeometry(renderer_, scratch, quad, 4, indices, 6);
+    ++drawCalls_;
+    return true;
+}
+
+void Renderer::emitQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Vec2& uvTopLeft,
+                        const Vec2& uvBottomRight, const Color4B& color) {
     // A large untinted picture with no see-through pixel (room and title backgrounds) is copied
     // without blending: the same pixels, at a fraction of the software renderer's cost.
     const bool copyOpaque =
@@ -147,13 +230,8 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
     if (!vertices_.empty() && batchTexture_ != texture) flush();
     batchTexture_ = texture;
 
-    const float tw = float(texture->getPixelsWide());
-    const float th = float(texture->getPixelsHigh());
-    float u0 = source.getMinX() / tw, u1 = source.getMaxX() / tw;
-    float vTop = source.getMinY() / th, vBottom = source.getMaxY() / th;
-    if (flipX) std::swap(u0, u1);
-    if (flipY) std::swap(vTop, vBottom);
-
+    const float u0 = uvTopLeft.x, u1 = uvBottomRight.x;
+    const float vTop = uvTopLeft.y, vBottom = uvBottomRight.y;
     const SDL_Color c{color.r, color.g, color.b, color.a};
     const float h = design_.height;
     const int base = int(vertices_.size());
@@ -295,6 +373,7 @@ void Renderer::handleDeviceReset() {
     indices_.clear();
     batchTexture_ = nullptr;
     Texture2D::dropDeviceTextures(this);
+    if (stretched_) stretched_->drop();
     TextureCache::instance().reloadAllTextures();
     if (window_ && target_ && !createTarget()) {
         Log("Renderer: lost the design-size target: %s", SDL_GetError());

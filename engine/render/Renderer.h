@@ -4,12 +4,14 @@
 // SDL_RenderGeometry call per texture run.
 #include "engine/core/Geometry.h"
 #include <SDL.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
 
 class Texture2D;
+class StretchedCopy;
 
 class Renderer {
 public:
@@ -68,8 +70,14 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Rect letterbox() const;
+    // A stretched upright quad reaching past a software target's edge: only its visible part is drawn,
+    // with the same pixels. False when the quad goes as it is.
+    bool addClippedQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Color4B& color);
+    void emitQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Vec2& uvTopLeft,
+                  const Vec2& uvBottomRight, const Color4B& color);
     bool createTarget();
     int drawCalls_ = 0;
+    std::unique_ptr<StretchedCopy> stretched_; // software renderers only
 };
 
 } // namespace eng

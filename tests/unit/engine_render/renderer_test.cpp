@@ -342,3 +342,90 @@ TEST_F(RendererTest, WindowRendererShowsTheSameFrameLetterboxed) {
 }
 
 } // namespace
+
+// A picture stretched past the screen's edges must show exactly what SDL's own stretch of the whole
+// quad shows, while only its visible part is drawn.
+class StretchedPastTheScreenTest : public ::testing::TestWithParam<std::tuple<float, float, float, int>> {};
+
+// Distinct colours per texel, some of them see-through.
+std::vector<uint8_t> PatternPixels(int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(x * 7);
+            p[1] = uint8_t(y * 11);
+            p[2] = uint8_t((x * y) % 251);
+            p[3] = (x + y) % 5 == 0 ? 128 : 255;
+        }
+    return rgba;
+}
+
+TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
+    const auto [scale, left, top, alpha] = GetParam();
+    constexpr int kTexW = 37, kTexH = 23;
+    const std::vector<uint8_t> rgba = PatternPixels(kTexW, kTexH);
+    const Rect source(2, 1, 33, 21);
+    const float width = source.size.width * scale, height = source.size.height * scale;
+    // SDL positions (y down) of the quad, and the GL corners the engine takes.
+    const Vec2 corners[4] = {{left, kH - (top + height)},
+                             {left + width, kH - (top + height)},
+                             {left, kH - top},
+                             {left + width, kH - top}};
+    const Color4B tint{250, 200, 150, uint8_t(alpha)};
+    constexpr Color4B kBackground{40, 60, 80, 255};
+
+    std::unique_ptr<Renderer> engine(Renderer::createSoftware(kW, kH));
+    ASSERT_TRUE(engine);
+    RefPtr<Texture2D> texture = autoreleased(new Texture2D);
+    ASSERT_TRUE(texture->initWithData(rgba.data(), kTexW, kTexH, Size(kTexW, kTexH)));
+    texture->setAliasTexParameters();
+    engine->beginFrame(kBackground);
+    engine->addQuad(texture.get(), corners, source, tint);
+    engine->flush();
+    const std::vector<uint8_t> drawn = engine->readPixels();
+
+    // The reference: the same two triangles handed to SDL whole.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, Renderer::kDeviceFormat);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    SDL_Texture* device =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kTexW, kTexH);
+    SDL_UpdateTexture(device, nullptr, rgba.data(), kTexW * 4);
+    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(device, SDL_ScaleModeNearest);
+    SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+    SDL_RenderClear(sdl);
+    const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
+    const float u0 = source.getMinX() / kTexW, u1 = source.getMaxX() / kTexW;
+    const float v0 = source.getMinY() / kTexH, v1 = source.getMaxY() / kTexH;
+    const SDL_Vertex v[4] = {{{left, top + height}, c, {u0, v1}},
+                             {{left + width, top + height}, c, {u1, v1}},
+                             {{left, top}, c, {u0, v0}},
+                             {{left + width, top}, c, {u1, v0}}};
+    const int indices[6] = {0, 1, 2, 2, 1, 3};
+    SDL_RenderGeometry(sdl, device, v, 4, indices, 6);
+    std::vector<uint8_t> expected(size_t(kW) * kH * 4);
+    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), kW * 4);
+    SDL_DestroyTexture(device);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int i = 0; i < kW * kH; ++i)
+        if (std::memcmp(&drawn[size_t(i) * 4], &expected[size_t(i) * 4], 4) != 0 && differing++ == 0) {
+            firstX = i % kW;
+            firstY = i / kW;
+        }
+    EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY
+                            << "): " << PixelAt(drawn, kW, firstX, firstY) << " instead of "
+                            << PixelAt(expected, kW, firstX, firstY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScalesAndPlaces, StretchedPastTheScreenTest,
+    ::testing::Values(std::make_tuple(32.0f, -300.0f, -200.0f, 255),  // far zoomed, cut on every side
+                      std::make_tuple(31.37f, -411.5f, -96.25f, 255), // a scale between whole numbers
+                      std::make_tuple(2.0f, 250.0f, 400.0f, 255),     // only the top-left corner shows
+                      std::make_tuple(7.5f, -100.0f, 10.0f, 120),     // see-through tint
+                      std::make_tuple(12.0f, -2000.0f, 10.0f, 255),   // entirely off the left edge
+                      std::make_tuple(3.3f, 10.0f, 10.0f, 255)));     // inside the screen: drawn as it is
