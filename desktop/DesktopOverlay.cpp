@@ -1,6 +1,7 @@
 #include "desktop/DesktopOverlay.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
@@ -16,27 +17,38 @@ constexpr const char* kFont = "dot_font.fnt";
 constexpr float kMarkerSize = 8;
 } // namespace
 
-const char* DesktopOverlay::helpText() {
+std::string DesktopOverlay::HelpText(const KeyMap& keys) {
+    // The pixel font has capitals only; key names are padded into a column of their own.
+    const auto row = [&](KeyAction action, const char* what) {
+        std::string names = keys.keyNames(action);
+        for (char& c : names) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (names.size() < 12)
+            names.resize(13, ' ');
+        else
+            names += " ";
+        return names + what + "\n";
+    };
     return "CONTROLS\n"
            "\n"
            "LEFT MOUSE   TOUCH\n"
            "RIGHT CLICK  PIN A FINGER\n"
-           "             (AGAIN: LIFT IT)\n"
-           "ARROWS       TIP THE PHONE\n"
-           "             (UP: LAY IT FLAT)\n"
-           "U (HOLD)     UPSIDE DOWN\n"
-           "             (+LEFT/RIGHT: TIPPED)\n"
-           "S            SHAKE\n"
-           "ESC          BACK\n"
-           "F11          FULLSCREEN\n"
-           "F1           THIS HELP\n"
+           "             (AGAIN: LIFT IT)\n" +
+           row(KeyAction::TiltLeft, "TIP LEFT") + row(KeyAction::TiltRight, "TIP RIGHT") +
+           row(KeyAction::TiltUp, "LAY IT FLAT") + row(KeyAction::TiltDown, "TIP TOWARD YOU") +
+           row(KeyAction::UpsideDown, "(HOLD) UPSIDE DOWN") + row(KeyAction::Shake, "SHAKE") +
+           row(KeyAction::Back, "BACK") + row(KeyAction::Menu, "MENU") +
+           row(KeyAction::Fullscreen, "FULLSCREEN") + row(KeyAction::Help, "THIS HELP") +
            "\n"
            "PAD: LEFT STICK TIPS,\n"
-           "L SHAKES, R TURNS OVER";
+           "L SHAKES, R TURNS OVER,\n"
+           "RIGHT STICK/D-PAD MOVE\n"
+           "THE POINTER, A TOUCHES,\n"
+           "BACK IS BACK";
 }
 
-DesktopOverlay* DesktopOverlay::create() {
+DesktopOverlay* DesktopOverlay::create(const KeyMap& keys) {
     auto* overlay = new DesktopOverlay();
+    overlay->keys_ = keys;
     overlay->init();
     return autoreleased(overlay);
 }
@@ -46,6 +58,9 @@ bool DesktopOverlay::init() {
     const Size screen = Director::instance().getWinSize();
     markers_ = Node::create();
     addChild(markers_);
+    pointer_ = Node::create();
+    pointer_->setVisible(false);
+    addChild(pointer_);
 
     notices_ = Node::create();
     addChild(notices_, 0);
@@ -55,7 +70,8 @@ bool DesktopOverlay::init() {
     addChild(help_, 1);
     help_->addChild(LayerColor::create(Color4B{0, 0, 0, 200}, screen.width, screen.height));
     if (FileUtils::instance().isFileExist(kFont)) {
-        LabelBMFont* label = LabelBMFont::create(helpText(), kFont, screen.width - 20, TextAlignment::Left);
+        LabelBMFont* label =
+            LabelBMFont::create(HelpText(keys_), kFont, screen.width - 20, TextAlignment::Left);
         label->setAnchorPoint(Vec2(0.5f, 0.5f));
         label->setPosition(screen.width / 2, screen.height / 2);
         help_->addChild(label);
@@ -104,6 +120,34 @@ void DesktopOverlay::setPinnedPoints(const std::vector<Vec2>& uiPoints) {
         dot->setPosition(gl.x - kMarkerSize / 2, gl.y - kMarkerSize / 2);
         markers_->addChild(dot);
     }
+}
+
+} // namespace desktop
+
+namespace desktop {
+
+void DesktopOverlay::setPointer(bool shown, const Vec2& ui, bool touching) {
+    pointer_->setVisible(shown);
+    if (!shown) return;
+    if (pointer_->getChildrenCount() == 0 || touching != pointerTouching_) {
+        // A hollow square while it hovers, filled while it touches.
+        pointerTouching_ = touching;
+        pointer_->removeAllChildren();
+        const Color4B ink{255, 230, 40, 230};
+        const float s = kMarkerSize + 2;
+        if (touching) {
+            pointer_->addChild(LayerColor::create(ink, s, s));
+        } else {
+            for (const Rect& bar :
+                 {Rect(0, 0, s, 2), Rect(0, s - 2, s, 2), Rect(0, 0, 2, s), Rect(s - 2, 0, 2, s)}) {
+                LayerColor* edge = LayerColor::create(ink, bar.size.width, bar.size.height);
+                edge->setPosition(bar.origin.x, bar.origin.y);
+                pointer_->addChild(edge);
+            }
+        }
+    }
+    const Vec2 gl = Director::instance().convertToGL(ui);
+    pointer_->setPosition(gl.x - (kMarkerSize + 2) / 2, gl.y - (kMarkerSize + 2) / 2);
 }
 
 } // namespace desktop

@@ -1,6 +1,8 @@
 #pragma once
-// What the desktop draws over the game: markers where pinned fingers rest, and the help screen of the
-// controls (F1). Drawn after the running scene, outside it, so the game never sees these nodes.
+// What the desktop draws over the game: markers where pinned fingers rest, a controller's pointer, and
+// the help screen of the controls in force (F1). Drawn after the running scene, outside it, so the game never
+// sees these nodes.
+#include "desktop/KeyMap.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
 
@@ -11,7 +13,7 @@ namespace desktop {
 
 class DesktopOverlay : public eng::Node {
 public:
-    static DesktopOverlay* create();
+    static DesktopOverlay* create(const KeyMap& keys = KeyMap::Defaults());
     bool init() override;
 
     void toggleHelp();
@@ -19,14 +21,20 @@ public:
     // UI points of the pinned fingers.
     void setPinnedPoints(const std::vector<eng::Vec2>& uiPoints);
 
-    static const char* helpText();
+    // The controller's pointer at a UI point, filled while it touches; hidden when `shown` is false.
+    void setPointer(bool shown, const eng::Vec2& ui, bool touching);
+
+    static std::string HelpText(const KeyMap& keys);
     // Short host notices (ads, tweets) in the banner area at the bottom; empty hides the strip.
     void setNotices(const std::vector<std::string>& lines);
 
 private:
+    KeyMap keys_;
     eng::Node* help_ = nullptr;    // owned by the tree
     eng::Node* markers_ = nullptr; // owned by the tree
     std::vector<eng::Vec2> shown_;
+    eng::Node* pointer_ = nullptr; // owned by the tree
+    bool pointerTouching_ = false;
     eng::Node* notices_ = nullptr; // owned by the tree
     std::vector<std::string> noticeLines_;
 };

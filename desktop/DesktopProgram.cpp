@@ -1,13 +1,16 @@
 #include "desktop/DesktopProgram.h"
 
 #include "desktop/AssetLocation.h"
+#include "desktop/ControllerPointer.h"
 #include "desktop/DemoHooks.h"
+#include "desktop/DesktopControllers.h"
 #include "desktop/DesktopOverlay.h"
 #include "desktop/DesktopTouches.h"
 #include "desktop/DisplayCheck.h"
 #include "desktop/FullscreenSwitch.h"
 #include "desktop/GameBinding.h"
 #include "desktop/GameHooks.h"
+#include "desktop/KeyMap.h"
 #include "desktop/QuietStderr.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/TiltInput.h"
@@ -29,8 +32,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
+#include <optional>
 
 namespace desktop {
 
@@ -61,9 +64,6 @@ void Tell(const char* format, ...) {
 struct SdlWindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct ControllerDeleter {
-    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
-};
 
 class DesktopProgram {
 public:
@@ -75,7 +75,8 @@ private:
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& key, bool down);
     void handleWindowEvent(const SDL_WindowEvent& e);
-    void handleController(const SDL_Event& e);
+    void handleAction(KeyAction action, bool down, bool repeat);
+    void deliverPointerTouch(TouchPhase phase, const Vec2& ui);
     void deliverTouch(TouchPhase phase, int id, const Vec2& ui);
     bool touchTakenByEditBox(const Vec2& ui);
     void toggleFullscreen();
@@ -96,8 +97,12 @@ private:
     ViewMapping mapping_;
     DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
     TiltInput tilt_;
+    KeyMap keys_ = KeyMap::Defaults();
+    ControllerPointer pointer_{Size(ViewMapping::kDesignWidth, ViewMapping::kDesignHeight),
+                               [this](TouchPhase p, int, const Vec2& ui) { deliverPointerTouch(p, ui); }};
+    bool pointerTouchSwallowed_ = false; // its touch began on an open edit box
+    DesktopControllers controllers_{tilt_, pointer_, [] { Director::instance().handleBackKey(); }};
     RefPtr<DesktopOverlay> overlay_;
-    std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, ControllerDeleter>> controllers_;
     bool controllersStarted_ = false;
     bool background_ = false;
     bool quit_ = false;
@@ -159,6 +164,11 @@ void DesktopProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
     if (overlay_) overlay_->setPinnedPoints(touches_.pinnedPoints());
 }
 
+void DesktopProgram::deliverPointerTouch(TouchPhase phase, const Vec2& ui) {
+    if (phase == TouchPhase::Began) pointerTouchSwallowed_ = touchTakenByEditBox(ui);
+    if (!pointerTouchSwallowed_) deliverTouch(phase, ControllerPointer::kTouchId, ui);
+}
+
 // While an edit box is open, a touch beginning anywhere belongs to it (outside the field it ends
 // editing) and never reaches the game.
 bool DesktopProgram::touchTakenByEditBox(const Vec2& ui) {
@@ -179,6 +189,7 @@ void DesktopProgram::enterBackground() {
     Log("Desktop: paused in the background");
     touches_.releaseAll();
     tilt_.releaseAll();
+    pointer_.releaseAll();
     Director::instance().stopAnimation();
     Audio().pauseAll();
     GameHooks& hooks = CurrentGameHooks();
@@ -203,53 +214,55 @@ void DesktopProgram::enterForeground() {
 
 void DesktopProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
     const SDL_Keycode code = key.keysym.sym;
-    TextEditBox* box = TextEditBox::active();
-    if (down && !key.repeat) {
-        if (code == SDLK_F11 ||
-            ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT))) {
-            toggleFullscreen();
-            return;
-        }
-        if (code == SDLK_F1) {
-            if (overlay_) overlay_->toggleHelp();
-            return;
-        }
+    const std::optional<KeyAction> action = keys_.actionFor(code);
+    const bool altEnter = (code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT);
+    if (down && !key.repeat && (altEnter || action == KeyAction::Fullscreen || action == KeyAction::Help)) {
+        handleAction(altEnter ? KeyAction::Fullscreen : *action, down, false);
+        return;
     }
-    if (box) {
-        // The edit box has the keyboard: no tilt, no back key.
+    if (TextEditBox* box = TextEditBox::active()) {
+        // The edit box has the keyboard: no tilt, no back key; its editing keys are fixed.
         if (!down) return;
         if (code == SDLK_RETURN || code == SDLK_KP_ENTER) box->handleKey(TextEditBox::Key::Return);
         if (code == SDLK_BACKSPACE) box->handleKey(TextEditBox::Key::Backspace);
         if (code == SDLK_ESCAPE && !key.repeat) box->handleKey(TextEditBox::Key::Escape);
         return;
     }
-    switch (code) {
-    case SDLK_LEFT:
+    if (action) handleAction(*action, down, key.repeat);
+}
+
+void DesktopProgram::handleAction(KeyAction action, bool down, bool repeat) {
+    const bool pressed = down && !repeat;
+    switch (action) {
+    case KeyAction::TiltLeft:
         tilt_.setKey(TiltInput::Key::Left, down);
         break;
-    case SDLK_RIGHT:
+    case KeyAction::TiltRight:
         tilt_.setKey(TiltInput::Key::Right, down);
         break;
-    case SDLK_UP:
+    case KeyAction::TiltUp:
         tilt_.setKey(TiltInput::Key::Up, down);
         break;
-    case SDLK_DOWN:
+    case KeyAction::TiltDown:
         tilt_.setKey(TiltInput::Key::Down, down);
         break;
-    case SDLK_u:
+    case KeyAction::UpsideDown:
         tilt_.setKey(TiltInput::Key::UpsideDown, down);
         break;
-    case SDLK_s:
+    case KeyAction::Shake:
         tilt_.setKey(TiltInput::Key::Shake, down);
         break;
-    case SDLK_ESCAPE:
-        if (down && !key.repeat) Director::instance().handleBackKey();
+    case KeyAction::Back:
+        if (pressed) Director::instance().handleBackKey();
         break;
-    case SDLK_MENU:
-    case SDLK_F2:
-        if (down && !key.repeat) Director::instance().handleMenuKey();
+    case KeyAction::Menu:
+        if (pressed) Director::instance().handleMenuKey();
         break;
-    default:
+    case KeyAction::Fullscreen:
+        if (pressed) toggleFullscreen();
+        break;
+    case KeyAction::Help:
+        if (pressed && overlay_) overlay_->toggleHelp();
         break;
     }
 }
@@ -272,42 +285,6 @@ void DesktopProgram::handleWindowEvent(const SDL_WindowEvent& e) {
         // Uncovered: what the window held may be gone, and an unchanged frame would not be shown.
         presenter_->invalidate();
         break;
-    default:
-        break;
-    }
-}
-
-void DesktopProgram::handleController(const SDL_Event& e) {
-    switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-            controllers_[id].reset(pad);
-        }
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        controllers_.erase(e.cdevice.which);
-        tilt_.setStick(0, 0);
-        tilt_.setControllerShake(false);
-        tilt_.setControllerTurnOver(false);
-        break;
-    case SDL_CONTROLLERAXISMOTION: {
-        auto it = controllers_.find(e.caxis.which);
-        if (it == controllers_.end()) break;
-        SDL_GameController* pad = it->second.get();
-        const float x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
-        const float y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f;
-        tilt_.setStick(x, y);
-        break;
-    }
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) tilt_.setControllerShake(down);
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) tilt_.setControllerTurnOver(down);
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK && down) Director::instance().handleBackKey();
-        break;
-    }
     default:
         break;
     }
@@ -366,14 +343,8 @@ void DesktopProgram::handleEvent(const SDL_Event& e) {
         // Only the window's own texture lives on its device: the game's are in the software renderer.
         presenter_->handleDeviceReset();
         break;
-    case SDL_CONTROLLERDEVICEADDED:
-    case SDL_CONTROLLERDEVICEREMOVED:
-    case SDL_CONTROLLERAXISMOTION:
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        handleController(e);
-        break;
     default:
+        controllers_.handleEvent(e);
         break;
     }
 }
@@ -428,6 +399,9 @@ int DesktopProgram::run() {
     files.setResourceDirectory(assets);
     prefs_ = WindowPrefs(files.getWritablePath() + WindowPrefs::kFileName);
     prefs_.load();
+    std::vector<std::string> keyProblems;
+    keys_ = KeyMap::LoadOrCreate(DesktopConfigDirectory() + "/" + KeyMap::kFileName, keyProblems);
+    for (const std::string& problem : keyProblems) Tell("%s (ignored)", problem.c_str());
     if (options_.fullscreen) prefs_.fullscreen = *options_.fullscreen;
 
     if (!openWindow()) {
@@ -448,7 +422,7 @@ int DesktopProgram::run() {
     Director& director = Director::instance();
     director.setRenderer(renderer_.get());
     director.setAnimationInterval(kStep);
-    overlay_ = DesktopOverlay::create();
+    overlay_ = DesktopOverlay::create(keys_);
 
     GameHooks& hooks = CurrentGameHooks();
     std::string error;
@@ -465,7 +439,11 @@ int DesktopProgram::run() {
     const auto now = [frequency] { return double(SDL_GetPerformanceCounter()) / frequency; };
     const auto beforeFrame = [this](float dt) {
         Director::instance().handleAcceleration(tilt_.sample(dt));
-        if (overlay_) overlay_->setNotices(HostNoticeLines(dt));
+        pointer_.step(dt);
+        if (overlay_) {
+            overlay_->setNotices(HostNoticeLines(dt));
+            overlay_->setPointer(controllers_.any(), pointer_.point(), pointer_.pressed());
+        }
     };
     director.restartFrameClock();
     while (!quit_ && !director.isEnded()) {
@@ -492,7 +470,7 @@ int DesktopProgram::run() {
     }
 
     overlay_ = nullptr;
-    controllers_.clear();
+    controllers_.closeAll();
     director.reset();
     AutoreleasePool::drain();
     director.setRenderer(nullptr);

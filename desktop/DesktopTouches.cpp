@@ -1,12 +1,13 @@
 #include "desktop/DesktopTouches.h"
 
+#include "desktop/ControllerPointer.h"
 #include "desktop/ScriptRunner.h"
 
 namespace desktop {
 
 int DesktopTouches::freeId() const {
     for (int id = kMouseId + 1;; ++id) {
-        bool used = pinned_.count(id) != 0;
+        bool used = pinned_.count(id) != 0 || id == ControllerPointer::kTouchId;
         for (const auto& [finger, entry] : fingers_) used = used || entry.first == id;
         if (!used) return id;
     }

@@ -5,6 +5,7 @@
 #include "desktop/TiltInput.h"
 #include "desktop/ViewMapping.h"
 #include "desktop/WindowPrefs.h"
+#include "desktop/touch_log.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +40,9 @@ TEST(ViewMapping, WholeScalesWithLetterboxAndShrinkBelowOne) {
 }
 
 struct Recorded {
-    std::vector<std::string> log;
-    desktop::DesktopTouches touches{[this](TouchPhase p, int id, const eng::Vec2& ui) {
-        std::ostringstream line;
-        line << (p == TouchPhase::Began   ? "began"
-                 : p == TouchPhase::Moved ? "moved"
-                                          : "ended")
-             << " " << id << "@" << ui.x << "," << ui.y;
-        log.push_back(line.str());
-    }};
+    TouchLog sink;
+    std::vector<std::string>& log = sink.lines;
+    desktop::DesktopTouches touches{[this](TouchPhase p, int id, const eng::Vec2& ui) { sink(p, id, ui); }};
 };
 
 TEST(DesktopTouches, PinnedFingersAndTheMouseHoldSeveralTouchesWithDistinctIds) {
