@@ -3,9 +3,10 @@
 
   window_test.py GAME CASE [--wm openbox]
 
-CASE is one of: room1, fullscreen, focus, resize, sound. Every wait polls a condition (the window's
+CASE is one of: room1, fullscreen, focus, resize, keys, sound. Every wait polls a condition (the window's
 picture, the program's log, its exit) up to a generous limit, never a fixed delay. Exit 77 (skipped)
 when Xvfb, xdotool or xwd is missing."""
+import array
 import os
 import shutil
 import struct
@@ -169,6 +170,7 @@ class Session:
             wait_for("the window manager", self.wm_running)
         self.process = None
         self.log_path = self.work + "/game.log"
+        self.key_file = self.env["XDG_CONFIG_HOME"] + "/marrowgate/keys.txt"
 
     def wm_running(self):
         # A window manager that follows the desktop's standard names itself on the root window.
@@ -195,7 +197,7 @@ class Session:
         path = "%s/%s.play" % (self.work, name)
         with open(path, "w") as f:
             f.write(script_text)
-        env = dict(self.env, SDL_VIDEODRIVER="dummy")
+        env = dict(self.env, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         env.pop("DISPLAY")
         out = subprocess.run([self.game, "--headless", "--script", path, "--save-dir", self.save_dir],
                              env=env, cwd=self.work, capture_output=True, text=True)
@@ -203,9 +205,9 @@ class Session:
             raise Failure("headless %s: %s%s" % (name, out.stdout, out.stderr))
         return [read_png(self.work + "/" + s) for s in shots]
 
-    def start_game(self, *args):
+    def start_game(self, *args, env=None):
         self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen([self.game, "--offline", "--verbose", *args], env=self.env,
+        self.process = subprocess.Popen([self.game, "--offline", "--verbose", *args], env=dict(self.env, **(env or {})),
                                         stdout=self.log, stderr=subprocess.STDOUT)
         wait_for("the game's window", self.find_window)
 
@@ -275,6 +277,21 @@ class Session:
         wx, wy = ox + int((x + 0.5) * sw / DESIGN_W), oy + int((y + 0.5) * sh / DESIGN_H)
         self.xdotool("mousemove", "--window", self.window, str(wx), str(wy))
         self.xdotool("mousedown", "1")
+        self.xdotool("mouseup", "1")
+
+    def drag_ui(self, start, end, steps=12):
+        """A left-button drag between two design points, in small moves like a hand's."""
+        w, h = wait_for("the window's size", self.geometry)
+        ox, oy, sw, sh = screen_rect(w, h)
+        window = self.window
+
+        def move(x, y):
+            wx, wy = ox + int((x + 0.5) * sw / DESIGN_W), oy + int((y + 0.5) * sh / DESIGN_H)
+            self.xdotool("mousemove", "--window", window, str(wx), str(wy))
+        move(*start)
+        self.xdotool("mousedown", "1")
+        for i in range(1, steps + 1):
+            move(start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
         self.xdotool("mouseup", "1")
 
     def log_has(self, text):
@@ -365,6 +382,117 @@ def case_resize(s):
     s.wait_picture("the option screen", option)
 
 
+def case_keys(s):
+    """The first run writes the default keys; the player's file then moves a key to another action, and
+    a bad line is named and ignored while the rest is used."""
+    title, = s.headless(TITLE_REF, "title", ["title.png"])
+    s.start_game("--windowed")
+    wait_for("the default key file", lambda: os.path.exists(s.key_file) and "fullscreen = F11" in open(s.key_file).read())
+    s.quit_game()
+    with open(s.key_file, "w") as f:
+        f.write("fullscreen = G\nshake = Nokey\n")
+    s.start_game("--windowed")
+    wait_for("the bad line named", lambda: s.log_has("keys.txt:2: unknown key \"Nokey\""))
+    s.wait_picture("the title", title)
+    windowed = wait_for("the window's size", s.geometry)
+    s.xdotool("key", "--window", s.window, "F11")  # no longer bound: stays in a window
+    s.xdotool("key", "--window", s.window, "g")
+    wait_for("a full-screen window", lambda: s.geometry() == (1920, 1080))
+    s.xdotool("key", "--window", s.window, "g")
+    wait_for("the window back at its size", lambda: s.geometry() == windowed)
+
+
+class Recording:
+    """What the game's mixer sent to SDL's disk audio driver: raw signed 16-bit stereo at 44100 Hz."""
+    BYTES_PER_SECOND = 44100 * 2 * 2
+    LOUD = 64  # a sample further from zero than this is sound, not rounding
+
+    def __init__(self, path):
+        self.path = path
+
+    def size(self):
+        return os.path.getsize(self.path) if os.path.exists(self.path) else 0
+
+    def first_sound(self, start=0):
+        """Byte offset of the first loud sample at or after `start`, or None."""
+        start -= start % 4
+        with open(self.path, "rb") as f:
+            f.seek(start)
+            data = f.read()
+        samples = array.array("h")
+        samples.frombytes(data[:len(data) - len(data) % 2])
+        if sys.byteorder == "big":
+            samples.byteswap()
+        if not samples or -self.LOUD <= min(samples) and max(samples) <= self.LOUD:
+            return None
+        return start + 2 * next(i for i, v in enumerate(samples) if abs(v) > self.LOUD)
+
+    def seconds(self, offset):
+        return offset / self.BYTES_PER_SECOND
+
+    def wait_grown_by(self, what, seconds, since):
+        wait_for(what, lambda: self.size() >= since + seconds * self.BYTES_PER_SECOND)
+
+
+ALL_BUT_THE_LAST_ROOM_CLEARED = "".join("save firstClearTimeRoom%d 60000\n" % i for i in range(24))
+
+
+def case_sound(s):
+    """With music on and effects off, the last room is silent until its game piece is dragged onto the
+    stand and its music starts; with music off, the effect of a tap starts at the tap; with both
+    switches off, nothing is heard at all. (The title itself has no music.)"""
+    title, select = s.headless(PLAYER + ALL_BUT_THE_LAST_ROOM_CLEARED + TITLE_REF.replace(PLAYER, "") +
+                               "tap 160 318\nwaitsec 3\nscreenshot select.png\n", "title",
+                               ["title.png", "select.png"])
+    room, = s.headless(PLAYER + "start room 24\nuntil state 1 3\nwaitsec 1\nscreenshot room.png\n", "room",
+                       ["room.png"])
+    rec = Recording(s.work + "/sound.raw")
+    audio = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": rec.path}
+
+    def start_with(music, sound):
+        s.headless("save settingMusic %d\nsave settingSound %d\n" % (music, sound), "switches")
+        if os.path.exists(rec.path):
+            os.remove(rec.path)
+        s.start_game("--windowed", env=audio)
+        s.wait_picture("the title", title)
+
+    start_with(1, 0)
+    s.click_ui(160, 318)  # TOUCH TO START
+    s.wait_picture("the room select page", select)
+    s.click_ui(265, 361)  # room 25's door
+    s.wait_picture("room 25", room)
+    rec.wait_grown_by("a second of the room", 1, rec.size())
+    before = rec.size()
+    if rec.first_sound() is not None:
+        raise Failure("sound at %.2f s before the music" % rec.seconds(rec.first_sound()))
+    s.drag_ui((240, 336), (160, 321))  # the game piece onto the stand: the screen comes on, music starts
+    wait_for("the music", lambda: rec.first_sound(before))
+    s.quit_game()
+
+    start_with(0, 1)
+    rec.wait_grown_by("a second of the title without music", 1, rec.size())
+    at_tap = rec.size()
+    if rec.first_sound() is not None:
+        raise Failure("sound at %.2f s before the tap with the music off" % rec.seconds(rec.first_sound()))
+    s.click_ui(160, 318)  # TOUCH TO START plays its effect
+    heard = wait_for("the tap's effect", lambda: rec.first_sound(at_tap))
+    # The next effect comes with the room select page, seconds later: this one is the tap's.
+    if rec.seconds(heard - at_tap) > 1.5:
+        raise Failure("the effect began %.2f s after the tap" % rec.seconds(heard - at_tap))
+    s.quit_game()
+
+    start_with(0, 0)
+    s.click_ui(160, 318)
+    s.wait_picture("the room select page", select)
+    s.click_ui(265, 361)
+    s.wait_picture("room 25", room)
+    s.drag_ui((240, 336), (160, 321))
+    rec.wait_grown_by("two seconds after the piece is on the stand", 2, rec.size())
+    heard = rec.first_sound()
+    if heard is not None:
+        raise Failure("sound at %.2f s with both switches off" % rec.seconds(heard))
+
+
 def main():
     game, case = sys.argv[1], sys.argv[2]
     wm = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == "--wm" else None
@@ -375,7 +503,7 @@ def main():
     s = Session(game, wm)
     try:
         {"room1": case_room1, "fullscreen": case_fullscreen, "focus": case_focus,
-         "resize": case_resize}[case](s)
+         "resize": case_resize, "keys": case_keys, "sound": case_sound}[case](s)
     except Failure as e:
         print("FAIL:", e)
         if os.path.exists(s.log_path):

@@ -105,7 +105,6 @@ struct PointerLog {
     ControllerPointer pointer{eng::Size(320, 480),
                               [this](TouchPhase p, int id, const eng::Vec2& ui) { sink(p, id, ui); }};
 };
-};
 
 TEST(ControllerPointer, MovesAtItsSpeedStaysOnTheScreenAndTouchesWhereItIs) {
     PointerLog r;
