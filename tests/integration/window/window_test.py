@@ -150,8 +150,11 @@ class Session:
                         XDG_CONFIG_HOME=self.work + "/config", SDL_AUDIODRIVER="dummy")
         self.save_dir = self.env["XDG_DATA_HOME"] + "/marrowgate"
         read, write = os.pipe()
+        # -noreset: by default the server resets when its last client leaves, and a client connecting
+        # meanwhile (the game, right after a probe) is refused.
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1080x24",
-                                      "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=[write],
+                                     stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
         while not number.endswith(b"\n"):
