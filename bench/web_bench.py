@@ -59,6 +59,10 @@ def browser_frame_ms(browser, served, room):
 
 
 def desktop_frame_ms(runner, room):
+    """The runner's cost per frame: a long run less a short one (process start and the room's
+    building cancel out), the least of three."""
+    frames = 10 * FRAMES
+
     def run(frames):
         with tempfile.TemporaryDirectory() as work:
             script = os.path.join(work, "room.play")
@@ -69,7 +73,7 @@ def desktop_frame_ms(runner, room):
                            env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"),
                            stdout=subprocess.DEVNULL)
             return time.monotonic() - start
-    return (run(60 + FRAMES) - run(60)) * 1000 / FRAMES
+    return min((run(60 + frames) - run(60)) * 1000 / frames for _ in range(3))
 
 
 def main():
@@ -79,6 +83,10 @@ def main():
         return 0
     size = download_size(page_dir)
     print(f"web: the page's download, compressed: {size / 1e6:.2f} MB (aim: under 8 MB)")
+    ja = [os.path.join(page_dir, n) for n in ("fonts-ja.js.gz", "fonts-ja.data.gz")]
+    if all(os.path.exists(p) for p in ja):
+        extra = sum(os.path.getsize(p) for p in ja)
+        print(f"web: in Japanese, with the Japanese font: {(size + extra) / 1e6:.2f} MB")
     served = web_test.Served(os.path.join(build, "server", "marrowgate-server"), page_dir)
     browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
     try:
