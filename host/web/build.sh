@@ -12,6 +12,8 @@ opt=${1:--O2}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 command -v emcc >/dev/null || { echo "web: emcc not found (install emscripten: make deps)" >&2; exit 1; }
 
+out=${MG_WEB_BUILD:-build/web-build}
+page=${MG_WEB_OUT:-build/web}
 prefix=$(bash host/web/wasm-libs.sh "$(dirname "$out")/web-work")
 
 assetgen=${MG_HOST_ASSETGEN:-}
@@ -22,8 +24,6 @@ if [ -z "$assetgen" ]; then
   assetgen="$root/build/host-tools/tools/assetgen/assetgen"
 fi
 
-out=${MG_WEB_BUILD:-build/web-build}
-page=${MG_WEB_OUT:-build/web}
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . -B "$out" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" \
   "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=$opt" -DMG_ASSETGEN="$assetgen" \
@@ -32,7 +32,9 @@ PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$out" --target marrowga
 
 # The Japanese font is large: a package of its own, which the page loads only for Japanese texts.
 ja_font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-files=(index.html page.js manifest.webmanifest icon.svg marrowgate.js marrowgate.wasm marrowgate.data)
+files=(index.html page.js manifest.webmanifest icon.svg icon.png marrowgate.js marrowgate.wasm marrowgate.data)
+# Home screens that take no SVG get the same icon as a PNG.
+python3 host/web/icon_png.py host/web/page/icon.svg "$out/web/icon.png" 192
 if [ -f "$ja_font" ]; then
   (cd "$out/web" && python3 "$(dirname "$(realpath "$(command -v emcc)")")/tools/file_packager.py" fonts-ja.data \
     --preload "$ja_font@$ja_font" --js-output=fonts-ja.js >/dev/null)

@@ -21,38 +21,60 @@ apt_dir="$build_dir/apt"
 apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o Debug::NoLocking=1)
 
-# The deb-src line names the archive and suite that the machine's own apt sources use.
+# The deb-src line names the archive and suite that the machine's own apt sources use. Written only
+# when it changes, so that the versions are asked of the archive once per build folder.
 write_sources() {
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  local uri suite
+  local uri suite line
   uri=$(grep -rhs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | grep -v security | head -n1 || true)
   suite=$(grep -rhs '^Suites:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | head -n1 || true)
   if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
     read -r uri suite < <(awk '$1=="deb" {print $2, $3; exit}' /etc/apt/sources.list)
   fi
-  [ -n "$uri" ] && [ -n "$suite" ] || { log "no Debian archive found in the machine's apt sources"; exit 1; }
-  echo "deb-src $uri $suite main" >"$apt_dir/sources.list"
-}
-
-versions_file="$apt_dir/versions"
-resolve_versions() {
-  write_sources
-  if [ ! -s "$versions_file" ] || [ "$apt_dir/sources.list" -nt "$versions_file" ]; then
-    apt-get "${apt_opts[@]}" -qq update >&2
-    : >"$versions_file.new"
-    for p in "${PACKAGES[@]}"; do
-      v=$(apt-cache "${apt_opts[@]}" showsrc "$p" | awk '/^Version:/ {print $2; exit}')
-      [ -n "$v" ] || { log "source package $p not found"; exit 1; }
-      echo "$p $v" >>"$versions_file.new"
-    done
-    mv "$versions_file.new" "$versions_file"
+  [ -n "$uri" ] && [ -n "$suite" ] || { log "no Debian archive found in the machine's apt sources"; return 1; }
+  line="deb-src $uri $suite main"
+  if [ "$(cat "$apt_dir/sources.list" 2>/dev/null)" != "$line" ]; then
+    echo "$line" >"$apt_dir/sources.list"
+    rm -f "$versions_file"
   fi
 }
 
-resolve_versions
+versions_file="$apt_dir/versions"
+# The source versions: asked of the archive (once per build folder); false when it cannot answer.
+resolve_versions() {
+  write_sources || return 1
+  [ -s "$versions_file" ] && return 0
+  apt-get "${apt_opts[@]}" -qq update >&2 || return 1
+  local p v
+  : >"$versions_file.new"
+  for p in "${PACKAGES[@]}"; do
+    v=$(apt-cache "${apt_opts[@]}" showsrc "$p" 2>/dev/null | awk '/^Version:/ {print $2; exit}')
+    [ -n "$v" ] || { log "source package $p not found"; rm -f "$versions_file.new"; return 1; }
+    echo "$p $v" >>"$versions_file.new"
+  done
+  mv "$versions_file.new" "$versions_file"
+}
+
+cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/marrowgate"
 emcc_version=$(emcc --version | head -n1)
-key=$( (cat "$versions_file"; echo "$emcc_version"; echo "recipe $RECIPE") | sha256sum | cut -c1-16)
-prefix="${XDG_CACHE_HOME:-$HOME/.cache}/marrowgate/wasm-$key"
+key_of() { (cat "$1"; echo "$emcc_version"; echo "recipe $RECIPE") | sha256sum | cut -c1-16; }
+
+if ! resolve_versions; then
+  # Without an answer from the archive, libraries built earlier by this compiler and recipe still do:
+  # each cache holds the versions it was built from, and its key must match them.
+  for cached in "$cache_root"/wasm-*/.complete; do
+    dir=$(dirname "$cached")
+    if [ -f "$dir/versions" ] && [ "$(basename "$dir")" = "wasm-$(key_of "$dir/versions")" ]; then
+      log "the archive did not answer: using the libraries cached in $dir"
+      echo "$dir"
+      exit 0
+    fi
+  done
+  log "the archive did not answer and no libraries are cached for this compiler"
+  exit 1
+fi
+key=$(key_of "$versions_file")
+prefix="$cache_root/wasm-$key"
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
