@@ -56,7 +56,8 @@ resolve_versions() {
 }
 
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/marrowgate"
-emcc_version=$(emcc --version | head -n1)
+# sed reads all of it: head would close the pipe early and fail the line (pipefail).
+emcc_version=$(emcc --version | sed -n 1p)
 key_of() { (cat "$1"; echo "$emcc_version"; echo "recipe $RECIPE") | sha256sum | cut -c1-16; }
 
 if ! resolve_versions; then
