@@ -15,35 +15,40 @@ using namespace eng;
 namespace {
 constexpr const char* kFont = "dot_font.fnt";
 constexpr float kMarkerSize = 8;
+// The help screen's columns, in points: the keys from the left edge, what they do further right.
+constexpr float kHelpLeft = 10, kHelpActionsX = 100, kHelpHalfHeight = 110;
+constexpr size_t kMaxKeyColumnChars = 14;
 } // namespace
 
-std::string DesktopOverlay::HelpText(const KeyMap& keys) {
-    // The pixel font has capitals only; key names are padded into a column of their own.
+DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
+    // Two labels side by side with a line each per row: the font is proportional, so spaces cannot
+    // line the columns up. The pixel font has capitals only.
+    HelpColumns help{"CONTROLS\n\nLEFT MOUSE\nRIGHT CLICK\n\n",
+                     "\n\nTOUCH\nPIN A FINGER\n(AGAIN: LIFT IT)\n"};
     const auto row = [&](KeyAction action, const char* what) {
         std::string names = keys.keyNames(action);
         for (char& c : names) c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (names.size() < 12)
-            names.resize(13, ' ');
-        else
-            names += " ";
-        return names + what + "\n";
+        if (names.size() > kMaxKeyColumnChars) names = names.substr(0, kMaxKeyColumnChars - 2) + "..";
+        help.keys += names + "\n";
+        help.actions += std::string(what) + "\n";
     };
-    return "CONTROLS\n"
-           "\n"
-           "LEFT MOUSE   TOUCH\n"
-           "RIGHT CLICK  PIN A FINGER\n"
-           "             (AGAIN: LIFT IT)\n" +
-           row(KeyAction::TiltLeft, "TIP LEFT") + row(KeyAction::TiltRight, "TIP RIGHT") +
-           row(KeyAction::TiltUp, "LAY IT FLAT") + row(KeyAction::TiltDown, "TIP TOWARD YOU") +
-           row(KeyAction::UpsideDown, "(HOLD) UPSIDE DOWN") + row(KeyAction::Shake, "SHAKE") +
-           row(KeyAction::Back, "BACK") + row(KeyAction::Menu, "MENU") +
-           row(KeyAction::Fullscreen, "FULLSCREEN") + row(KeyAction::Help, "THIS HELP") +
-           "\n"
-           "PAD: LEFT STICK TIPS,\n"
-           "L SHAKES, R TURNS OVER,\n"
-           "RIGHT STICK/D-PAD MOVE\n"
-           "THE POINTER, A TOUCHES,\n"
-           "BACK IS BACK";
+    row(KeyAction::TiltLeft, "TIP LEFT");
+    row(KeyAction::TiltRight, "TIP RIGHT");
+    row(KeyAction::TiltUp, "LAY IT FLAT");
+    row(KeyAction::TiltDown, "TIP TOWARD YOU");
+    row(KeyAction::UpsideDown, "(HOLD) UPSIDE DOWN");
+    row(KeyAction::Shake, "SHAKE");
+    row(KeyAction::Back, "BACK");
+    row(KeyAction::Menu, "MENU");
+    row(KeyAction::Fullscreen, "FULLSCREEN");
+    row(KeyAction::Help, "THIS HELP");
+    help.keys += "\n"
+                 "PAD: LEFT STICK TIPS,\n"
+                 "L SHAKES, R TURNS OVER,\n"
+                 "RIGHT STICK/D-PAD MOVE\n"
+                 "THE POINTER, A TOUCHES,\n"
+                 "BACK IS BACK";
+    return help;
 }
 
 DesktopOverlay* DesktopOverlay::create(const KeyMap& keys) {
@@ -70,11 +75,15 @@ bool DesktopOverlay::init() {
     addChild(help_, 1);
     help_->addChild(LayerColor::create(Color4B{0, 0, 0, 200}, screen.width, screen.height));
     if (FileUtils::instance().isFileExist(kFont)) {
-        LabelBMFont* label =
-            LabelBMFont::create(HelpText(keys_), kFont, screen.width - 20, TextAlignment::Left);
-        label->setAnchorPoint(Vec2(0.5f, 0.5f));
-        label->setPosition(screen.width / 2, screen.height / 2);
-        help_->addChild(label);
+        const HelpColumns text = HelpText(keys_);
+        const float top = screen.height / 2 + kHelpHalfHeight;
+        for (const auto& [column, x] :
+             {std::pair(text.keys, kHelpLeft), std::pair(text.actions, kHelpActionsX)}) {
+            LabelBMFont* label = LabelBMFont::create(column, kFont);
+            label->setAnchorPoint(Vec2(0, 1));
+            label->setPosition(x, top);
+            help_->addChild(label);
+        }
     }
     return true;
 }

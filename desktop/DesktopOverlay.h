@@ -24,7 +24,12 @@ public:
     // The controller's pointer at a UI point, filled while it touches; hidden when `shown` is false.
     void setPointer(bool shown, const eng::Vec2& ui, bool touching);
 
-    static std::string HelpText(const KeyMap& keys);
+    // The help screen's text as two columns of matching lines: keys (or the mouse's buttons), and what
+    // they do.
+    struct HelpColumns {
+        std::string keys, actions;
+    };
+    static HelpColumns HelpText(const KeyMap& keys);
     // Short host notices (ads, tweets) in the banner area at the bottom; empty hides the strip.
     void setNotices(const std::vector<std::string>& lines);
 

@@ -2,6 +2,7 @@
 // event path (a virtual controller).
 #include "desktop/ControllerPointer.h"
 #include "desktop/DesktopControllers.h"
+#include "desktop/DesktopOverlay.h"
 #include "desktop/KeyMap.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/TiltInput.h"
@@ -73,6 +74,20 @@ TEST(KeyMap, LinesOverrideDefaultsAndBadLinesAreNamedAndIgnored) {
     };
     for (const auto& c : cases) EXPECT_EQ(map.actionFor(c.key), c.action) << SDL_GetKeyName(c.key);
     EXPECT_EQ(map.keyNames(KeyAction::TiltLeft), "A Keypad 4");
+    // The help screen lists the keys in force, row for row with what they do.
+    const desktop::DesktopOverlay::HelpColumns help = desktop::DesktopOverlay::HelpText(map);
+    EXPECT_NE(help.keys.find("\nA KEYPAD 4\nLEFT\nUP\nDOWN\nU\nLEFT SHIFT\nQ\n"), std::string::npos)
+        << help.keys;
+    EXPECT_NE(help.actions.find("\nTIP LEFT\nTIP RIGHT\n"), std::string::npos);
+    const auto lineOf = [](const std::string& text, const std::string& line) {
+        std::istringstream in(text);
+        int i = 0;
+        for (std::string l; std::getline(in, l); ++i)
+            if (l == line) return i;
+        return -1;
+    };
+    EXPECT_EQ(lineOf(help.keys, "Q"), lineOf(help.actions, "BACK"));
+    EXPECT_EQ(lineOf(help.keys, "F1"), lineOf(help.actions, "THIS HELP"));
 
     std::vector<std::string> again;
     KeyMap::Parse(map.serialise(), "x", again);
