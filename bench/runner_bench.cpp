@@ -17,8 +17,8 @@ std::string sixtySecondScript() {
     std::string text = "start demo\n";
     // A touch every second keeps the input path busy; the rest is plain frames.
     for (int second = 0; second < int(kScriptSeconds); ++second)
-        text += "tap " + std::to_string(40 + (second * 37) % 240) + " " + std::to_string(60 + (second * 53) % 360) +
-                "\nwait 58\n";
+        text += "tap " + std::to_string(40 + (second * 37) % 240) + " " +
+                std::to_string(60 + (second * 53) % 360) + "\nwait 58\n";
     return text;
 }
 
@@ -47,8 +47,10 @@ int main() {
     const double drawn = timeRun(options);
 
     std::printf("runner: a %.0f s script of the demo scene\n", kScriptSeconds);
-    std::printf("  without drawing:          %8.3f s  = %7.1f x real time (aim: 100 x)\n", plain, kScriptSeconds / plain);
-    std::printf("  drawing every frame:      %8.3f s  = %7.1f x real time (aim: 20 x)\n", drawn, kScriptSeconds / drawn);
+    std::printf("  without drawing:          %8.3f s  = %7.1f x real time (aim: 100 x)\n", plain,
+                kScriptSeconds / plain);
+    std::printf("  drawing every frame:      %8.3f s  = %7.1f x real time (aim: 20 x)\n", drawn,
+                kScriptSeconds / drawn);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Game server throughput and latency on loopback, each beside a trivial server that moves the same
-// bytes (accept frame, request frame, canned answer, close) without decoding or storage.
+// bytes (accept frame, request frame, canned answer, close) without decoding or storage. The store runs
+// as the server's default does (commits durable against a crash of the process); MG_BENCH_FULL_SYNC=1
+// measures it with --full-sync (durable against power loss too).
 #include "protocol/FrameCodec.h"
 #include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
@@ -175,6 +177,7 @@ struct Fixture {
         config.listenPort = 0;
         config.databasePath = dir + "/bench.db";
         config.quiet = true;
+        config.fullSync = getenv("MG_BENCH_FULL_SYNC") != nullptr;
         config.maxConnections = 1024;
         server = std::make_unique<GameServer>(config);
         std::string error;

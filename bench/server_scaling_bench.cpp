@@ -94,8 +94,8 @@ Figures Load(int port) {
 
 // count server processes on one port; the figures, or nothing when they did not start.
 bool RunServers(const std::string& database, int count, Figures& out) {
-    const std::vector<std::string> common = {"--db", database, "--quiet", "--http-listen", "off",
-                                             "--reuse-port", "--max-connections", "1024"};
+    const std::vector<std::string> common = {"--db", database,       "--quiet",           "--http-listen",
+                                             "off",  "--reuse-port", "--max-connections", "1024"};
     std::vector<std::unique_ptr<testserver::ServerProcess>> servers;
     servers.push_back(std::make_unique<testserver::ServerProcess>(common));
     const int port = servers[0]->port();
@@ -117,8 +117,8 @@ bool RunServers(const std::string& database, int count, Figures& out) {
 }
 
 void Print(const char* what, const Figures& f) {
-    std::printf("  %-34s %9.0f req/s   p50 %7.0f us   p99 %7.0f us   failures %ld\n", what, f.perSecond, f.p50us,
-                f.p99us, f.failures);
+    std::printf("  %-34s %9.0f req/s   p50 %7.0f us   p99 %7.0f us   failures %ld\n", what, f.perSecond,
+                f.p50us, f.p99us, f.failures);
 }
 
 } // namespace
@@ -145,7 +145,8 @@ int main() {
     for (int count : {1, 2, 4}) {
         const std::string database = cluster.CreateDatabase();
         Figures f;
-        const std::string what = "PostgreSQL, " + std::to_string(count) + " process" + (count > 1 ? "es" : "");
+        const std::string what =
+            "PostgreSQL, " + std::to_string(count) + " process" + (count > 1 ? "es" : "");
         if (!database.empty() && RunServers(database, count, f)) Print(what.c_str(), f);
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,9 @@ bool GameServer::Start(std::string& error) {
     StoreOptions options;
     options.database = config_.databasePath;
     options.fullSync = config_.fullSync;
-    options.statementTimeoutMs = config_.databaseTimeoutMs;
+    // The database gives up a statement a little before the loop gives up its client, so that a
+    // worker is not left running what nobody waits for.
+    options.statementTimeoutMs = std::max(50, config_.databaseTimeoutMs * 3 / 4);
     const auto factory = [&options](std::string& why) { return OpenGameStore(options, why); };
     if (!workers_.Start(EffectiveDatabaseWorkers(config_), factory, error)) {
         error = "database " + DescribeDatabase(config_.databasePath) + ": " + error;

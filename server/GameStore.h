@@ -52,8 +52,9 @@ public:
     virtual std::optional<int32_t> TimeRankOf(const std::string& accountID) = 0;
 
     // Group commit: the writes between BeginGroup and CommitGroup become durable together when
-    // CommitGroup returns true; a false CommitGroup undid them all. Stores without groups commit each
-    // write on its own and say so with MaxGroup() == 1.
+    // CommitGroup returns true; a false CommitGroup undid them all, or cannot tell that they held.
+    // Stores without groups commit each write on its own and say so with MaxGroup() == 1; they are
+    // given one request per group.
     virtual int MaxGroup() const { return 1; }
     virtual bool BeginGroup() { return true; }
     virtual bool CommitGroup() { return Healthy(); }

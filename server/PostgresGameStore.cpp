@@ -231,10 +231,15 @@ PostgresGameStore::Result PostgresGameStore::Run(const char* name,
         Result result(PQexecPrepared(conn_, name, count, values, nullptr, nullptr, 0));
         if (result.Ok() || PQstatus(conn_) == CONNECTION_OK) {
             lastFailed_ = !result.Ok() && result.State().empty();
+            // A collision or a conflict is the caller's to retry; anything else (a time-out, a
+            // lost connection) leaves the request's answer unknown.
+            const std::string state = result.State();
+            if (!result.Ok() && state != kUniqueViolation && !IsRetryable(state)) requestFailed_ = true;
             return result;
         }
     }
     lastFailed_ = true;
+    requestFailed_ = true;
     return Result();
 }
 
@@ -319,6 +324,15 @@ bool PostgresGameStore::Healthy() const {
     return conn_ && PQstatus(conn_) == CONNECTION_OK && !lastFailed_;
 }
 
+bool PostgresGameStore::BeginGroup() {
+    requestFailed_ = false;
+    return true;
+}
+
+bool PostgresGameStore::CommitGroup() {
+    return Healthy() && !requestFailed_;
+}
+
 bool PostgresGameStore::Ping() {
     return Run("ping", {}).Ok();
 }
@@ -337,6 +351,7 @@ bool PostgresGameStore::CreateAccount(int32_t osType, std::string& accountID, st
         }
         if (result.State() != kUniqueViolation && !IsRetryable(result.State())) return false;
     }
+    requestFailed_ = true;
     return false;
 }
 
@@ -347,6 +362,7 @@ bool PostgresGameStore::SetAvatarInfo(const std::string& accountID, const std::s
         if (result.Ok()) return result.Affected() == 1;
         if (!IsRetryable(result.State())) return false;
     }
+    requestFailed_ = true;
     return false;
 }
 
@@ -369,6 +385,7 @@ bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score,
         if (result.Ok()) return result.Affected() == 1;
         if (!IsRetryable(result.State())) return false;
     }
+    requestFailed_ = true;
     return false;
 }
 
@@ -379,6 +396,7 @@ bool PostgresGameStore::RecordAppIconClick(int32_t screenType, int32_t appNo, in
         if (result.Ok()) return true;
         if (!IsRetryable(result.State())) return false;
     }
+    requestFailed_ = true;
     return false;
 }
 

@@ -40,6 +40,10 @@ public:
     std::optional<int32_t> FirstTimeOf(const std::string& accountID) override;
     std::optional<int32_t> TimeRankOf(const std::string& accountID) override;
 
+    // Each write commits alone; a "group" is one request, and CommitGroup says whether all of its
+    // statements were answered (a failed read must not become an empty answer).
+    bool BeginGroup() override;
+    bool CommitGroup() override;
     bool Healthy() const override;
     bool Ping() override;
     int SchemaVersion() override;
@@ -63,4 +67,5 @@ private:
     int statementTimeoutMs_ = 5000;
     bool lockTableOnly_ = false;
     bool lastFailed_ = false;
+    bool requestFailed_ = false;
 };

@@ -88,7 +88,9 @@ void StoreWorkers::Run(Worker& worker) {
         results.reserve(group.size());
         const bool writes =
             std::any_of(group.begin(), group.end(), [](const StoreJob& j) { return j.writes; });
-        const bool grouped = maxGroup > 1 && writes && store.BeginGroup();
+        // Reads alone need no transaction on a store with groups; a store without them takes each
+        // request as a group of one, to learn whether all of it was answered.
+        const bool grouped = (maxGroup == 1 || writes) && store.BeginGroup();
         for (StoreJob& job : group)
             results.push_back({job.ticket, worker.handler->Handle(job.body.data(), job.body.size())});
         const bool committed = grouped ? store.CommitGroup() : store.Healthy();

@@ -253,7 +253,12 @@ TEST_F(PostgresServersTest, AStalledDatabaseGivesTheFailureAnswerInTime) {
     request.Create(1);
     EXPECT_FALSE(Exchange(server->port(), request, &closed));
     EXPECT_TRUE(closed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // A read that stalls gets no answer either, never an empty ranking.
+    CPacketScoreReqRanking ranking;
+    ranking.Create("");
+    EXPECT_FALSE(Exchange(server->port(), ranking, &closed));
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     PQclear(PQexec(blocker, "ROLLBACK"));
     PQfinish(blocker);
     EXPECT_TRUE(MakeAccount(server->port()));

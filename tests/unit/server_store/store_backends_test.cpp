@@ -266,6 +266,34 @@ TEST(PostgresSchemaTest, ProcessesStartingTogetherCreateTheSchemaOnce) {
     }
 }
 
+// A read that the database cancels (here: a table held by another session past the statement
+// time-out) must fail its request, never pass for an empty answer; a refused write must not.
+TEST(PostgresStoreTest, AStatementTimeOutFailsItsRequest) {
+    pgtest::PgCluster& cluster = pgtest::SharedCluster();
+    if (!cluster.running()) GTEST_SKIP() << cluster.skipReason();
+    const std::string target = cluster.CreateDatabase();
+    PostgresGameStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(target, 200, error)) << error;
+    ASSERT_TRUE(store.BeginGroup());
+    EXPECT_FALSE(store.SubmitScore(std::string(32, 'c'), 13000, 13000, 1)); // unknown account
+    EXPECT_TRUE(store.CommitGroup());
+
+    PGconn* blocker = PQconnectdb(target.c_str());
+    ASSERT_EQ(PQstatus(blocker), CONNECTION_OK);
+    PQclear(PQexec(blocker, "BEGIN"));
+    PQclear(PQexec(blocker, "LOCK TABLE players IN ACCESS EXCLUSIVE MODE"));
+    ASSERT_TRUE(store.BeginGroup());
+    EXPECT_TRUE(store.TimeRanking(10).empty());
+    EXPECT_FALSE(store.CommitGroup());
+    PQclear(PQexec(blocker, "ROLLBACK"));
+    PQfinish(blocker);
+    ASSERT_TRUE(store.BeginGroup());
+    store.TimeRanking(10);
+    EXPECT_TRUE(store.CommitGroup());
+    EXPECT_TRUE(store.Healthy());
+}
+
 TEST(DatabaseTargetTest, KindAndLoggedFormNeverShowAPassword) {
     struct Case {
         const char* target;
