@@ -156,7 +156,7 @@ void AddConditions(ConditionRegistry& conditions) {
         // While the room fades in it takes no touches yet: it counts as not ready (state 0), so that
         // `until state 1` waits until a tap can reach it.
         const bool fadingIn = layer->GetState() == 2 || layer->GetState() == 3;
-        const int current = fadingIn ? 0 : room->GetState();
+        const int current = fadingIn ? int(RoomProcBase::StateBeforePlay) : room->GetState();
         found = "state " + std::to_string(current) + (fadingIn ? " (fading in)" : "");
         int want = 0;
         return ParseInt(args[0], want) && current == want;

@@ -1,5 +1,7 @@
 #include "desktop/PlayScript.h"
 
+#include "play/RoomState.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -176,6 +178,13 @@ public:
         for (size_t i = first + 1; i < last; ++i) {
             if (numeric) {
                 long long value = 0;
+                // A room state may also be named (`state StatePlay`); it is kept as its number.
+                if (name == "state") {
+                    if (std::optional<int> named = room_state::FromName(word(i))) {
+                        cmd_.condition.args.push_back(std::to_string(*named));
+                        continue;
+                    }
+                }
                 if (!integer(i, name + " INDEX", 0, std::numeric_limits<int>::max(), value)) return false;
                 cmd_.condition.args.push_back(std::to_string(value));
             } else {

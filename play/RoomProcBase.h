@@ -10,18 +10,12 @@
 #include "engine/scene/Sprite.h"
 #include "play/CharInfoPlayer.h"
 #include "play/ProcBase.h"
+#include "play/RoomState.h"
 #include <vector>
 
 class RoomProcBase : public eng::Ref, public TextureUpdateWrapper {
 public:
-    enum State {
-        StatePlay = 1,
-        StateInitMoveToDoor = 2,
-        StateMoveToDoor = 3,
-        StateInitClear = 4,
-        StateClear = 5,
-        StateWaitDelete = 6,
-    };
+    using enum room_state::State;
 
     // The door's pictures, and its touch area: the sprite extended 20 points downwards, so the floor
     // in front of the door counts too.

@@ -69,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"roomseed 99999999999999999999", 1, "whole number"}, BadLine{"roomseed x", 1, "\"x\""},
         BadLine{"start room 26", 1, "INDEX"}, BadLine{"unlock 99", 1, "N in"},
         BadLine{"until state x 2", 1, "\"x\""}, BadLine{"accel 0 - 0", 1, "\"-\""},
-        BadLine{"shake 2.5", 1, "whole number"}, BadLine{"pinch 1 2 -3 4 1", 1, "negative"},
+        BadLine{"expect state stateplay", 1, "\"stateplay\""},
+        BadLine{"expect room StatePlay", 1, "\"StatePlay\""}, BadLine{"shake 2.5", 1, "whole number"},
+        BadLine{"pinch 1 2 -3 4 1", 1, "negative"},
         // Typing and keys.
         BadLine{"type", 1, "missing argument"}, BadLine{"type   ", 1, "missing argument"},
         BadLine{"key", 1, "missing argument"}, BadLine{"key enter", 1, "\"enter\""},
@@ -148,6 +150,19 @@ TEST(PlayScriptParse, ReadsEveryCommand) {
     EXPECT_EQ(s.commands[14].kind, Kind::ExpectEffect);
     EXPECT_EQ(s.commands[14].text, "door_open");
     EXPECT_EQ(s.commands[15].text, "out dir/shot.png");
+}
+
+// A room state may be named instead of numbered; the condition then holds the number the game compares.
+TEST(PlayScriptParse, RoomStatesByName) {
+    PlayScript s =
+        parseOk("until state StateBeforePlay 1\nuntil state StatePlay 5\nexpect state StateMoveToDoor\n"
+                "expect state StateWaitDelete\nexpect state 3\n");
+    ASSERT_EQ(s.commands.size(), 5u);
+    EXPECT_EQ(s.commands[0].condition.text(), "state 0");
+    EXPECT_EQ(s.commands[1].condition.text(), "state 1");
+    EXPECT_EQ(s.commands[2].condition.text(), "state 3");
+    EXPECT_EQ(s.commands[3].condition.text(), "state 6");
+    EXPECT_EQ(s.commands[4].condition.text(), "state 3");
 }
 
 TEST(PlayScriptParse, SecondsRoundToFrames) {
