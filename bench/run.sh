@@ -32,6 +32,9 @@ echo "  with --draw:         ${drawn} s = $(ratio 60 "$drawn") x real time"
 # What an idle title costs in a real window (skipped without Xvfb).
 python3 "$(dirname "$0")/window_cpu.py" "$game"
 
+# Each room's frame cost drawn, beside the title's, and the peak memory of a whole play-through.
+bash "$(dirname "$0")/rooms.sh" "$build"
+
 # The web game, built at the release level (-O2), when emscripten is here.
 if command -v emcc >/dev/null; then
     root="$(cd "$(dirname "$0")/.." && pwd)"

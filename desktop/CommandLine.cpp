@@ -9,7 +9,7 @@ const char* CommandLineUsage() {
            "[--windowed | "
            "--fullscreen] [--verbose]\n"
            "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--trace-scene] "
-           "[--strict-art] [--draw] [--verbose]\n";
+           "[--strict-art] [--draw] [--frame-times] [--verbose]\n";
 }
 
 const char* ProgramVersion() {
@@ -55,6 +55,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.strictArt = true;
         } else if (a == "--draw") {
             out.draw = true;
+        } else if (a == "--frame-times") {
+            out.frameTimes = true;
         } else if (a == "--assets") {
             if (!value(out.assetDir)) return false;
         } else if (a == "--lang") {

@@ -3,7 +3,7 @@
 //   marrowgate [--demo] [--assets DIR] [--lang CODE] [--online | --offline] [--windowed | --fullscreen]
 //              [--verbose]
 //   marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--trace-scene] [--strict-art]
-//              [--draw]
+//              [--draw] [--frame-times]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@ struct CommandLine {
     bool verbose = false;    // --verbose: the engine's log and the libraries' own messages
     bool strictArt = false;
     bool draw = false;
+    bool frameTimes = false;        // --frame-times: mean update and drawing time per frame, peak memory
     std::string assetDir;           // empty: the folder beside the binary
     std::string lang;               // empty: the host decides
     std::optional<bool> fullscreen; // unset: as the last run left it

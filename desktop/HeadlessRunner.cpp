@@ -14,12 +14,14 @@
 #include "engine/render/Texture2D.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace desktop {
 
@@ -131,6 +133,15 @@ int RunHeadless(const CommandLine& options) {
     const RunOutcome outcome = runner.run();
     std::fflush(stdout);
     if (outcome.exitCode != 0) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+    if (options.frameTimes) {
+        const FrameCost& cost = world.cost();
+        const double frames = double(std::max(1L, cost.frames));
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::fprintf(
+            stderr, "frame times: %ld frames, update %.4f ms, drawing %.4f ms a frame; peak memory %ld KiB\n",
+            cost.frames, cost.update * 1000 / frames, cost.draw * 1000 / frames, long(usage.ru_maxrss));
+    }
 
     shutDownEngine(renderer.get());
     renderer.reset();

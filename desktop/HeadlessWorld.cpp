@@ -113,6 +113,9 @@ bool HeadlessWorld::runFrame(std::string& failure) {
     paceWhileNetworkBusy();
     director.mainLoop(kStep, options_.drawEveryFrame);
     drawnThisFrame_ = options_.drawEveryFrame;
+    ++cost_.frames;
+    cost_.update += director.lastFrameTimes().update;
+    cost_.draw += director.lastFrameTimes().draw;
     if (TraceEnabled()) traceFrame();
     if (options_.strictArt && !art_.check(director.getRunningScene(), failure)) return false;
     return true;

@@ -22,6 +22,12 @@ struct HeadlessWorldOptions {
     bool traceScene = false;     // --trace-scene
 };
 
+// What the frames of a run cost, in wall-clock seconds summed over the frames.
+struct FrameCost {
+    long frames = 0;
+    double update = 0, draw = 0;
+};
+
 class HeadlessWorld : public ScriptWorld {
 public:
     HeadlessWorld(eng::Renderer& renderer, eng::RecordingAudioEngine& audio, HeadlessWorldOptions options);
@@ -36,6 +42,7 @@ public:
     bool holds(const ScriptCondition& condition, std::string& found) override;
     std::vector<std::string> takeEffectsPlayed() override;
     bool screenshot(const std::string& path, std::string& error) override;
+    const FrameCost& cost() const { return cost_; }
 
 private:
     void traceFrame();
@@ -46,6 +53,7 @@ private:
     HeadlessWorldOptions options_;
     StrictArtChecker art_;
     bool drawnThisFrame_ = false;
+    FrameCost cost_;
     const eng::Scene* tracedScene_ = nullptr; // compared only, never dereferenced
     size_t tracedAudioEvents_ = 0;
     int tracedRoom_ = -1, tracedState_ = -1;

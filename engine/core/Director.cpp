@@ -6,6 +6,7 @@
 #include "engine/scene/Transition.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace eng {
 
@@ -106,13 +107,21 @@ void Director::setNextScene() {
 
 void Director::mainLoop(float dt, bool draw) {
     if (!animating_) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     DrainMainThreadTasks();
     scheduler_.update(dt);
     actions_.update(dt);
     // A scene asked for during input or this update takes over now: the outgoing scene has had
     // its last update (a page can still tidy up in it), and the frame shows the incoming one.
     if (next_) setNextScene();
-    if (draw && renderer_) drawScene();
+    const Clock::time_point updated = Clock::now();
+    lastTimes_.update = std::chrono::duration<double>(updated - start).count();
+    lastTimes_.draw = 0;
+    if (draw && renderer_) {
+        drawScene();
+        lastTimes_.draw = std::chrono::duration<double>(Clock::now() - updated).count();
+    }
     AutoreleasePool::drain();
     ++frames_;
 }

@@ -78,6 +78,12 @@ public:
     // Seconds until runDueFrames has a frame to run.
     double secondsUntilNextFrame() const { return clock_.untilNextStep(); }
     unsigned long frameCount() const { return frames_; }
+    // Wall-clock seconds the last frame spent in its update (tasks, scheduler, actions, scene change)
+    // and in drawing (0 when it drew nothing).
+    struct FrameTimes {
+        double update = 0, draw = 0;
+    };
+    const FrameTimes& lastFrameTimes() const { return lastTimes_; }
 
     // Input, delivered at once to the running scene's layers.
     void handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& uiTouches);
@@ -111,6 +117,7 @@ private:
     ActionManager actions_;
     Renderer* renderer_ = nullptr;
     unsigned long frames_ = 0;
+    FrameTimes lastTimes_;
     std::map<int, RefPtr<Touch>> touches_;
     int firstTouchId_ = -1; // the finger single-touch layers follow
 };
