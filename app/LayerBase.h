@@ -17,6 +17,10 @@ public:
     virtual void EnterForeground();
     virtual void keyBackClicked();
     virtual void keyMenuClicked();
+    // The desktop's back key, which goes back a screen where the phone's quits: leaves this screen as
+    // its own home or close button would. False when there is nowhere to go back to (the title), so the
+    // desktop asks before it quits.
+    virtual bool GoBack() { return false; }
 
     // Texture refresh, ad mediation, app-info download; the title and in-game layers call it first
     // thing each frame.

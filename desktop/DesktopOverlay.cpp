@@ -23,7 +23,7 @@ constexpr size_t kMaxKeyColumnChars = 14;
 DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
     // Two labels side by side with a line each per row: the font is proportional, so spaces cannot
     // line the columns up. The pixel font has capitals only.
-    HelpColumns help{"CONTROLS\n\nLEFT MOUSE\nRIGHT CLICK\n\n",
+    HelpColumns help{"CONTROLS (THE GAME IS PAUSED)\n\nLEFT MOUSE\nRIGHT CLICK\n\n",
                      "\n\nTOUCH\nPIN A FINGER\n(AGAIN: LIFT IT)\n"};
     const auto row = [&](KeyAction action, const char* what) {
         std::string names = keys.keyNames(action);
@@ -38,8 +38,12 @@ DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
     row(KeyAction::TiltDown, "TIP TOWARD YOU");
     row(KeyAction::UpsideDown, "(HOLD) UPSIDE DOWN");
     row(KeyAction::Shake, "SHAKE");
-    row(KeyAction::Back, "BACK");
+    row(KeyAction::Back, "BACK, HOME");
+    help.keys += "\n";
+    help.actions += "(TITLE: TWICE QUITS)\n";
     row(KeyAction::Menu, "MENU");
+    help.keys += "CTRL+Q\n";
+    help.actions += "QUIT\n";
     row(KeyAction::Fullscreen, "FULLSCREEN");
     row(KeyAction::Help, "THIS HELP");
     help.keys += "\n"
@@ -47,7 +51,9 @@ DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
                  "L SHAKES, R TURNS OVER,\n"
                  "RIGHT STICK/D-PAD MOVE\n"
                  "THE POINTER, A TOUCHES,\n"
-                 "BACK IS BACK";
+                 "BACK IS BACK\n"
+                 "\n"
+                 "HELP, BACK OR A CLICK CLOSES THIS";
     return help;
 }
 
@@ -70,10 +76,28 @@ bool DesktopOverlay::init() {
     notices_ = Node::create();
     addChild(notices_, 0);
 
+    // The how-to picture leaves the band right of its close button free.
+    howto_ = Node::create();
+    howto_->setVisible(false);
+    addChild(howto_, 0);
+    if (FileUtils::instance().isFileExist(kFont)) {
+        const char* lines[] = {"ON THIS COMPUTER: MOUSE TOUCHES,", "ARROWS TILT, S SHAKES, ESC GOES BACK.",
+                               "F1: ALL THE KEYS"};
+        float y = screen.height - 10;
+        for (const char* line : lines) {
+            LabelBMFont* label = LabelBMFont::create(line, kFont, screen.width - 56, TextAlignment::Left);
+            label->setColor(Color3B{200, 40, 40});
+            label->setAnchorPoint(Vec2(0, 0.5f));
+            label->setPosition(48, y);
+            howto_->addChild(label);
+            y -= 12;
+        }
+    }
+
     help_ = Node::create();
     help_->setVisible(false);
     addChild(help_, 1);
-    help_->addChild(LayerColor::create(Color4B{0, 0, 0, 200}, screen.width, screen.height));
+    help_->addChild(LayerColor::create(Color4B{0, 0, 0, 235}, screen.width, screen.height));
     if (FileUtils::instance().isFileExist(kFont)) {
         const HelpColumns text = HelpText(keys_);
         const float top = screen.height / 2 + kHelpHalfHeight;
@@ -105,6 +129,10 @@ void DesktopOverlay::setNotices(const std::vector<std::string>& lines) {
         label->setPosition(screen.width / 2, height - 10 - 12.0f * i);
         notices_->addChild(label);
     }
+}
+
+void DesktopOverlay::setHowtoShown(bool shown) {
+    howto_->setVisible(shown);
 }
 
 void DesktopOverlay::toggleHelp() {

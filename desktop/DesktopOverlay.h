@@ -1,7 +1,7 @@
 #pragma once
-// What the desktop draws over the game: markers where pinned fingers rest, a controller's pointer, and
-// the help screen of the controls in force (F1). Drawn after the running scene, outside it, so the game never
-// sees these nodes.
+// What the desktop draws over the game: markers where pinned fingers rest, a controller's pointer, the
+// help screen of the controls in force (F1), and the desktop's controls on the how-to screen. Drawn after the
+// running scene, outside it, so the game never sees these nodes.
 #include "desktop/KeyMap.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
@@ -32,6 +32,8 @@ public:
     static HelpColumns HelpText(const KeyMap& keys);
     // Short host notices (ads, tweets) in the banner area at the bottom; empty hides the strip.
     void setNotices(const std::vector<std::string>& lines);
+    // The how-to screen is on: it gets the desktop's own controls beside its close button.
+    void setHowtoShown(bool shown);
 
 private:
     KeyMap keys_;
@@ -41,6 +43,7 @@ private:
     eng::Node* pointer_ = nullptr; // owned by the tree
     bool pointerTouching_ = false;
     eng::Node* notices_ = nullptr; // owned by the tree
+    eng::Node* howto_ = nullptr;   // owned by the tree
     std::vector<std::string> noticeLines_;
 };
 

@@ -1,6 +1,7 @@
 #include "desktop/DesktopProgram.h"
 
 #include "desktop/AssetLocation.h"
+#include "desktop/BackKey.h"
 #include "desktop/ControllerPointer.h"
 #include "desktop/DemoHooks.h"
 #include "desktop/DesktopControllers.h"
@@ -76,6 +77,10 @@ private:
     void handleKey(const SDL_KeyboardEvent& key, bool down);
     void handleWindowEvent(const SDL_WindowEvent& e);
     void handleAction(KeyAction action, bool down, bool repeat);
+    void pressBack();
+    void toggleHelp();
+    void quit();
+    bool helpShown() const { return overlay_ && overlay_->isHelpShown(); }
     void deliverPointerTouch(TouchPhase phase, const Vec2& ui);
     void deliverTouch(TouchPhase phase, int id, const Vec2& ui);
     bool touchTakenByEditBox(const Vec2& ui);
@@ -101,12 +106,15 @@ private:
     ControllerPointer pointer_{Size(ViewMapping::kDesignWidth, ViewMapping::kDesignHeight),
                                [this](TouchPhase p, int, const Vec2& ui) { deliverPointerTouch(p, ui); }};
     bool pointerTouchSwallowed_ = false; // its touch began on an open edit box
-    DesktopControllers controllers_{tilt_, pointer_, [] { Director::instance().handleBackKey(); }};
+    DesktopControllers controllers_{tilt_, pointer_, [this] { pressBack(); }};
     RefPtr<DesktopOverlay> overlay_;
     bool controllersStarted_ = false;
     bool background_ = false;
     bool quit_ = false;
+    BackKey backKey_;
 };
+
+constexpr float kHelpHintSeconds = 5;
 
 bool DesktopProgram::openWindow() {
     // A window of the largest whole scale that fits the screen's usable area.
@@ -216,6 +224,10 @@ void DesktopProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
     const SDL_Keycode code = key.keysym.sym;
     const std::optional<KeyAction> action = keys_.actionFor(code);
     const bool altEnter = (code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT);
+    if (down && !key.repeat && code == SDLK_q && (key.keysym.mod & KMOD_CTRL)) {
+        quit();
+        return;
+    }
     if (down && !key.repeat && (altEnter || action == KeyAction::Fullscreen || action == KeyAction::Help)) {
         handleAction(altEnter ? KeyAction::Fullscreen : *action, down, false);
         return;
@@ -229,6 +241,26 @@ void DesktopProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
         return;
     }
     if (action) handleAction(*action, down, key.repeat);
+}
+
+// The controls overlay is the topmost thing open: back closes it first.
+void DesktopProgram::pressBack() {
+    if (helpShown())
+        toggleHelp();
+    else if (PressBackKey(backKey_))
+        quit_ = true;
+}
+
+void DesktopProgram::toggleHelp() {
+    if (!overlay_) return;
+    overlay_->toggleHelp();
+    touches_.releaseAll();
+}
+
+// Saves first: the window's close button, Ctrl+Q and the back key's second press on the title.
+void DesktopProgram::quit() {
+    PrepareToQuit();
+    quit_ = true;
 }
 
 void DesktopProgram::handleAction(KeyAction action, bool down, bool repeat) {
@@ -253,7 +285,7 @@ void DesktopProgram::handleAction(KeyAction action, bool down, bool repeat) {
         tilt_.setKey(TiltInput::Key::Shake, down);
         break;
     case KeyAction::Back:
-        if (pressed) Director::instance().handleBackKey();
+        if (pressed) pressBack();
         break;
     case KeyAction::Menu:
         if (pressed) Director::instance().handleMenuKey();
@@ -262,7 +294,7 @@ void DesktopProgram::handleAction(KeyAction action, bool down, bool repeat) {
         if (pressed) toggleFullscreen();
         break;
     case KeyAction::Help:
-        if (pressed && overlay_) overlay_->toggleHelp();
+        if (pressed) toggleHelp();
         break;
     }
 }
@@ -293,7 +325,7 @@ void DesktopProgram::handleWindowEvent(const SDL_WindowEvent& e) {
 void DesktopProgram::handleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
-        quit_ = true;
+        quit();
         break;
     case SDL_WINDOWEVENT:
         handleWindowEvent(e.window);
@@ -311,6 +343,11 @@ void DesktopProgram::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN: {
         bool inside = false;
         const Vec2 ui = mouseToUi(e.button.x, e.button.y, &inside);
+        // The controls overlay takes the clicks while it is open: one closes it.
+        if (helpShown()) {
+            toggleHelp();
+            break;
+        }
         if (!inside || touchTakenByEditBox(ui)) break;
         if (e.button.button == SDL_BUTTON_LEFT) touches_.mouseDown(ui);
         if (e.button.button == SDL_BUTTON_RIGHT) touches_.rightClick(ui);
@@ -330,7 +367,10 @@ void DesktopProgram::handleEvent(const SDL_Event& e) {
         bool inside = false;
         const Vec2 ui = mapping_.windowToUi(e.tfinger.x * float(ww), e.tfinger.y * float(wh), &inside);
         if (e.type == SDL_FINGERDOWN) {
-            if (inside && !touchTakenByEditBox(ui)) touches_.fingerDown(int64_t(e.tfinger.fingerId), ui);
+            if (helpShown())
+                toggleHelp();
+            else if (inside && !touchTakenByEditBox(ui))
+                touches_.fingerDown(int64_t(e.tfinger.fingerId), ui);
         } else if (e.type == SDL_FINGERMOTION) {
             touches_.fingerMove(int64_t(e.tfinger.fingerId), ui);
         } else {
@@ -437,14 +477,24 @@ int DesktopProgram::run() {
 
     const double frequency = double(SDL_GetPerformanceFrequency());
     const auto now = [frequency] { return double(SDL_GetPerformanceCounter()) / frequency; };
-    const auto beforeFrame = [this](float dt) {
-        Director::instance().handleAcceleration(tilt_.sample(dt));
+    const auto beforeFrame = [this, &hooks](float dt) {
+        Director& director = Director::instance();
+        director.handleAcceleration(tilt_.sample(dt));
         pointer_.step(dt);
+        backKey_.tick(dt);
         if (overlay_) {
             overlay_->setNotices(HostNoticeLines(dt));
+            overlay_->setHowtoShown(hooks.sceneName &&
+                                    hooks.sceneName(director.getEnteringScene()) == "howto");
             overlay_->setPointer(controllers_.any(), pointer_.point(), pointer_.pressed());
         }
     };
+    if (!prefs_.helpHintSeen) {
+        // The first launch on this machine: where the controls are.
+        if (hooks.showNotice) hooks.showNotice("F1: controls", kHelpHintSeconds);
+        prefs_.helpHintSeen = true;
+        if (!prefs_.save()) Log("Desktop: cannot remember the window state");
+    }
     director.restartFrameClock();
     while (!quit_ && !director.isEnded()) {
         SDL_Event e;
@@ -456,6 +506,14 @@ int DesktopProgram::run() {
         while (SDL_PollEvent(&e)) handleEvent(e);
         if (background_) continue;
 
+        if (helpShown()) {
+            // The controls overlay pauses the game: nothing moves, the clocks stand still.
+            director.restartFrameClock();
+            if (overlay_) overlay_->setNotices(HostNoticeLines(0));
+            draw();
+            SDL_Delay(Uint32(kStep * 1000));
+            continue;
+        }
         if (director.runDueFrames(now(), beforeFrame) == 0) {
             SDL_Delay(Uint32(std::max(0.0, director.secondsUntilNextFrame() * 1000.0 - 0.5)));
             continue;

@@ -2,6 +2,7 @@
 
 #include "app/GameApp.h"
 #include "app/LaunchLayer.h"
+#include "app/LayerBase.h"
 #include "app/NativeSettingsHost.h"
 #include "app/TextureUpdateManager.h"
 #include "desktop/CommandLine.h"
@@ -14,6 +15,8 @@
 #include "engine/scene/Transition.h"
 #include "host/desktop/DesktopHost.h"
 #include "online/SocketManager.h"
+#include "online/avatar/TitleNodeAvatarBase.h"
+#include "online/avatar/TitleNodeAvatarIdle.h"
 #include "play/GameMainLayer.h"
 #include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
@@ -135,6 +138,29 @@ bool StartGame(const StartRequest& request, std::string& error) {
     return true;
 }
 
+// The back key goes to the screen on top: the topmost game layer of the running scene. Mid-fade it is
+// taken and does nothing.
+bool GoBack() {
+    eng::Scene* scene = eng::Director::instance().getRunningScene();
+    if (!scene || eng::Director::instance().getEnteringScene() != scene) return true;
+    const auto& children = scene->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* layer = dynamic_cast<LayerBase*>(*it)) return layer->GoBack();
+    return false;
+}
+
+// Avatar screens that open over a page (dialogs), in the running scene's tree.
+bool FindDialog(eng::Node* node, std::string& name) {
+    for (eng::Node* child : node->getChildren()) {
+        if (dynamic_cast<TitleNodeAvatarBase*>(child) && !dynamic_cast<TitleNodeAvatarIdle*>(child)) {
+            name = "open";
+            return true;
+        }
+        if (FindDialog(child, name)) return true;
+    }
+    return false;
+}
+
 bool ParseInt(const std::string& text, int& out) {
     try {
         size_t used = 0;
@@ -186,6 +212,25 @@ void AddConditions(ConditionRegistry& conditions) {
         return IsTextShown(eng::Director::instance().getRunningScene(), app->GetString(args[0].c_str()),
                            found);
     });
+    conditions.add("dialog", 1, [](const ConditionArgs& args, std::string& found) {
+        eng::Scene* scene = eng::Director::instance().getRunningScene();
+        std::string name = "none";
+        if (scene) FindDialog(scene, name);
+        found = "dialog " + name;
+        return name == args[0];
+    });
+    conditions.add("notice", ConditionRegistry::kRestOfLine,
+                   [](const ConditionArgs& args, std::string& found) {
+                       const std::string want = args.size() > 1 ? args[0] + " " + args[1] : args[0];
+                       DesktopHost* host = State().host;
+                       found = "no notice";
+                       if (!host) return false;
+                       for (const HostNotice& notice : host->Notices()) {
+                           if (notice.text == want) return true;
+                           found = "notice \"" + notice.text + "\"";
+                       }
+                       return false;
+                   });
     conditions.add("cleared", 1, [](const ConditionArgs& args, std::string& found) {
         CSettings* settings = LiveSettings();
         int index = 0;
@@ -290,6 +335,11 @@ void InstallGameBinding(const CommandLine& options) {
     hooks.networkBusy = [] {
         return SocketManager::BusyCount() > 0 || eng::HttpClient::instance().inFlight() > 0;
     };
+    hooks.goBack = GoBack;
+    hooks.saveBeforeQuit = [] {
+        if (CSettings* settings = LiveSettings()) settings->Save();
+    };
+    hooks.showNotice = [](const std::string& text, float seconds) { Host().ShowNotice(text, seconds); };
     hooks.didEnterBackground = [] {
         if (State().app) State().app->applicationDidEnterBackground();
     };

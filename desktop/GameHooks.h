@@ -83,6 +83,14 @@ struct GameHooks {
     // phone.
     std::function<bool()> networkBusy;
 
+    // The desktop's back key: true when the game went back a screen or closed something (or took the
+    // key without moving, mid-fade); false where it has nowhere to go back to (the title).
+    std::function<bool()> goBack;
+    // The program is about to quit (the back key's second press, the window's close button, Ctrl+Q).
+    std::function<void()> saveBeforeQuit;
+    // A short notice over the game for a few seconds.
+    std::function<void(const std::string& text, float seconds)> showNotice;
+
     // The window lost or regained focus. The front end has already stopped (or will restart) the
     // director's animation and paused (or will resume) audio.
     std::function<void()> didEnterBackground;

@@ -1,6 +1,7 @@
 #include "desktop/HeadlessWorld.h"
 
 #include "desktop/DemoHooks.h"
+#include "desktop/GameBinding.h"
 #include "desktop/GameHooks.h"
 #include "desktop/Trace.h"
 #include "engine/audio/AudioEngine.h"
@@ -103,6 +104,10 @@ void HeadlessWorld::paceWhileNetworkBusy() {
     lastFrame_ = Clock::now();
 }
 
+bool HeadlessWorld::deliverBack() {
+    return PressBackKey(backKey_);
+}
+
 bool HeadlessWorld::runFrame(std::string& failure) {
     // While a server request is in flight, the next frame waits in real time (up to a limit), so that
     // the game's own time-outs, counted in frames, see the network as a player would.
@@ -112,6 +117,8 @@ bool HeadlessWorld::runFrame(std::string& failure) {
     eng::Director& director = eng::Director::instance();
     paceWhileNetworkBusy();
     director.mainLoop(kStep, options_.drawEveryFrame);
+    backKey_.tick(kStep);
+    HostNoticeLines(kStep); // ages the notices as the window's overlay does
     drawnThisFrame_ = options_.drawEveryFrame;
     ++cost_.frames;
     cost_.update += director.lastFrameTimes().update;

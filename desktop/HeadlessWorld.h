@@ -2,6 +2,7 @@
 // The headless game as a script sees it: the director stepped by exactly 1/60 s, the software renderer
 // drawing only when asked (or every frame with --draw), the recording audio engine, and the installed
 // game hooks for starting, settings and conditions.
+#include "desktop/BackKey.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/StrictArtChecker.h"
 
@@ -37,6 +38,7 @@ public:
     bool textFieldOpen() override;
     void deliverText(const std::string& utf8) override;
     void deliverKey(ScriptKey key) override;
+    bool deliverBack() override;
     bool runFrame(std::string& failure) override;
     bool apply(const ScriptCommand& command, std::string& error) override;
     bool holds(const ScriptCondition& condition, std::string& found) override;
@@ -52,6 +54,7 @@ private:
     eng::RecordingAudioEngine& audio_;
     HeadlessWorldOptions options_;
     StrictArtChecker art_;
+    BackKey backKey_;
     bool drawnThisFrame_ = false;
     FrameCost cost_;
     const eng::Scene* tracedScene_ = nullptr; // compared only, never dereferenced

@@ -369,6 +369,10 @@ bool LineParser::parse(const ConditionRegistry* extra) {
         cmd_.textKey = it->second;
         return true;
     }
+    if (name == "back") {
+        cmd_.kind = Kind::Back;
+        return arguments(0, "back");
+    }
     if (name == "screenshot") {
         cmd_.kind = Kind::Screenshot;
         if (!atLeast(1, "screenshot FILE")) return false;

@@ -53,6 +53,7 @@ struct ScriptCommand {
         Screenshot,   // screenshot FILE         -> text
         Type,         // type TEXT               -> text (see above)
         Key,          // key return|escape|backspace -> textKey, key (its name)
+        Back,         // back: the desktop's back key, once before the next frame
     };
     Kind kind = Kind::Wait;
     int line = 0;

@@ -30,7 +30,7 @@ RunOutcome ScriptRunner::run() {
     outcome_ = RunOutcome{};
     for (const ScriptCommand& command : script_.commands) {
         current_ = &command;
-        if (!execute(command)) return outcome_;
+        if (!execute(command) || quit_) return outcome_;
     }
     return outcome_;
 }
@@ -54,9 +54,14 @@ bool ScriptRunner::frame() {
         case PendingInput::Kind::Key:
             world_.deliverKey(input.key);
             break;
+        case PendingInput::Kind::Back:
+            quit_ = world_.deliverBack();
+            break;
         }
+        if (quit_) break;
     }
     pending_.clear();
+    if (quit_) return false;
     world_.deliverAcceleration(shaking_ ? *shaking_ : accel_);
     ++frames_;
     std::string failure;
@@ -164,6 +169,12 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
     case Kind::Type:
     case Kind::Key:
         return textInput(c);
+    case Kind::Back: {
+        PendingInput input;
+        input.kind = PendingInput::Kind::Back;
+        pending_.push_back(std::move(input));
+        return true;
+    }
     case Kind::Accel:
         accel_.x = c.x1;
         accel_.y = c.y1;

@@ -32,6 +32,8 @@ public:
     // Typed text (UTF-8) and single keys for the open text field; ignored when none is open by then.
     virtual void deliverText(const std::string& utf8) = 0;
     virtual void deliverKey(ScriptKey key) = 0;
+    // The desktop's back key. True when it ends the program (the second press on the title).
+    virtual bool deliverBack() = 0;
     // One frame of exactly 1/60 s. False, with what went wrong, when the frame broke a rule.
     virtual bool runFrame(std::string& failure) = 0;
     // seed, online, server, save, unlock and start. False with the reason when it cannot be done.
@@ -44,7 +46,7 @@ public:
 };
 
 struct RunOutcome {
-    int exitCode = 0;    // 0 every check met, 1 a check failed
+    int exitCode = 0;    // 0 every check met (or the back key quit), 1 a check failed
     std::string message; // "FILE:LINE: expected ..., found ..." when exitCode is 1
 };
 
@@ -69,9 +71,10 @@ private:
     const ScriptCommand* current_ = nullptr;
     RunOutcome outcome_;
     int frames_ = 0;
+    bool quit_ = false; // the back key ended the program: the rest of the script does not run
     // Input waiting for the next frame, in the order issued.
     struct PendingInput {
-        enum class Kind { Touches, Text, Key } kind = Kind::Touches;
+        enum class Kind { Touches, Text, Key, Back } kind = Kind::Touches;
         TouchPhase phase = TouchPhase::Began;
         std::vector<ScriptTouch> touches;
         std::string text;

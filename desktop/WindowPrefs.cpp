@@ -13,7 +13,9 @@ void WindowPrefs::load() {
         std::istringstream words(line);
         std::string key;
         int value = 0;
-        if (words >> key >> value && key == "fullscreen") fullscreen = value != 0;
+        if (!(words >> key >> value)) continue;
+        if (key == "fullscreen") fullscreen = value != 0;
+        if (key == "helpHintSeen") helpHintSeen = value != 0;
     }
 }
 
@@ -22,6 +24,7 @@ bool WindowPrefs::save() const {
     {
         std::ofstream out(temporary, std::ios::trunc);
         out << "fullscreen " << (fullscreen ? 1 : 0) << "\n";
+        out << "helpHintSeen " << (helpHintSeen ? 1 : 0) << "\n";
         if (!out.flush()) return false;
     }
     return std::rename(temporary.c_str(), path_.c_str()) == 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The window's remembered state (fullscreen or not), a small text file in the writable directory.
+// The window's remembered state (fullscreen or not, whether the help hint was shown), a small text
+// file in the writable directory.
 #include <string>
 
 namespace desktop {
@@ -15,6 +16,7 @@ public:
     bool save() const;
 
     bool fullscreen = false;
+    bool helpHintSeen = false; // the first launch's "F1: controls" hint has been shown
 
 private:
     std::string path_;

@@ -525,15 +525,39 @@ void GameMainLayer::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     if (touches.empty()) return;
     eng::Vec2 ui = touches.front()->getLocationInView();
     if (pressed == 1 && kTitleButtonUI.containsPoint(ui)) {
-        HideMyAdView();
-        app->ShowPopupAdView(-1);
-        app->PlayEffectAsync("se00", false);
-        app->StopBackgroundMusic();
-        GoToTitle();
+        PressTitleButtonStatePlay();
         return;
     }
     if (roomProc) roomProc->TouchesEnded(touches);
     pressed = 0;
+}
+
+void GameMainLayer::PressTitleButtonStatePlay() {
+    HideMyAdView();
+    app->ShowPopupAdView(-1);
+    app->PlayEffectAsync("se00", false);
+    app->StopBackgroundMusic();
+    GoToTitle();
+}
+
+void GameMainLayer::PressTitleButtonStateTweetScreen() {
+    HideMyAdView();
+    app->PlayEffectAsync("se00", false);
+    GoToTitle();
+}
+
+// Home, where and when the title button would take the player there; otherwise (a fade, a room that
+// holds the button back) the key is taken and nothing happens, so it never quits mid-game.
+bool GameMainLayer::GoBack() {
+    const bool titleAllowed = !roomProc || roomProc->IsEnablePushTitleButton();
+    if (state == 1 && titleButton && titleButton->isVisible() && titleAllowed) {
+        pressed = 0;
+        PressTitleButtonStatePlay();
+    } else if (state == 5) {
+        pressed = 0;
+        PressTitleButtonStateTweetScreen();
+    }
+    return true;
 }
 
 void GameMainLayer::TouchesBeganStateTweetScreen(const eng::TouchSet& touches) {
@@ -571,9 +595,7 @@ void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
     if (touches.empty()) return;
     eng::Vec2 gl = touches.front()->getLocation();
     if (pressed == 1) {
-        HideMyAdView();
-        app->PlayEffectAsync("se00", false);
-        GoToTitle();
+        PressTitleButtonStateTweetScreen();
         return;
     }
     if (pressed == 2 && IsButtonHit(tweetButton, gl)) {

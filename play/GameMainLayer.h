@@ -37,6 +37,7 @@ public:
 
     void SendTweetEnd(int result) override;
     void EnterForeground() override;
+    bool GoBack() override;
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
@@ -76,6 +77,8 @@ private:
     void RoomProcFadeOutEnd();
     void InitTweetScreenEnd();
     void GoToTitle();
+    void PressTitleButtonStatePlay();
+    void PressTitleButtonStateTweetScreen();
     void HideHud();
 
     void TouchesBeganStatePlay(const eng::TouchSet& touches);

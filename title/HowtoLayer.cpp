@@ -46,8 +46,17 @@ void HowtoLayer::onTouchesBegan(const eng::TouchSet& touches) {
 
 void HowtoLayer::onTouchesEnded(const eng::TouchSet& touches) {
     if (!active || !pressed || touches.empty()) return;
+    Close();
+}
+
+void HowtoLayer::Close() {
     if (app) app->PlayEffectAsync("se00", false);
     eng::Director::instance().popScene();
     active = false;
     pressed = false;
+}
+
+bool HowtoLayer::GoBack() {
+    if (active) Close();
+    return true;
 }

@@ -11,10 +11,12 @@ public:
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
 
 protected:
     HowtoLayer() = default;
     bool Init();
+    void Close();
 
 private:
     GameApp* app = nullptr;

@@ -113,10 +113,22 @@ void OptionLayer::onTouchesEnded(const eng::TouchSet& touches) {
         app->PlayEffectAsync("se00", false);
         UpdateState();
     } else if (pressed == kClose) {
-        app->PlayEffectAsync("se00", false);
-        if (settings->settingMusic != musicAtOpen || settings->settingSound != soundAtOpen) settings->Save();
-        eng::Director::instance().popScene();
-        active = false;
+        Close();
     }
     pressed = kNone;
+}
+
+void OptionLayer::Close() {
+    app->PlayEffectAsync("se00", false);
+    if (settings->settingMusic != musicAtOpen || settings->settingSound != soundAtOpen) settings->Save();
+    eng::Director::instance().popScene();
+    active = false;
+}
+
+bool OptionLayer::GoBack() {
+    if (active && app && settings) {
+        pressed = kNone;
+        Close();
+    }
+    return true;
 }

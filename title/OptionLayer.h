@@ -23,6 +23,7 @@ public:
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
 
 protected:
     OptionLayer() = default;
@@ -30,6 +31,7 @@ protected:
 
 private:
     void AddCodeTap(const eng::Vec2& uiPoint);
+    void Close();
 
     GameApp* app = nullptr;
     CSettings* settings = nullptr;

@@ -54,3 +54,7 @@ void TitleLayer::onTouchesCancelled(const eng::TouchSet& touches) {
 void TitleLayer::TouchCancel() {
     scroller->ToucheCancelled(nullptr);
 }
+
+bool TitleLayer::GoBack() {
+    return scroller && scroller->GoBack();
+}

@@ -22,6 +22,7 @@ public:
 
     // Forgets the scroller's tracked touch.
     void TouchCancel();
+    bool GoBack() override;
     TitleScrollLayer* GetScroller() const { return scroller; }
 
 private:

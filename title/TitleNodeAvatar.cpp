@@ -39,6 +39,10 @@ bool TitleNodeAvatar::ToucheMoved(const eng::TouchSet& touches) {
     return idleScreen ? idleScreen->ToucheMoved(touches) : false;
 }
 
+bool TitleNodeAvatar::GoBack() {
+    return idleScreen && idleScreen->GoBack();
+}
+
 bool TitleNodeAvatar::ToucheEnded(const eng::TouchSet& touches) {
     return idleScreen ? idleScreen->ToucheEnded(touches) : false;
 }

@@ -34,6 +34,9 @@ public:
         (void)touches;
         return false;
     }
+    // The desktop's back key: closes what is open on this page as its own close button would. True
+    // when the key was taken (a dialog that cannot close yet takes it too); false when nothing is open.
+    virtual bool GoBack() { return false; }
     virtual void ScrollStart() {}
     virtual void ScrollEnd() {}
     // Builds the page; every page's own Init runs this first.

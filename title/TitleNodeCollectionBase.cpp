@@ -107,6 +107,11 @@ bool TitleNodeCollectionBase::ToucheMoved(const eng::TouchSet& touches) {
     return true;
 }
 
+bool TitleNodeCollectionBase::GoBack() {
+    TitleNodeBase* page = GetCurrentSubPage();
+    return page && page->GoBack();
+}
+
 bool TitleNodeCollectionBase::ToucheEnded(const eng::TouchSet& touches) {
     eng::Touch* touch = title::PickTouch(touches);
     if (!touch) return true;

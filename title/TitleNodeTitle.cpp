@@ -214,6 +214,10 @@ bool TitleNodeTitle::ToucheMoved(const eng::TouchSet& touches) {
     return true;
 }
 
+bool TitleNodeTitle::GoBack() {
+    return dialog && dialog->GoBack();
+}
+
 bool TitleNodeTitle::ToucheEnded(const eng::TouchSet& touches) {
     if (dialog) return dialog->ToucheEnded(touches);
     eng::Touch* touch = title::PickTouch(touches);

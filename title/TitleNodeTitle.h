@@ -25,6 +25,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
     void ScrollStart() override;
     void ScrollEnd() override;
     bool Init() override;

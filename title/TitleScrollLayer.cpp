@@ -303,6 +303,11 @@ void TitleScrollLayer::SetEnableScroll(bool enable) {
         if (arrow) arrow->runAction(eng::FadeTo::create(0.25f, alpha));
 }
 
+bool TitleScrollLayer::GoBack() {
+    TitleNodeBase* page = GetCurrentPage();
+    return page && page->GoBack();
+}
+
 void TitleScrollLayer::UpdateAdView() {
     TitleNodeBase* page = GetCurrentPage();
     if (!page || !adLayer) return;

@@ -37,6 +37,8 @@ public:
     // The ad strip follows the current page.
     void UpdateAdView();
     void UpdateAvatarInfo();
+    // The back key goes to the page on screen.
+    bool GoBack();
 
     AdLayer* GetAdLayer() const { return adLayer.get(); }
     TitleNodeBase* GetCurrentPage() const { return currentPage ? currentPage->node.get() : nullptr; }

@@ -112,8 +112,12 @@ void DesktopHost::Record(HostEvent::Kind kind, std::string detail) {
 }
 
 void DesktopHost::Notify(std::string text) {
+    ShowNotice(std::move(text), kNoticeSeconds);
+}
+
+void DesktopHost::ShowNotice(std::string text, float seconds) {
     if (notices_.size() >= 4) notices_.erase(notices_.begin());
-    notices_.push_back({std::move(text), kNoticeSeconds});
+    notices_.push_back({std::move(text), seconds});
 }
 
 std::vector<std::string> DesktopHost::EventsOf(HostEvent::Kind kind) const {

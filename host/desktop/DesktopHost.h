@@ -72,6 +72,8 @@ public:
     std::string BannerNotice() const;
     // Ages the notices; call once per frame.
     void TickNotices(float dt);
+    // A short message over the game for `seconds` (the front end's own: the quit notice, the help hint).
+    void ShowNotice(std::string text, float seconds);
 
     // HostBridge.
     std::optional<std::string> LocalizedString(const std::string& key, int lang) override;

@@ -91,6 +91,12 @@ bool TitleNodeAvatarChangeAvatar::ToucheMoved(const eng::TouchSet& touches) {
     return true;
 }
 
+// The chooser's one way out is its confirm button.
+bool TitleNodeAvatarChangeAvatar::GoBack() {
+    pressed = kConfirm;
+    return ToucheEnded({});
+}
+
 bool TitleNodeAvatarChangeAvatar::ToucheEnded(const eng::TouchSet&) {
     switch (pressed) {
     case kConfirm:

@@ -15,6 +15,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
     void UpdatePage();
 
     int GetPage() const { return page; }

@@ -59,6 +59,12 @@ bool TitleNodeAvatarDeleteRanking::ToucheBegan(const eng::TouchSet& touches) {
     return true;
 }
 
+// Back keeps the friend, as Cancel does.
+bool TitleNodeAvatarDeleteRanking::GoBack() {
+    pressed = kCancel;
+    return ToucheEnded({});
+}
+
 bool TitleNodeAvatarDeleteRanking::ToucheEnded(const eng::TouchSet&) {
     if (pressed == kDone || pressed == kCancel) {
         const int value = pressed == kDone ? 1 : 0;

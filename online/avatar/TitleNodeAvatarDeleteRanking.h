@@ -12,6 +12,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet&) override { return true; }
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
 
 protected:
     TitleNodeAvatarDeleteRanking() = default;

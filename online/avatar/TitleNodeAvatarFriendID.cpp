@@ -71,6 +71,13 @@ bool TitleNodeAvatarFriendID::ToucheMoved(const eng::TouchSet& touches) {
     return true;
 }
 
+// The entry closes itself once its text is entered (the text field takes the keys until then); while
+// the server is asked it stays.
+bool TitleNodeAvatarFriendID::GoBack() {
+    if (messageScreen) return messageScreen->GoBack();
+    return true;
+}
+
 bool TitleNodeAvatarFriendID::ToucheEnded(const eng::TouchSet& touches) {
     if (messageScreen) return messageScreen->ToucheEnded(touches);
     return true;

@@ -25,6 +25,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
 
     // The message box closed.
     void CloseScreen(int value) override;

@@ -165,6 +165,10 @@ void TitleNodeAvatarIdle::OpenSubScreen(TitleNodeAvatarBase* screen, bool fadeOu
     if (fadeOut) Fadeout(false);
 }
 
+bool TitleNodeAvatarIdle::GoBack() {
+    return subScreen && subScreen->GoBack();
+}
+
 bool TitleNodeAvatarIdle::ToucheEnded(const eng::TouchSet& touches) {
     if (subScreen) return subScreen->ToucheEnded(touches);
     switch (pressed) {

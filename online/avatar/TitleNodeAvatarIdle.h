@@ -23,6 +23,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
 
     int GetState() const { return state; }
     TitleNodeAvatarBase* GetSubScreen() const { return subScreen.get(); }

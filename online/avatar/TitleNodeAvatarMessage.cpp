@@ -28,6 +28,10 @@ bool TitleNodeAvatarMessage::Init() {
     return true;
 }
 
+bool TitleNodeAvatarMessage::GoBack() {
+    return ToucheEnded({});
+}
+
 bool TitleNodeAvatarMessage::ToucheEnded(const eng::TouchSet&) {
     PlayEffect("se00");
     if (delegate) delegate->CloseScreen(0);

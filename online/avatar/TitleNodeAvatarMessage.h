@@ -10,6 +10,7 @@ public:
     bool ToucheBegan(const eng::TouchSet&) override { return true; }
     bool ToucheMoved(const eng::TouchSet&) override { return true; }
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
     const std::string& GetText() const { return text; }
 
 protected:

@@ -225,6 +225,12 @@ bool TitleNodeAvatarRanking::ToucheMoved(const eng::TouchSet& touches) {
     return true;
 }
 
+bool TitleNodeAvatarRanking::GoBack() {
+    if (subScreen) return subScreen->GoBack();
+    pressed = 1; // the close button
+    return ToucheEnded({});
+}
+
 bool TitleNodeAvatarRanking::ToucheEnded(const eng::TouchSet& touches) {
     if (subScreen) return subScreen->ToucheEnded(touches);
     eng::Vec2 gl, ui;

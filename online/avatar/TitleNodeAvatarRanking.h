@@ -41,6 +41,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
     void UpdateAvatarRankingInfo();
 
     // The request list: the stored friends in order, then the player unless already listed.

@@ -111,6 +111,14 @@ bool TitleNodeAvatarSetting::ToucheMoved(const eng::TouchSet& touches) {
     return true;
 }
 
+// The close button's rule holds: without a nickname the dialog stays, and keeps the key.
+bool TitleNodeAvatarSetting::GoBack() {
+    if (subScreen) return subScreen->GoBack();
+    if (!settings || settings->avatarInfo.nickName.empty()) return true;
+    pressed = kClose;
+    return ToucheEnded({});
+}
+
 bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
     if (subScreen) return subScreen->ToucheEnded(touches);
     const int was = pressed;

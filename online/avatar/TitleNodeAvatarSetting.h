@@ -28,6 +28,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
+    bool GoBack() override;
 
     void editBoxEditingDidEnd(eng::TextEditBox* box) override;
     void EditBoxEnd(eng::TextEditBox* box);

@@ -39,6 +39,13 @@ public:
                       : key == desktop::ScriptKey::Escape ? "key escape"
                                                           : "key backspace");
     }
+    // The back key quits on this press (1 = the first); 0: never.
+    int quitOnBack = 0;
+    int backs = 0;
+    bool deliverBack() override {
+        log.push_back("back");
+        return ++backs == quitOnBack;
+    }
     bool runFrame(std::string& failure) override {
         ++frames;
         log.push_back("frame");
@@ -122,6 +129,18 @@ TEST(ScriptRunner, TypingAndKeysWaitForTheNextFrameInOrderWithTouches) {
     EXPECT_EQ(r->outcome.exitCode, 0) << r->outcome.message;
     EXPECT_EQ(r->world.log, (Log{"began 0@1,1", "text K\xC3\xA4i two", "key return", "key backspace",
                                  "ended 0@1,1", "frame", "key escape", "frame"}));
+}
+
+// `back` waits for the next frame like any input; the press that quits ends the run there with exit 0,
+// before that frame and whatever the script says after it.
+TEST(ScriptRunner, BackWaitsForTheNextFrameAndAQuittingPressEndsTheRunCleanly) {
+    auto r =
+        play("back\ntap 1 1\nback\nwait 1\nexpect count 99", [](RecordingWorld& w) { w.quitOnBack = 2; });
+    EXPECT_EQ(r->outcome.exitCode, 0) << r->outcome.message;
+    EXPECT_EQ(r->world.log, (Log{"back", "began 0@1,1", "frame", "ended 0@1,1", "frame", "back"}));
+
+    auto stays = play("back\nwait 1\nexpect count 99");
+    EXPECT_EQ(stays->outcome.exitCode, 1); // no quit: the check after it runs and fails
 }
 
 TEST(ScriptRunner, TypingWithNoOpenFieldFailsOnItsLine) {

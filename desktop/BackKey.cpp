@@ -1,0 +1,43 @@
+#include "desktop/BackKey.h"
+
+#include "desktop/GameHooks.h"
+
+namespace desktop {
+
+BackKey::Outcome BackKey::press(bool gameWentBack) {
+    if (gameWentBack) {
+        sinceAsked_ = -1;
+        return Outcome::WentBack;
+    }
+    if (sinceAsked_ >= 0 && sinceAsked_ <= kQuitWindow) return Outcome::Quit;
+    sinceAsked_ = 0;
+    return Outcome::AskedToQuit;
+}
+
+void BackKey::tick(float dt) {
+    if (sinceAsked_ < 0) return;
+    sinceAsked_ += dt;
+    if (sinceAsked_ > kQuitWindow) sinceAsked_ = -1;
+}
+
+bool PressBackKey(BackKey& key) {
+    GameHooks& hooks = CurrentGameHooks();
+    switch (key.press(hooks.goBack && hooks.goBack())) {
+    case BackKey::Outcome::WentBack:
+        return false;
+    case BackKey::Outcome::AskedToQuit:
+        if (hooks.showNotice) hooks.showNotice(BackKey::kQuitNotice, BackKey::kQuitWindow);
+        return false;
+    case BackKey::Outcome::Quit:
+        PrepareToQuit();
+        return true;
+    }
+    return false;
+}
+
+void PrepareToQuit() {
+    GameHooks& hooks = CurrentGameHooks();
+    if (hooks.saveBeforeQuit) hooks.saveBeforeQuit();
+}
+
+} // namespace desktop
