@@ -1,6 +1,7 @@
 #include "desktop/BackKey.h"
 
 #include "desktop/GameHooks.h"
+#include "engine/io/TextEditBox.h"
 
 namespace desktop {
 
@@ -21,6 +22,11 @@ void BackKey::tick(float dt) {
 }
 
 bool PressBackKey(BackKey& key) {
+    // An open text field has the keyboard: the key cancels the typing, as Escape does there.
+    if (eng::TextEditBox* box = eng::TextEditBox::active()) {
+        box->handleKey(eng::TextEditBox::Key::Escape);
+        return false;
+    }
     GameHooks& hooks = CurrentGameHooks();
     switch (key.press(hooks.goBack && hooks.goBack())) {
     case BackKey::Outcome::WentBack:

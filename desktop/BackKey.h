@@ -23,8 +23,9 @@ private:
     float sinceAsked_ = -1; // below 0: no notice shown
 };
 
-// Presses the back key through the installed game hooks: the game's goBack, then the quit notice or
-// the settings saved before quitting. True when the program should quit now.
+// Presses the back key: to the open text field as Escape, else through the installed game hooks (the
+// game's goBack, then the quit notice, or the settings saved before quitting). True when the program
+// should quit now.
 bool PressBackKey(BackKey& key);
 // The window's close button and Ctrl+Q: saves and says to quit at once.
 void PrepareToQuit();

@@ -111,11 +111,11 @@ bool TitleNodeAvatarSetting::ToucheMoved(const eng::TouchSet& touches) {
     return true;
 }
 
-// The close button's rule holds: without a nickname the dialog stays, and keeps the key.
+// As the close button: without a nickname the dialog stays, says why and opens the entry.
 bool TitleNodeAvatarSetting::GoBack() {
     if (subScreen) return subScreen->GoBack();
-    if (!settings || settings->avatarInfo.nickName.empty()) return true;
-    pressed = kClose;
+    const bool hasNickname = settings && !settings->avatarInfo.nickName.empty();
+    pressed = hasNickname ? kClose : kCloseWithoutNickname;
     return ToucheEnded({});
 }
 
