@@ -38,9 +38,9 @@ DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
     row(KeyAction::TiltDown, "TIP TOWARD YOU");
     row(KeyAction::UpsideDown, "(HOLD) UPSIDE DOWN");
     row(KeyAction::Shake, "SHAKE");
-    row(KeyAction::Back, "BACK, HOME");
+    row(KeyAction::Back, "BACK");
     help.keys += "\n";
-    help.actions += "(TITLE: TWICE QUITS)\n";
+    help.actions += "(HOME; TITLE: TWICE QUITS)\n";
     row(KeyAction::Menu, "MENU");
     help.keys += "CTRL+Q\n";
     help.actions += "QUIT\n";
