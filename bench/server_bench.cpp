@@ -1,11 +1,14 @@
 // Game server throughput and latency on loopback, each beside a trivial server that moves the same
-// bytes (accept frame, request frame, canned answer, close) without decoding or storage. The store runs
-// as the server's default does (commits durable against a crash of the process); MG_BENCH_FULL_SYNC=1
-// measures it with --full-sync (durable against power loss too).
+// bytes (accept frame, request frame, canned answer, close) without decoding or storage, and the same
+// requests through the HTTP side's WebSocket as a browser makes them (handshake included). The store
+// runs as the server's default does (commits durable against a crash of the process);
+// MG_BENCH_FULL_SYNC=1 measures it with --full-sync (durable against power loss too).
 #include "protocol/FrameCodec.h"
 #include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
 #include "server/GameServer.h"
+#include "server/WebSocketFrame.h"
+#include "server/WebSocketGateway.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +83,44 @@ long Exchange(int port, const Bytes& request, size_t acceptSize) {
     }
     close(fd);
     return answer;
+}
+
+// The same over the WebSocket: the upgrade, the accept message, the request in one masked message, then
+// everything until the server closes. Returns the payload bytes after the accept message, or -1.
+long WebSocketExchange(int port, const Bytes& request) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return -1;
+    const std::string upgrade = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n\r\n";
+    Bytes message(upgrade.begin(), upgrade.end());
+    const uint8_t mask[4] = {9, 8, 7, 6};
+    websocket::AppendClientFrame(websocket::OpBinary, request.data(), request.size(), mask, message);
+    // The request may follow the handshake at once: the server reads it after the accept message.
+    if (send(fd, message.data(), message.size(), MSG_NOSIGNAL) != ssize_t(message.size())) {
+        close(fd);
+        return -1;
+    }
+    std::string head;
+    uint8_t buffer[16384];
+    websocket::Reader reader(1 << 20, false);
+    long payload = 0, messages = 0;
+    bool closed = false;
+    for (ssize_t n; !closed && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+        size_t at = 0;
+        if (head.find("\r\n\r\n") == std::string::npos) {
+            head.append(reinterpret_cast<const char*>(buffer), size_t(n));
+            const size_t end = head.find("\r\n\r\n");
+            if (end == std::string::npos) continue;
+            at = size_t(n) - (head.size() - end - 4);
+        }
+        reader.Feed(buffer + at, size_t(n) - at, [&](const websocket::Event& e) {
+            if (e.kind == websocket::OpBinary && messages++ > 0) payload += long(e.length);
+            if (e.kind == websocket::OpClose) closed = true;
+        });
+    }
+    close(fd);
+    return head.rfind("HTTP/1.1 101", 0) == 0 && closed ? payload : -1;
 }
 
 // The comparison server: the accept frame on connect, the canned answer once a whole request frame is
@@ -169,6 +210,8 @@ struct Fixture {
     Bytes acceptFrame, rankingRequest, rankingAnswer;
     std::vector<Bytes> scoreRequests;
     std::unique_ptr<EchoServer> rankingEcho, scoreEcho;
+    std::unique_ptr<HttpFileServer> http;
+    std::thread httpThread;
 
     Fixture() {
         char pattern[] = "/tmp/mg-bench-XXXXXX";
@@ -186,6 +229,14 @@ struct Fixture {
             std::exit(1);
         }
         thread = std::thread([this] { server->Run(); });
+        http = std::make_unique<HttpFileServer>("127.0.0.1", 0, dir);
+        http->SetQuiet(true);
+        if (!http->Start(error)) {
+            std::fprintf(stderr, "server_bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        ServeWebSocket(*http, *server, OriginPolicy::OwnAddress("127.0.0.1", http->Port()));
+        httpThread = std::thread([this] { http->Run(); });
 
         CPacketSystemAcceptConnect accept;
         accept.Create();
@@ -213,6 +264,8 @@ struct Fixture {
     ~Fixture() {
         rankingEcho.reset();
         scoreEcho.reset();
+        http->RequestStop();
+        httpThread.join();
         server->RequestStop();
         thread.join();
         server.reset();
@@ -265,6 +318,22 @@ void RunRequests(benchmark::State& state, int port, const Bytes& request) {
     state.counters["failures"] = benchmark::Counter(double(failures), benchmark::Counter::kAvgThreads);
 }
 
+void RunWebSocketRequests(benchmark::State& state, const Bytes& request) {
+    long failures = 0;
+    for (auto _ : state) {
+        if (WebSocketExchange(TheFixture().http->Port(), request) < 0) ++failures;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["failures"] = benchmark::Counter(double(failures), benchmark::Counter::kAvgThreads);
+}
+
+void BM_RankingRead_WebSocket(benchmark::State& state) {
+    RunWebSocketRequests(state, TheFixture().rankingRequest);
+}
+void BM_ScoreWrite_WebSocket(benchmark::State& state) {
+    RunWebSocketRequests(state, TheFixture().scoreRequests[state.thread_index() % kClients]);
+}
+
 void BM_RankingRead_GameServer(benchmark::State& state) {
     RunRequests(state, TheFixture().server->Port(), TheFixture().rankingRequest);
 }
@@ -284,9 +353,12 @@ BENCHMARK(BM_RankingRead_GameServer)->Threads(kClients)->UseRealTime()->MinTime(
 BENCHMARK(BM_RankingRead_BareEcho)->Threads(kClients)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ScoreWrite_GameServer)->Threads(kClients)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ScoreWrite_BareEcho)->Threads(kClients)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RankingRead_WebSocket)->Threads(kClients)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ScoreWrite_WebSocket)->Threads(kClients)->UseRealTime()->MinTime(1.0);
 // One client alone: the time per request is its latency.
 BENCHMARK(BM_RankingRead_GameServer)->Name("Latency_RankingRead_GameServer")->Threads(1)->UseRealTime();
 BENCHMARK(BM_RankingRead_BareEcho)->Name("Latency_RankingRead_BareEcho")->Threads(1)->UseRealTime();
+BENCHMARK(BM_RankingRead_WebSocket)->Name("Latency_RankingRead_WebSocket")->Threads(1)->UseRealTime();
 
 // Prints the game server's figures as a ratio to the bare exchange measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -303,12 +375,17 @@ public:
     void PrintRatios() const {
         std::printf("\nGame server against the bare exchange of the same bytes (time per request, lower is "
                     "better):\n");
+        PrintRatio("_GameServer", "_BareEcho");
+        std::printf("\nThe WebSocket against the game port, the same requests (handshake included):\n");
+        PrintRatio("_WebSocket", "_GameServer");
+    }
+    void PrintRatio(const std::string& suffix, const std::string& against) const {
         for (const auto& [name, time] : times_) {
-            const size_t at = name.find("_GameServer");
+            const size_t at = name.find(suffix);
             if (at == std::string::npos) continue;
-            std::string echo = name;
-            echo.replace(at, 11, "_BareEcho");
-            auto it = times_.find(echo);
+            std::string other = name;
+            other.replace(at, suffix.size(), against);
+            auto it = times_.find(other);
             if (it == times_.end() || it->second <= 0) continue;
             std::printf("  %-52s %8.2fx  (%.1f us vs %.1f us)\n", name.c_str(), time / it->second,
                         time / 1000.0, it->second / 1000.0);

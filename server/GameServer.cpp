@@ -33,6 +33,8 @@ GameServer::GameServer(const ServerConfig& config)
 GameServer::~GameServer() {
     for (auto& [fd, connection] : connections_) close(fd);
     connections_.clear();
+    for (const HttpHandover& handover : adopted_) close(handover.fd);
+    if (adoptEvent_ >= 0) close(adoptEvent_);
     workers_.Stop();
 }
 
@@ -54,6 +56,13 @@ bool GameServer::Start(std::string& error) {
     event.events = EPOLLIN;
     event.data.u64 = EpollKey::Make(workers_.DoneEvent(), 0);
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, workers_.DoneEvent(), &event);
+    adoptEvent_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (adoptEvent_ < 0) {
+        error = std::string("eventfd: ") + std::strerror(errno);
+        return false;
+    }
+    event.data.u64 = EpollKey::Make(adoptEvent_, 0);
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, adoptEvent_, &event);
     return true;
 }
 
@@ -74,6 +83,8 @@ void GameServer::Run() {
                 stopping = true;
             } else if (fd == workers_.DoneEvent()) {
                 DeliverDone();
+            } else if (fd == adoptEvent_) {
+                TakeAdopted();
             } else if (fd == socket_.Listener()) {
                 AcceptAll();
             } else {
@@ -154,6 +165,10 @@ void GameServer::OnReadable(ServerConnection& connection) {
         return;
     }
     connection.Touch();
+    if (connection.IsWebSocket()) {
+        OnWebSocketBytes(connection, buffer, static_cast<size_t>(n));
+        return;
+    }
     if (connection.GetState() != ServerConnection::StateAwaitRequest) return; // one request per connection
     const int fd = connection.Fd();
     const bool ok =
@@ -201,6 +216,7 @@ void GameServer::Answer(ServerConnection& connection, const RequestResult& resul
     LogRequest(connection, result.summary);
     if (result.served) ++served_;
     if (!result.reply.empty()) connection.QueueFrame(result.reply);
+    if (connection.IsWebSocket()) connection.QueueWebSocketClose(websocket::kCloseNormal);
     // Served or refused, the connection's one request is used up.
     connection.SetState(ServerConnection::StateAnswering);
 }
@@ -249,6 +265,11 @@ void GameServer::UpdateInterest(ServerConnection& connection) {
 void GameServer::CloseConnection(int fd) {
     auto it = connections_.find(fd);
     if (it == connections_.end()) return;
+    if (it->second->IsWebSocket()) {
+        // A WebSocket peer learns why, where the socket still takes it.
+        it->second->QueueWebSocketClose(websocket::kCloseGoingAway);
+        it->second->Flush();
+    }
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     if (it->second->GetState() == ServerConnection::StateAwaitStore) waiting_.erase(it->second->Ticket());
@@ -261,11 +282,15 @@ void GameServer::SweepIdle() {
     const std::chrono::seconds limit(config_.idleTimeoutSeconds), deadline(config_.requestDeadlineSeconds);
     std::vector<int> idle;
     for (const auto& [fd, connection] : connections_) {
+        const bool webSocket = connection->IsWebSocket();
         if (connection->StoreTimedOut(now)) {
             LogRequest(*connection, "database time-out, closed unanswered");
+            if (webSocket) connection->QueueWebSocketClose(websocket::kCloseInternalError);
             idle.push_back(fd);
         } else if (connection->GetState() != ServerConnection::StateAwaitStore &&
                    (connection->IsIdleSince(now, limit) || connection->IsFramePastDeadline(now, deadline))) {
+            if (webSocket && connection->IsFramePastDeadline(now, deadline))
+                connection->QueueWebSocketClose(websocket::kClosePolicy);
             idle.push_back(fd);
         }
     }

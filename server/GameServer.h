@@ -7,6 +7,7 @@
 // workers; the loop answers when they are done, or closes unanswered (the protocol's failure answer)
 // when the database takes longer than the configured time-out.
 #include "server/ConnectionQuota.h"
+#include "server/HttpFileServer.h"
 #include "server/ListeningSocket.h"
 #include "server/RequestHandler.h"
 #include "server/ServerConfig.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class GameServer {
@@ -33,6 +35,9 @@ public:
     void Run();
     // Safe from any thread and from a signal handler.
     void RequestStop();
+    // Takes over a connection that the HTTP side switched to WebSocket: from then on it is served as a
+    // game connection whose byte stream runs in binary messages. Safe from any thread after Start.
+    void AdoptWebSocket(HttpHandover handover);
 
     size_t ConnectionCount() const { return connectionCount_.load(); }
     uint64_t ServedCount() const { return served_.load(); }
@@ -54,6 +59,11 @@ private:
     void CloseConnection(int fd);
     void SweepIdle();
     void LogRequest(const ServerConnection& connection, const std::string& summary);
+    // The WebSocket side (GameServerWebSocket.cpp).
+    void TakeAdopted();
+    void OnWebSocketBytes(ServerConnection& connection, const uint8_t* data, size_t length);
+    // Sends our close with code and stops serving the connection; the peer's close ends it.
+    void EndWebSocket(ServerConnection& connection, uint16_t code);
 
     ServerConfig config_;
     ConnectionQuota quota_;
@@ -69,4 +79,8 @@ private:
     std::atomic<uint64_t> served_{0};
     std::vector<uint8_t> acceptBody_;
     uint32_t serial_ = 0; // of the last connection accepted
+    // Connections handed over by the HTTP side, waiting for this loop; adoptEvent_ wakes it.
+    std::mutex adoptMutex_;
+    std::vector<HttpHandover> adopted_;
+    int adoptEvent_ = -1;
 };

@@ -13,6 +13,7 @@ struct HttpReply {
     std::string contentType;
     std::string contentEncoding; // "gzip" or empty
     std::string body;
+    std::string headerLines; // extra header lines, each ending in CRLF
 };
 
 class HttpContent {

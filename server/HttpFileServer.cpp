@@ -25,14 +25,20 @@ constexpr size_t kMaxInput = HttpRequest::kMaxHeadBytes * 4;
 
 const char* Reason(int status) {
     switch (status) {
+    case 101:
+        return "Switching Protocols";
     case 200:
         return "OK";
     case 400:
         return "Bad Request";
     case 404:
         return "Not Found";
+    case 403:
+        return "Forbidden";
     case 405:
         return "Method Not Allowed";
+    case 426:
+        return "Upgrade Required";
     case 431:
         return "Request Header Fields Too Large";
     case 503:
@@ -185,6 +191,7 @@ void HttpFileServer::Service(Connection& connection) {
     const int fd = connection.fd;
     for (;;) {
         const bool answered = HandleInput(connection);
+        if (!connections_.count(fd)) return; // handed over
         if (!Send(connection)) return;
         if (!answered || connection.Pending() > 0) break;
     }
@@ -222,7 +229,11 @@ bool HttpFileServer::HandleInput(Connection& connection) {
         const bool head = request.method == "HEAD";
         if (request.method != "GET" && !head) {
             Queue(connection, 405, "text/plain; charset=utf-8", "only GET\n", false, close,
-                  "Allow: GET, HEAD");
+                  "Allow: GET, HEAD\r\n");
+        } else if (upgradeDecide_ && request.target.substr(0, request.target.find('?')) == upgradePath_) {
+            ++served_;
+            if (Upgrade(connection, request)) return true; // the connection is no longer ours
+            continue;
         } else {
             const bool routed = route_ && request.target.substr(0, request.target.find('?')) == routePath_;
             HttpReply reply = routed ? route_() : content_.Get(request.target, request.acceptsGzip);
@@ -239,17 +250,40 @@ bool HttpFileServer::HandleInput(Connection& connection) {
 }
 
 void HttpFileServer::Queue(Connection& connection, int status, const std::string& contentType,
-                           const std::string& body, bool headOnly, bool close, const char* extraHeader) {
+                           const std::string& body, bool headOnly, bool close,
+                           const std::string& headerLines) {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
     head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "Cache-Control: no-cache\r\n";
-    if (extraHeader) head += std::string(extraHeader) + "\r\n";
+    head += headerLines;
     head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     if (connection.Pending() == 0) connection.lastDrained = Clock::now();
     connection.out += head;
     if (!headOnly) connection.out += body;
     if (close) connection.closeAfterWrite = true;
+}
+
+bool HttpFileServer::Upgrade(Connection& connection, const HttpRequest& request) {
+    const HttpReply answer = upgradeDecide_(request);
+    if (!quiet_)
+        std::fprintf(stderr, "marrowgate-server: HTTP upgrade %s %d\n", connection.address.c_str(),
+                     answer.status);
+    if (answer.status != 101) {
+        connection.in.clear();
+        Queue(connection, answer.status, answer.contentType, answer.body, false, true, answer.headerLines);
+        return false;
+    }
+    HttpHandover handover;
+    handover.fd = connection.fd;
+    handover.address = connection.address;
+    handover.output = connection.out.substr(connection.outSent) + "HTTP/1.1 101 " + Reason(101) + "\r\n" +
+                      answer.headerLines + "\r\n";
+    handover.input = std::move(connection.in);
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, connection.fd, nullptr);
+    connections_.erase(handover.fd); // the socket stays open: it is take's now
+    upgradeTake_(std::move(handover));
+    return true;
 }
 
 bool HttpFileServer::Send(Connection& connection) {

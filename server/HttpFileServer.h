@@ -11,6 +11,7 @@
 // is reached the oldest idle or slowest connection makes room (ConnectionQuota).
 #include "server/ConnectionQuota.h"
 #include "server/HttpContent.h"
+#include "server/HttpRequest.h"
 #include "server/ListeningSocket.h"
 
 #include <atomic>
@@ -26,6 +27,15 @@ struct HttpLimits {
     int idleTimeoutSeconds = 10;
     int requestDeadlineSeconds = 5;
     size_t maxPendingOutput = 256 * 1024; // unsent bytes above which the connection is not read
+};
+
+// A connection that leaves the HTTP side after a protocol switch: its socket, its client address, the
+// bytes still to send it (the switch answer last) and what it sent after its request head.
+struct HttpHandover {
+    int fd = -1;
+    std::string address;
+    std::string output;
+    std::string input;
 };
 
 class HttpFileServer {
@@ -58,6 +68,16 @@ public:
         route_ = std::move(answer);
     }
 
+    // Answers GET of one fixed path (query ignored) that asks for a protocol switch: decide words the
+    // answer; after a 101 the connection leaves this server for take, which owns it from then on.
+    // Both run on this server's loop thread. Set before Run.
+    void SetUpgrade(std::string path, std::function<HttpReply(const HttpRequest&)> decide,
+                    std::function<void(HttpHandover)> take) {
+        upgradePath_ = std::move(path);
+        upgradeDecide_ = std::move(decide);
+        upgradeTake_ = std::move(take);
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Connection {
@@ -83,7 +103,9 @@ private:
     // Answers complete requests while the output is under its cap; true when it answered any.
     bool HandleInput(Connection& connection);
     void Queue(Connection& connection, int status, const std::string& contentType, const std::string& body,
-               bool headOnly, bool close, const char* extraHeader = nullptr);
+               bool headOnly, bool close, const std::string& headerLines = {});
+    // Answers a request for the upgrade path; true when the connection was handed over.
+    bool Upgrade(Connection& connection, const HttpRequest& request);
     // Writes what the socket takes; false when the connection was closed.
     bool Send(Connection& connection);
     bool WantsInput(const Connection& connection) const;
@@ -101,6 +123,9 @@ private:
     bool quiet_ = false;
     std::string routePath_;
     std::function<HttpReply()> route_;
+    std::string upgradePath_;
+    std::function<HttpReply(const HttpRequest&)> upgradeDecide_;
+    std::function<void(HttpHandover)> upgradeTake_;
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::atomic<uint64_t> served_{0};
     std::atomic<size_t> peakBuffered_{0};

@@ -61,7 +61,8 @@ HttpRequest::Parse HttpRequest::ParseHead(const std::string& data, HttpRequest& 
         const size_t colon = header.find(':');
         if (colon == std::string::npos || !IsToken(header.substr(0, colon))) return Parse::Bad;
         const std::string name = Lower(header.substr(0, colon));
-        const std::string value = Lower(Trim(header.substr(colon + 1)));
+        out.headers.emplace_back(name, Trim(header.substr(colon + 1)));
+        const std::string value = Lower(out.headers.back().second);
         if (name == "connection") {
             if (value.find("close") != std::string::npos) out.keepAlive = false;
             if (value.find("keep-alive") != std::string::npos && out.minorVersion == 0) out.keepAlive = true;

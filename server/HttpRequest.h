@@ -3,6 +3,8 @@
 // static file server needs: method, target, version and the headers that decide keep-alive and bodies.
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct HttpRequest {
     enum class Parse { Incomplete, Complete, Bad, TooLarge };
@@ -14,6 +16,15 @@ struct HttpRequest {
     bool keepAlive = true;
     bool hasBody = false;     // Content-Length above 0 or any Transfer-Encoding
     bool acceptsGzip = false; // Accept-Encoding names gzip
+    // Every header in order: name in lower case, value trimmed and as sent.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // The first header of that lower-case name, or null.
+    const std::string* Header(const std::string& name) const {
+        for (const auto& [key, value] : headers)
+            if (key == name) return &value;
+        return nullptr;
+    }
 
     // Parses the head at the start of data; consumed is its length with the blank line.
     static Parse ParseHead(const std::string& data, HttpRequest& out, size_t& consumed);

@@ -66,6 +66,8 @@ const char* ServerUsage() {
            "  --http-listen HOST:PORT   the HTTP side's address, or off (default 127.0.0.1:10080)\n"
            "  --content-dir PATH        the files the HTTP side serves (default server/content)\n"
            "  --web-dir PATH            also serve the web game's page from PATH at /\n"
+           "  --allow-origin ORIGIN     a page origin (http://host:port) that may open the WebSocket at\n"
+           "                            /ws besides the HTTP side's own address; repeatable\n"
            "  --version                 print the version and exit\n";
 }
 
@@ -122,6 +124,16 @@ bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, st
             } else {
                 config.httpEnabled = true;
             }
+            ++i;
+        } else if (flag == "--allow-origin") {
+            if (!needValue()) return false;
+            const std::string origin = value;
+            if ((origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0) ||
+                origin.find_first_of(" \t\r\n") != std::string::npos) {
+                error = "bad --allow-origin (want http://HOST[:PORT] or https://HOST[:PORT])";
+                return false;
+            }
+            config.allowedOrigins.push_back(origin);
             ++i;
         } else if (flag == "--content-dir") {
             if (!needValue()) return false;

@@ -2,6 +2,7 @@
 // The game server's settings, all from the command line.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ServerConfig {
     std::string listenHost = "127.0.0.1";
@@ -36,6 +37,8 @@ struct ServerConfig {
     std::string contentDirectory = "server/content";
     // The web game's page, served at "/" beside the content; empty: none.
     std::string webDirectory;
+    // Page origins ("http://host:port") besides the HTTP side's own that may open its WebSocket.
+    std::vector<std::string> allowedOrigins;
 
     static constexpr int kMaxRankingSize = 500;
     static constexpr int kMaxConnectionsLimit = 4096;

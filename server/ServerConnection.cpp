@@ -9,7 +9,29 @@ void ServerConnection::QueueFrame(const std::vector<uint8_t>& body) {
         output_.clear();
         sent_ = 0;
     }
-    writer_.Append(body.data(), body.size(), output_);
+    if (!webSocket_) {
+        writer_.Append(body.data(), body.size(), output_);
+        return;
+    }
+    std::vector<uint8_t> frame;
+    writer_.Append(body.data(), body.size(), frame);
+    websocket::AppendFrame(websocket::OpBinary, frame.data(), frame.size(), output_);
+}
+
+void ServerConnection::QueueRaw(const uint8_t* data, size_t length) {
+    if (sent_ == output_.size()) {
+        output_.clear();
+        sent_ = 0;
+    }
+    output_.insert(output_.end(), data, data + length);
+}
+
+void ServerConnection::QueueWebSocketClose(uint16_t code) {
+    if (closeSent_) return;
+    closeSent_ = true;
+    std::vector<uint8_t> frame;
+    websocket::AppendClose(code, frame);
+    QueueRaw(frame.data(), frame.size());
 }
 
 bool ServerConnection::Flush() {

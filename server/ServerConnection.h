@@ -2,9 +2,11 @@
 // One client connection of the game server: its frame assembly, its pending output and where it is in
 // the accept, request, answer, close sequence.
 #include "protocol/FrameCodec.h"
+#include "server/WebSocketFrame.h"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,19 @@ public:
     void SetState(int state) { state_ = state; }
     CFrameAssembler& Assembler() { return assembler_; }
 
+    // Queues one frame; on a WebSocket as one binary message.
     void QueueFrame(const std::vector<uint8_t>& body);
+    // Bytes to send as they are (the handshake answer, WebSocket control frames).
+    void QueueRaw(const uint8_t* data, size_t length);
+
+    // The connection came through the HTTP side's WebSocket: the game's byte stream runs inside
+    // binary messages, parsed by this reader.
+    void UseWebSocket(size_t maxMessage) { webSocket_ = std::make_unique<websocket::Reader>(maxMessage); }
+    bool IsWebSocket() const { return webSocket_ != nullptr; }
+    websocket::Reader& WebSocket() { return *webSocket_; }
+    // Queues our close frame once; later calls do nothing.
+    void QueueWebSocketClose(uint16_t code);
+    bool WebSocketCloseSent() const { return closeSent_; }
     bool HasOutput() const { return sent_ < output_.size(); }
     // Writes what the socket takes now; false when the connection broke.
     bool Flush();
@@ -58,7 +72,7 @@ public:
     // Call after feeding the assembler: starts the frame's clock at its first byte, stops it when the
     // frame is complete.
     void NoteFrameProgress(Clock::time_point now) {
-        if (assembler_.PendingBytes() == 0)
+        if (assembler_.PendingBytes() == 0 && (!webSocket_ || webSocket_->PendingBytes() == 0))
             frameStarted_ = {};
         else if (frameStarted_ == Clock::time_point{})
             frameStarted_ = now;
@@ -83,4 +97,6 @@ private:
     uint64_t ticket_ = 0;
     bool peerDone_ = false;
     Clock::time_point storeDeadline_;
+    std::unique_ptr<websocket::Reader> webSocket_;
+    bool closeSent_ = false;
 };

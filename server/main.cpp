@@ -3,6 +3,7 @@
 #include "server/HealthCheck.h"
 #include "server/HttpFileServer.h"
 #include "server/ServerConfig.h"
+#include "server/WebSocketGateway.h"
 
 #include <csignal>
 #include <cstdio>
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
             if (!config.webDirectory.empty())
                 std::fprintf(stderr, "marrowgate-server: the web game at http://%s:%d/ from %s\n",
                              config.httpListenHost.c_str(), http->Port(), config.webDirectory.c_str());
+            OriginPolicy origins = OriginPolicy::OwnAddress(config.httpListenHost, http->Port());
+            for (const std::string& origin : config.allowedOrigins) origins.Allow(origin);
+            ServeWebSocket(*http, server, origins);
             g_http = http.get();
             httpThread = std::thread([&http] { http->Run(); });
         } else {

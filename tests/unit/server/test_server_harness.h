@@ -106,6 +106,7 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return connected_; }
+    int fd() const { return fd_; }
     bool WriteRaw(const Bytes& bytes) {
         size_t sent = 0;
         while (sent < bytes.size()) {
