@@ -164,11 +164,11 @@ void GameServer::OnReadable(ServerConnection& connection) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) CloseConnection(connection.Fd());
         return;
     }
-    connection.Touch();
     if (connection.IsWebSocket()) {
         OnWebSocketBytes(connection, buffer, static_cast<size_t>(n));
         return;
     }
+    connection.Touch();
     if (connection.GetState() != ServerConnection::StateAwaitRequest) return; // one request per connection
     const int fd = connection.Fd();
     const bool ok =
@@ -281,20 +281,33 @@ void GameServer::SweepIdle() {
     const auto now = ServerConnection::Clock::now();
     const std::chrono::seconds limit(config_.idleTimeoutSeconds), deadline(config_.requestDeadlineSeconds);
     std::vector<int> idle;
+    std::vector<std::pair<int, uint16_t>> webSocketsToEnd; // with the close status that says why
     for (const auto& [fd, connection] : connections_) {
-        const bool webSocket = connection->IsWebSocket();
+        uint16_t why = 0;
         if (connection->StoreTimedOut(now)) {
             LogRequest(*connection, "database time-out, closed unanswered");
-            if (webSocket) connection->QueueWebSocketClose(websocket::kCloseInternalError);
-            idle.push_back(fd);
+            why = websocket::kCloseInternalError;
         } else if (connection->GetState() != ServerConnection::StateAwaitStore &&
-                   (connection->IsIdleSince(now, limit) || connection->IsFramePastDeadline(now, deadline))) {
-            if (webSocket && connection->IsFramePastDeadline(now, deadline))
-                connection->QueueWebSocketClose(websocket::kClosePolicy);
-            idle.push_back(fd);
+                   connection->IsFramePastDeadline(now, deadline)) {
+            why = websocket::kClosePolicy;
+        } else if (connection->GetState() != ServerConnection::StateAwaitStore &&
+                   connection->IsIdleSince(now, limit)) {
+            why = websocket::kCloseGoingAway;
+        } else {
+            continue;
         }
+        // A WebSocket gets our close and one more idle time-out to answer it, so that it ends cleanly.
+        if (connection->IsWebSocket() && !connection->WebSocketCloseSent())
+            webSocketsToEnd.emplace_back(fd, why);
+        else
+            idle.push_back(fd);
     }
     for (int fd : idle) CloseConnection(fd);
+    for (const auto& [fd, why] : webSocketsToEnd) {
+        ServerConnection& connection = *connections_[fd];
+        connection.Touch();
+        EndWebSocket(connection, why);
+    }
 }
 
 void GameServer::LogRequest(const ServerConnection& connection, const std::string& summary) {

@@ -55,12 +55,13 @@ void GameServer::OnWebSocketBytes(ServerConnection& connection, const uint8_t* d
     const int fd = connection.Fd();
     uint16_t failCode = 0;
     const char* failure = nullptr;
-    bool peerClosed = false;
+    bool peerClosed = false, delivered = false;
     uint16_t peerCode = websocket::kCloseNoStatus;
     const auto onEvent = [&](const websocket::Event& event) {
         if (failure) return;
         switch (event.kind) {
         case websocket::OpBinary: {
+            delivered = true;
             // After the one request, messages are ignored, as bytes are on the game port.
             if (connection.GetState() != ServerConnection::StateAwaitRequest) return;
             const bool framesOk =
@@ -84,6 +85,11 @@ void GameServer::OnWebSocketBytes(ServerConnection& connection, const uint8_t* d
         }
         case websocket::OpPing: {
             if (connection.WebSocketCloseSent()) return;
+            if (connection.PendingOutput() > kMaxMessage) {
+                failure = "pings faster than their pongs are read";
+                failCode = websocket::kClosePolicy;
+                return;
+            }
             std::vector<uint8_t> pong;
             websocket::AppendFrame(websocket::OpPong, event.data, event.length, pong);
             connection.QueueRaw(pong.data(), pong.size());
@@ -97,10 +103,14 @@ void GameServer::OnWebSocketBytes(ServerConnection& connection, const uint8_t* d
             return; // a pong needs nothing
         }
     };
+    const size_t messageBefore = connection.WebSocket().MessageBytes();
     if (!connection.WebSocket().Feed(data, length, onEvent) && !failure) {
         failure = "WebSocket protocol error";
         failCode = connection.WebSocket().ErrorCode();
     }
+    // Pings and pongs alone do not keep a connection from its idle time-out; a message does, and so
+    // does one growing (its whole-frame deadline still holds).
+    if (delivered || peerClosed || connection.WebSocket().MessageBytes() > messageBefore) connection.Touch();
     connection.NoteFrameProgress(ServerConnection::Clock::now());
     if (failure) {
         LogRequest(connection, std::string(failure) + ", closed with " + std::to_string(failCode));

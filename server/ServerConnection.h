@@ -46,6 +46,7 @@ public:
     void QueueWebSocketClose(uint16_t code);
     bool WebSocketCloseSent() const { return closeSent_; }
     bool HasOutput() const { return sent_ < output_.size(); }
+    size_t PendingOutput() const { return output_.size() - sent_; }
     // Writes what the socket takes now; false when the connection broke.
     bool Flush();
 

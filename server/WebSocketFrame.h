@@ -55,6 +55,8 @@ public:
     bool Closed() const { return closed_; }
     // Bytes of a frame or message begun but not yet delivered.
     size_t PendingBytes() const { return head_.size() + message_.size() + control_.size(); }
+    // Bytes of a data message begun but not yet delivered.
+    size_t MessageBytes() const { return message_.size(); }
 
 private:
     bool Fail(uint16_t code);

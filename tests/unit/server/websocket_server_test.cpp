@@ -97,6 +97,21 @@ TEST(WebSocketServerTest, WhatAClientSendsAndHowItEnds) {
         {"message ends inside a frame", [&](WsClient& c) { c.Send(websocket::OpBinary, head); }, false, 1007},
         {"bad frame header", [&](WsClient& c) { c.Send(websocket::OpBinary, shortHeader); }, false, 1008},
         {"idle", [](WsClient&) {}, false, 1001},
+        {"pings alone are idle",
+         [](WsClient& c) {
+             // Pinging on and on: the idle time-out still ends the connection.
+             Opcode kind = websocket::OpPong;
+             Bytes payload;
+             const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             while (kind == websocket::OpPong && std::chrono::steady_clock::now() < giveUp) {
+                 c.Send(websocket::OpPing, {'k'});
+                 if (!c.Next(kind, payload)) break;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             }
+             EXPECT_EQ(kind, websocket::OpClose);
+             EXPECT_EQ(payload, (Bytes{1001 >> 8, 1001 & 0xff}));
+         },
+         false, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +125,7 @@ TEST(WebSocketServerTest, WhatAClientSendsAndHowItEnds) {
             ASSERT_TRUE(client.ReadBody(answer));
             EXPECT_TRUE(IsRanking(answer));
         }
-        if (c.closeCode != 4321) {
+        if (c.closeCode > 0 && c.closeCode != 4321) {
             EXPECT_EQ(client.WaitClose(), c.closeCode);
         }
         auto answer = WsClient(server.httpPort()).Exchange(Ranking());
