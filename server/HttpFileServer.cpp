@@ -240,8 +240,8 @@ bool HttpFileServer::HandleInput(Connection& connection) {
             if (!quiet_)
                 std::fprintf(stderr, "marrowgate-server: HTTP %s %d %zu\n", request.method.c_str(),
                              reply.status, reply.body.size());
-            const char* encoding =
-                reply.contentEncoding.empty() ? nullptr : "Content-Encoding: gzip\r\nVary: Accept-Encoding";
+            const std::string encoding =
+                reply.contentEncoding.empty() ? "" : "Content-Encoding: gzip\r\nVary: Accept-Encoding\r\n";
             Queue(connection, reply.status, reply.contentType, reply.body, head, close, encoding);
         }
         ++served_;

@@ -49,7 +49,12 @@ std::string Origin(const std::string& host, int port) {
 }
 
 HttpReply Refuse(int status, const std::string& reason, std::string headerLines = {}) {
-    return {status, "text/plain; charset=utf-8", reason + "\n", std::move(headerLines)};
+    HttpReply reply;
+    reply.status = status;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = reason + "\n";
+    reply.headerLines = std::move(headerLines);
+    return reply;
 }
 } // namespace
 
@@ -111,9 +116,10 @@ HttpReply AnswerHandshake(const HttpRequest& request, const OriginPolicy& origin
     if (!key || !IsValidKey(*key)) return Refuse(400, "bad Sec-WebSocket-Key");
     const std::string* origin = request.Header("origin");
     if (origin && !origins.Allows(*origin)) return Refuse(403, "origin not allowed");
-    return {101,
-            {},
-            {},
-            "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + WebSocketAcceptKey(*key) +
-                "\r\n"};
+    HttpReply reply;
+    reply.status = 101;
+    reply.headerLines =
+        "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + WebSocketAcceptKey(*key) +
+        "\r\n";
+    return reply;
 }
