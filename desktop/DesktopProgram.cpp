@@ -173,7 +173,12 @@ void DesktopProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
 }
 
 void DesktopProgram::deliverPointerTouch(TouchPhase phase, const Vec2& ui) {
-    if (phase == TouchPhase::Began) pointerTouchSwallowed_ = touchTakenByEditBox(ui);
+    // Like a click, a pointer press closes the controls overlay and goes no further.
+    if (phase == TouchPhase::Began) {
+        const bool closesHelp = helpShown();
+        if (closesHelp) toggleHelp();
+        pointerTouchSwallowed_ = closesHelp || touchTakenByEditBox(ui);
+    }
     if (!pointerTouchSwallowed_) deliverTouch(phase, ControllerPointer::kTouchId, ui);
 }
 
