@@ -15,6 +15,7 @@
 #include "desktop/QuietStderr.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/TiltInput.h"
+#include "desktop/TouchDispatch.h"
 #include "desktop/ViewMapping.h"
 #include "desktop/WindowPrefs.h"
 #include "desktop/WindowPresenter.h"
@@ -156,19 +157,7 @@ void DesktopProgram::refreshMapping() {
 }
 
 void DesktopProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
-    Director& director = Director::instance();
-    const std::vector<std::pair<int, Vec2>> set{{id, ui}};
-    switch (phase) {
-    case TouchPhase::Began:
-        director.handleTouchesBegin(set);
-        break;
-    case TouchPhase::Moved:
-        director.handleTouchesMove(set);
-        break;
-    case TouchPhase::Ended:
-        director.handleTouchesEnd(set);
-        break;
-    }
+    DispatchTouches(phase, {{id, ui}});
     if (overlay_) overlay_->setPinnedPoints(touches_.pinnedPoints());
 }
 

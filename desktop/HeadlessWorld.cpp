@@ -3,6 +3,7 @@
 #include "desktop/DemoHooks.h"
 #include "desktop/GameBinding.h"
 #include "desktop/GameHooks.h"
+#include "desktop/TouchDispatch.h"
 #include "desktop/Trace.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -51,18 +52,7 @@ HeadlessWorld::HeadlessWorld(eng::Renderer& renderer, eng::RecordingAudioEngine&
 }
 
 void HeadlessWorld::deliverTouches(TouchPhase phase, const std::vector<ScriptTouch>& touches) {
-    eng::Director& director = eng::Director::instance();
-    switch (phase) {
-    case TouchPhase::Began:
-        director.handleTouchesBegin(toDirector(touches));
-        break;
-    case TouchPhase::Moved:
-        director.handleTouchesMove(toDirector(touches));
-        break;
-    case TouchPhase::Ended:
-        director.handleTouchesEnd(toDirector(touches));
-        break;
-    }
+    DispatchTouches(phase, toDirector(touches));
 }
 
 void HeadlessWorld::deliverAcceleration(const eng::Acceleration& sample) {

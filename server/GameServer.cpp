@@ -107,6 +107,18 @@ void GameServer::Run() {
     while (!connections_.empty()) CloseConnection(connections_.begin()->first);
 }
 
+ServerConnection& GameServer::AddConnection(std::unique_ptr<ServerConnection> connection) {
+    const int fd = connection->Fd();
+    ServerConnection& ref = *connection;
+    connections_[fd] = std::move(connection);
+    connectionCount_ = connections_.size();
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = EpollKey::Make(fd, ref.Serial());
+    epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
+    return ref;
+}
+
 void GameServer::AcceptAll() {
     for (;;) {
         sockaddr_in peer{};
@@ -119,13 +131,7 @@ void GameServer::AcceptAll() {
         MakeRoomFor(text);
         auto connection = std::make_unique<ServerConnection>(fd, text, ++serial_);
         connection->QueueFrame(acceptBody_);
-        ServerConnection& ref = *connection;
-        connections_[fd] = std::move(connection);
-        connectionCount_ = connections_.size();
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = EpollKey::Make(fd, ref.Serial());
-        epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
+        ServerConnection& ref = AddConnection(std::move(connection));
         Pump(ref);
     }
 }

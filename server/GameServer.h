@@ -46,6 +46,8 @@ public:
 
 private:
     void AcceptAll();
+    // Takes a new connection into the table and the epoll set, reading.
+    ServerConnection& AddConnection(std::unique_ptr<ServerConnection> connection);
     // Closes the connection that gives way to a newcomer from address, if one must.
     void MakeRoomFor(const std::string& address);
     void OnReadable(ServerConnection& connection);

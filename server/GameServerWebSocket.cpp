@@ -39,13 +39,7 @@ void GameServer::TakeAdopted() {
         connection->QueueRaw(reinterpret_cast<const uint8_t*>(handover.output.data()),
                              handover.output.size());
         connection->QueueFrame(acceptBody_);
-        ServerConnection& ref = *connection;
-        connections_[fd] = std::move(connection);
-        connectionCount_ = connections_.size();
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = EpollKey::Make(fd, ref.Serial());
-        epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
+        ServerConnection& ref = AddConnection(std::move(connection));
         // What the client sent behind its handshake is read as if it came now.
         OnWebSocketBytes(ref, reinterpret_cast<const uint8_t*>(handover.input.data()), handover.input.size());
     }

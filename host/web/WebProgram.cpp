@@ -6,6 +6,7 @@
 #include "desktop/GameHooks.h"
 #include "desktop/ScriptRunner.h"
 #include "desktop/TiltInput.h"
+#include "desktop/TouchDispatch.h"
 #include "desktop/ViewMapping.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -121,19 +122,7 @@ void WebProgram::refreshMapping() {
 }
 
 void WebProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
-    Director& director = Director::instance();
-    const std::vector<std::pair<int, Vec2>> set{{id, ui}};
-    switch (phase) {
-    case TouchPhase::Began:
-        director.handleTouchesBegin(set);
-        break;
-    case TouchPhase::Moved:
-        director.handleTouchesMove(set);
-        break;
-    case TouchPhase::Ended:
-        director.handleTouchesEnd(set);
-        break;
-    }
+    DispatchTouches(phase, {{id, ui}});
 }
 
 void WebProgram::enterBackground() {

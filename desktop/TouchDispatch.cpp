@@ -1,0 +1,23 @@
+#include "desktop/TouchDispatch.h"
+
+#include "desktop/ScriptRunner.h"
+#include "engine/core/Director.h"
+
+namespace desktop {
+
+void DispatchTouches(TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& uiTouches) {
+    eng::Director& director = eng::Director::instance();
+    switch (phase) {
+    case TouchPhase::Began:
+        director.handleTouchesBegin(uiTouches);
+        break;
+    case TouchPhase::Moved:
+        director.handleTouchesMove(uiTouches);
+        break;
+    case TouchPhase::Ended:
+        director.handleTouchesEnd(uiTouches);
+        break;
+    }
+}
+
+} // namespace desktop

@@ -1,0 +1,15 @@
+#pragma once
+// Hands one phase's touch set to the Director: the desktop window, the web page and the headless runner
+// all deliver their touches through it.
+#include "engine/core/Geometry.h"
+
+#include <utility>
+#include <vector>
+
+namespace desktop {
+
+enum class TouchPhase;
+
+void DispatchTouches(TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& uiTouches);
+
+} // namespace desktop
