@@ -1,6 +1,6 @@
 #include "desktop/PlayScript.h"
 
-#include "play/RoomState.h"
+#include "rooms/RoomState.h"
 
 #include <charconv>
 #include <cmath>

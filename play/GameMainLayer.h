@@ -5,7 +5,7 @@
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "play/CharInfoPlayer.h"
+#include "rooms/CharInfoPlayer.h"
 
 #include "app/GameApp.h"
 #include "engine/action/Action.h"

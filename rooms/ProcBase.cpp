@@ -1,4 +1,4 @@
-#include "play/ProcBase.h"
+#include "rooms/ProcBase.h"
 
 #include "app/GameApp.h"
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "rooms/RoomFactory.h"
 
-#include "play/RoomProcEND.h"
 #include "rooms/RoomProc001.h"
 #include "rooms/RoomProc002.h"
 #include "rooms/RoomProc003.h"
@@ -26,6 +25,7 @@
 #include "rooms/RoomProc023.h"
 #include "rooms/RoomProc024.h"
 #include "rooms/RoomProc025.h"
+#include "rooms/RoomProcEND.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // Room 1: the door is closed but not locked. Touch it and the player walks out.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc001 : public RoomProcBase {
 public:

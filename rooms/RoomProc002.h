@@ -1,7 +1,7 @@
 #pragma once
 // Room 2: lift the sofa, take the item under it, use it on the box, take the second item from the box
 // and use it on the door.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc002 : public RoomProcBase {
 public:

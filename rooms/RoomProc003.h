@@ -1,8 +1,8 @@
 #pragma once
 // Room 3: the door is high on the right wall. Shift the five boxes into a staircase rising to the
 // right and open the door; the player climbs the boxes and leaves.
-#include "play/RoomProcBase.h"
 #include "rooms/Room003BoxStack.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc003 : public RoomProcBase {
 public:

@@ -2,7 +2,7 @@
 // Room 4: the room is dark until the switch is touched. The light hanging from the ceiling slides
 // along its rail by its handle and the player always walks to stand under it; the door opens only
 // while the light hangs over it, and the player leaves once he has followed the light there.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc004 : public RoomProcBase {
 public:

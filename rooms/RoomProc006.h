@@ -1,7 +1,7 @@
 #pragma once
 // Room 6: a stream falls into a pool between the player and the door. Hold the top of the stream for
 // 3 s to shut it off; the pool drains, and with the door open the player crosses the empty pool.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <vector>
 
 // A looping frame animation of one sprite.

@@ -1,7 +1,7 @@
 #pragma once
 // Room 7: a gravity maze. The player falls towards whichever edge the phone is tipped to; he must be
 // tipped, step by step, onto the ledge in front of the door and stand there upright with it open.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc007 : public RoomProcBase {
 public:

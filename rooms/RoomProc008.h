@@ -2,7 +2,7 @@
 // Room 8: snow falls all the time. Turn the four picture panels upright to make a button; holding it
 // makes the snow fall five times faster until a drift fills the floor, and the player walks across it
 // to the open doorway.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <vector>
 
 // One falling snowflake: waits, shows, sways down 240 points and hides.

@@ -1,8 +1,8 @@
 #pragma once
 // Room 9: a sliding-block puzzle under a door high on the back wall. Stack blocks A, B and C in the
 // middle column and open the door; the player climbs the stack and walks in.
-#include "play/RoomProcBase.h"
 #include "rooms/Room009SlideBlocks.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc009 : public RoomProcBase {
 public:

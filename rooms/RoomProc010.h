@@ -1,8 +1,8 @@
 #pragma once
 // Room 10: four parts lie about the room and each belongs in one place of the row above the door.
 // Drag each near its place to snap it in; the door stays locked until all four sit exactly there.
-#include "play/RoomProcBase.h"
 #include "rooms/Room010Parts.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc010 : public RoomProcBase {
 public:

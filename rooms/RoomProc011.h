@@ -2,7 +2,7 @@
 // Room 11: the crane game. Eight picture pieces on the wall make the crane's two buttons; dragged in
 // the right order into the two frames, they become working buttons. The crane, released at its left end,
 // picks the player up; released at its right end, it drops him at the door high on the right wall.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <array>
 
 class RoomProc011 : public RoomProcBase {

@@ -1,7 +1,7 @@
 #pragma once
 // Room 12: the soda bottle. Shake the phone until the bottle is at full pressure, touch the cap to shoot
 // it (and the player standing on it) off, and with the door touched open he drops into the doorway.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <vector>
 
 // One bubble rising in the bottle.

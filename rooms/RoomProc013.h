@@ -3,7 +3,7 @@
 // floor and fades away; when three have gone the door appears. The tiles that stayed tell the digits
 // the three counters must show before the door opens.
 #include "app/ValueSprite.h"
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <array>
 #include <memory>
 

@@ -2,7 +2,7 @@
 // Room 14: the room seen thirty-two times too large. Pinch to shrink the picture to the room's real
 // size; then the door can be touched open.
 #include "app/Texture2DMutable.h"
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <vector>
 
 class RoomProc014 : public RoomProcBase {

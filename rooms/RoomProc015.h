@@ -1,7 +1,7 @@
 #pragma once
 // Room 15: the door hangs upside down from the ceiling above a heavy block. Turning the phone over
 // makes everything fall up: break the block first (ten touches), open the door, then turn the phone.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc015 : public RoomProcBase {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // Room 16: no floor. The player drifts with the tilt and the room wraps around at its edges; the closed
 // door is solid. Open it and steer him into the doorway.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc016 : public RoomProcBase {
 public:

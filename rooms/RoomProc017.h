@@ -1,7 +1,7 @@
 #pragma once
 // Room 17: the player stands on a high shelf. Pull the hanging ladder all the way down, slide the shelf
 // all the way left so it meets the ladder, and open the door; he walks the shelf, climbs down and leaves.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc017 : public RoomProcBase {
 public:

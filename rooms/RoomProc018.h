@@ -2,7 +2,7 @@
 // Room 18: the door and its key are hidden in a big tree's crown. Shake the crown until they drop, use
 // the key on the door, and fell the tree with a swipe across the foot of its trunk; the player jumps
 // the stump and leaves.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc018 : public RoomProcBase {
 public:

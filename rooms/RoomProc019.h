@@ -3,7 +3,7 @@
 // how many balls of its colour there are, and then the door opens by itself. Two switch halves in the
 // bottom corners, pushed together in the middle of the floor, make a switch that freezes the balls.
 #include "app/ValueSprite.h"
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <array>
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 // Room 20: a mirror maze. The player walks the lower maze and the door the upper one, always in the
 // opposite direction. Open the door and bring both into the middle cell together; one alone (or both
 // with the door shut) flashes the screen and puts them back at their starts.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc020 : public RoomProcBase {
 public:

@@ -2,7 +2,7 @@
 // Room 21: four buttons near the corners stay pressed while a finger holds them and for 1 s after.
 // The door high on the back wall opens only when it is touched while all four are pressed; the
 // player then climbs the ladder to it.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <array>
 
 // The buttons' release timers: 1 s while held, running down once let go; pressed while above 0.

@@ -2,7 +2,7 @@
 // Room 22: the player stands on a glass tray above the door. Coins from the chute and from the slot
 // machine weigh the tray down; with 35 coins resting in it the player is level with the door. Coins
 // won at the slot machine also count towards a lasting total, kept in the settings and ranked online.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <array>
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Room 23: a huge cover hides the door. Drag it until its opening lies over the door, then touch the
 // door.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 class RoomProc023 : public RoomProcBase {
 public:

@@ -2,7 +2,7 @@
 // Room 24: a swiping game on pictures of the room. Swipe the way the little figure points; every swipe
 // slides in a new picture. Five right swipes in a row light the lamps and bring in the picture with
 // the door, which then gives way to the real room and its real door.
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <vector>
 
 // One picture of the room sliding across the screen.

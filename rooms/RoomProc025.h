@@ -3,7 +3,7 @@
 // floor. The piece on the stand switches the screen on: it shows a tiny room with the player and a
 // door. Spreading two fingers zooms into the screen until its room is the real one, and its door opens.
 #include "app/Texture2DMutable.h"
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <vector>
 
 class RoomProc025 : public RoomProcBase {

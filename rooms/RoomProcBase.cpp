@@ -1,4 +1,4 @@
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 #include "app/GameApp.h"
 #include "engine/action/Action.h"

@@ -8,9 +8,9 @@
 #include "engine/core/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
-#include "play/CharInfoPlayer.h"
-#include "play/ProcBase.h"
-#include "play/RoomState.h"
+#include "rooms/CharInfoPlayer.h"
+#include "rooms/ProcBase.h"
+#include "rooms/RoomState.h"
 #include <vector>
 
 class RoomProcBase : public eng::Ref, public TextureUpdateWrapper {

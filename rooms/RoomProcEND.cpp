@@ -1,4 +1,4 @@
-#include "play/RoomProcEND.h"
+#include "rooms/RoomProcEND.h"
 
 #include "app/GameApp.h"
 #include "engine/action/Action.h"

@@ -2,7 +2,7 @@
 // The room after the 25th: no puzzle. The player leaves through the door; then the run's total time is
 // stored and sent, and the ending screen shows the messages (first complete clear) or the best times.
 #include "engine/scene/LabelBMFont.h"
-#include "play/RoomProcBase.h"
+#include "rooms/RoomProcBase.h"
 #include <vector>
 
 class RoomProcEND : public RoomProcBase {

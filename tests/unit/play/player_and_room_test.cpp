@@ -2,9 +2,9 @@
 // fade, each driven frame by frame at 60 Hz.
 #include "PlayTestSupport.h"
 
-#include "play/CharInfoPlayer.h"
-#include "play/ProcBase.h"
-#include "play/RoomProcBase.h"
+#include "rooms/CharInfoPlayer.h"
+#include "rooms/ProcBase.h"
+#include "rooms/RoomProcBase.h"
 
 namespace {
 
