@@ -68,6 +68,9 @@ void CSockClientImpl::DisconnectCore() {
     CAutoUnlock unlock(&lock_);
     owner_ = nullptr;
     LeaveFlight();
+    // A request that sends and expects no answer (the avatar) is followed at once by the next one,
+    // which replaces this connection: what is queued on a connected socket goes out before it closes.
+    if (socket_ > 0 && connectCalled_ && !sendQueue_.empty()) FlushQueue();
     if (socket_ > 0) close(socket_);
     socket_ = 0;
     sendQueue_.clear();
@@ -145,6 +148,7 @@ bool CSockClientImpl::StartConnect() {
     if (socket_ <= 0 || !connectPending_.GetEvent()) return true; // closed meanwhile
     address_ = address;
     connect(socket_, reinterpret_cast<sockaddr*>(&address_), sizeof address_);
+    connectCalled_ = true;
     connectPending_.ResetEvent();
     return true;
 }
@@ -187,7 +191,7 @@ void CSockClientImpl::ThreadMainCore() {
     lock_.Lock();
     CAutoUnlock unlock(&lock_);
     if (socket_ <= 0) return;
-    if (sendPending_.GetEvent()) FlushQueue();
+    if (sendPending_.GetEvent() && connectCalled_) FlushQueue();
 
     const ssize_t n = recv(socket_, receiveBuffer_, sizeof receiveBuffer_, MSG_DONTWAIT);
     if (n > 0) {

@@ -66,5 +66,6 @@ private:
     std::string host_;
     int port_ = 0;
     bool destroyed_ = false;
-    bool inFlight_ = false; // counted in ConnectionsInFlight: from Connect until the socket closes
+    bool connectCalled_ = false; // sending before connect() would fail the socket and drop the queue
+    bool inFlight_ = false;      // counted in ConnectionsInFlight: from Connect until the socket closes
 };

@@ -130,6 +130,24 @@ TEST(SockClientTest, SendsQueuedBeforeConnectArriveWholeAndInOrder) {
     for (uint8_t tag = 2; tag <= 5; ++tag) EXPECT_EQ(bodies[tag - 1], Body(tag, 8 + tag * 100));
 }
 
+// The manager sends the avatar and turns to its next request at once, which disconnects this
+// client: bytes queued on a connected socket must still reach the server.
+TEST(SockClientTest, DisconnectRightAfterSendStillDeliversOnAConnectedSocket) {
+    Peer peer;
+    Recorder recorder;
+    ClientHolder holder(&recorder);
+    holder.client->Connect("127.0.0.1", peer.port());
+    peer.Accept();
+    // An answer that arrives proves the connection is up, as the server's greeting does.
+    peer.Write(Frame(Body(7)));
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count() == 1; }));
+    holder.client->Send(Body(8, 40).data(), 40);
+    holder.client->Disconnect();
+    const auto bodies = peer.ReadBodies(1);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0], Body(8, 40));
+}
+
 TEST(SockClientTest, HostNameIsResolvedOnTheWorker) {
     Peer peer;
     Recorder recorder;
