@@ -2,20 +2,13 @@
 
 #include "app/GameAppBase.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/PropertyList.h"
 #include "protocol/DownloadNames.h"
 #include "save/CSettings.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-namespace {
-// lrand48() as a float in [0, 1).
-double RandomUnit() {
-    return static_cast<double>(lrand48()) / 2147483648.0;
-}
-} // namespace
 
 AdMediationManager::AdMediationManager() = default;
 AdMediationManager::~AdMediationManager() = default;
@@ -196,7 +189,8 @@ void AdMediationManager::RotateAd() {
 
 void AdMediationManager::RotateAdRandom(bool show) {
     if (rotateRandom && !randomCandidates.empty()) {
-        const auto pick = static_cast<size_t>(RandomUnit() * static_cast<double>(randomCandidates.size()));
+        const auto pick =
+            static_cast<size_t>(eng::RandomUnit() * static_cast<double>(randomCandidates.size()));
         current = randomCandidates[std::min(pick, randomCandidates.size() - 1)];
         if (show) state = kStateSelectAd;
     } else if (show) {
@@ -211,7 +205,7 @@ void AdMediationManager::ResetRollover() {
 
 int AdMediationManager::GetRandomPopupAdType() {
     if (popupTypes.empty()) return -1;
-    const auto pick = static_cast<size_t>(RandomUnit() * static_cast<double>(popupTypes.size()));
+    const auto pick = static_cast<size_t>(eng::RandomUnit() * static_cast<double>(popupTypes.size()));
     popupIndex = static_cast<int>(std::min(pick, popupTypes.size() - 1));
     return popupTypes[static_cast<size_t>(popupIndex)];
 }
@@ -223,5 +217,5 @@ void AdMediationManager::RotateAdPopup() {
 }
 
 bool AdMediationManager::IsEnablePopupAdRandom() const {
-    return static_cast<int>(RandomUnit() * 100) < popupChance;
+    return static_cast<int>(eng::RandomUnit() * 100) < popupChance;
 }

@@ -5,15 +5,10 @@
 #include "app/GameApp.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 
 #include <cstdlib>
 #include <vector>
-
-namespace {
-double RandomUnit() {
-    return static_cast<double>(lrand48()) / 2147483648.0;
-}
-} // namespace
 
 RecommendLayer* RecommendLayer::create() {
     auto* layer = new RecommendLayer();
@@ -57,8 +52,8 @@ void RecommendLayer::tickStateWaitBuild(float dt) {
     downloads->GetEnableAppInfoIndex(enabled);
     if (enabled.empty()) return; // looked for again next frame
     int chosen = enabled.back();
-    if (static_cast<int>(RandomUnit() * 100) < 50) {
-        const auto pick = static_cast<size_t>(RandomUnit() * static_cast<double>(enabled.size()));
+    if (static_cast<int>(eng::RandomUnit() * 100) < 50) {
+        const auto pick = static_cast<size_t>(eng::RandomUnit() * static_cast<double>(enabled.size()));
         chosen = enabled[std::min(pick, enabled.size() - 1)];
     }
     std::string iconFile, index;

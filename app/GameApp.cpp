@@ -10,13 +10,13 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Scene.h"
 #include "online/SocketManager.h"
 #include "save/CSettings.h"
 #include "title/TitleLayer.h"
-#include <cstdlib>
 #include <ctime>
 
 GameApp::GameApp() = default;
@@ -35,8 +35,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
 
-    srand48(seed_ ? *seed_ : long(std::time(nullptr)));
-    eng::Log("Init Random = %d", int(lrand48() % 256));
+    eng::SeedRandom(seed_ ? *seed_ : long(std::time(nullptr)));
+    eng::Log("Init Random = %d", int(eng::RandomBits() % 256));
 
     SettingsHost* host = &NativeSettingsHost();
     auto settings = settingsDirectory_.empty() ? std::make_unique<CSettings>(host)

@@ -6,6 +6,7 @@
 #include "app/TextFormat.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "engine/scene/Transition.h"
 #include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
@@ -355,8 +356,7 @@ void GameMainLayer::InitMyIconAd() {
     std::vector<int> ready;
     downloads->GetEnableAppInfoIndex(ready);
     if (ready.empty()) return;
-    int index =
-        ready[static_cast<size_t>(std::floor(lrand48() * static_cast<double>(ready.size()) / 2147483648.0))];
+    int index = ready[static_cast<size_t>(eng::RandomBelow(static_cast<int>(ready.size())))];
     auto ad = std::make_unique<MyIconAdInfo>();
     downloads->GetAppURL(index, ad->url);
     std::string appNoText;

@@ -1,5 +1,6 @@
 #include "rooms/RoomFactory.h"
 
+#include "engine/core/Random.h"
 #include "rooms/RoomProc001.h"
 #include "rooms/RoomProc002.h"
 #include "rooms/RoomProc003.h"
@@ -80,7 +81,7 @@ RoomProcBase* CreateRoomProc(int roomIndex, eng::Node* parent) {
     if (roomIndex >= 0 && roomIndex < 26) make = kRooms[roomIndex];
     if (!make) make = Make<RoomProc001>;
     if (pendingRoomSeed) {
-        srand48(*pendingRoomSeed);
+        eng::SeedRandom(*pendingRoomSeed);
         pendingRoomSeed.reset();
     }
     return make(parent);

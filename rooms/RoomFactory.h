@@ -8,5 +8,6 @@ class RoomProcBase;
 RoomProcBase* CreateRoomProc(int roomIndex, eng::Node* parent);
 
 // Seeds the random generator with `seed` just before the next room is made, once. Rooms that lay out
-// their puzzle with lrand48() then come out the same however many draws came before (scripted runs).
+// their puzzle with the game's random draws (engine/core/Random.h) then come out the same however many draws
+// came before (scripted runs).
 void SeedBeforeNextRoom(long seed);

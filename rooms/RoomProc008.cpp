@@ -1,10 +1,10 @@
 #include "rooms/RoomProc008.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 const eng::Rect kButtonUp(848, 8, 32, 32);
@@ -15,9 +15,6 @@ constexpr int kPanels = 4;
 constexpr int kStartTurns[3][kPanels] = {{2, 2, 3, 3}, {3, 3, 2, 2}, {1, 2, 2, 1}};
 constexpr float kFallHeight = 240;
 
-int RandomBelow(int n) {
-    return static_cast<int>(std::floor(static_cast<double>(lrand48()) * (1.0 / 2147483648.0) * n));
-}
 eng::Vec2 UIToGL(const eng::Vec2& ui) {
     return eng::Director::instance().convertToGL(ui);
 }
@@ -32,7 +29,7 @@ RoomProc008SnowInfo* RoomProc008SnowInfo::create(eng::SpriteBatchNode* batch, in
 void RoomProc008SnowInfo::Init(eng::SpriteBatchNode* batch_, int kind_) {
     batch = batch_;
     kind = kind_;
-    start = eng::Vec2(static_cast<float>(16 + RandomBelow(288)), 48);
+    start = eng::Vec2(static_cast<float>(16 + eng::RandomBelow(288)), 48);
     end = eng::Vec2(start.x, start.y + kFallHeight);
     sprite = SpriteUnRetina::createWithTexture(batch->getTexture(),
                                                {267, static_cast<float>(43 - 8 * kind), 2, 2});
@@ -41,7 +38,7 @@ void RoomProc008SnowInfo::Init(eng::SpriteBatchNode* batch_, int kind_) {
     sprite->setVisible(false);
     batch->addChild(sprite, 20 + 100 * kind);
     duration = (150 - 50 * kind) * 0.05f;
-    wait = 2 * RandomBelow(40) * 0.05f;
+    wait = 2 * eng::RandomBelow(40) * 0.05f;
 }
 
 RoomProc008SnowInfo::~RoomProc008SnowInfo() {
@@ -99,7 +96,7 @@ void RoomProc008::Init() {
         cover->setScaleY(368);
     }
 
-    const int set = RandomBelow(3);
+    const int set = eng::RandomBelow(3);
     for (int i = 0; i < kPanels; ++i) {
         const float ax = static_cast<float>(216 + 24 * (i % 2));
         const float ay = static_cast<float>(32 + 24 * (i / 2));
@@ -130,7 +127,7 @@ void RoomProc008::Init() {
 }
 
 void RoomProc008::AddFlake() {
-    flakes.emplace_back(RoomProc008SnowInfo::create(batch, RandomBelow(2)));
+    flakes.emplace_back(RoomProc008SnowInfo::create(batch, eng::RandomBelow(2)));
 }
 
 void RoomProc008::TouchesBeganStatePlay(const eng::TouchSet& touches) {

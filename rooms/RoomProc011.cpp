@@ -1,9 +1,9 @@
 #include "rooms/RoomProc011.h"
 
 #include "engine/action/Action.h"
+#include "engine/core/Random.h"
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 const eng::Rect kBackground(312, 440, 144, 184);
@@ -33,10 +33,6 @@ eng::Rect PieceRect(int i) {
     return eng::Rect(x, y, 16, 16);
 }
 
-// 0 .. n-1 from one lrand48 value.
-int RandomBelow(int n) {
-    return static_cast<int>(std::floor(static_cast<double>(lrand48()) / 2147483648.0 * n));
-}
 } // namespace
 
 eng::Vec2 RoomProc011::WallSlot(int s) {
@@ -66,7 +62,7 @@ void RoomProc011::Init() {
     for (int i = 0; i < kPieceCount; ++i) order[i] = i;
     for (int pass = 0; pass < 3; ++pass) {
         for (int j = 0; j < kPieceCount - 1; ++j)
-            std::swap(order[j], order[j + RandomBelow(kPieceCount - j)]);
+            std::swap(order[j], order[j + eng::RandomBelow(kPieceCount - j)]);
     }
     for (int i = 0; i < kPieceCount; ++i) pieces[i] = AddSprite(PieceRect(i), WallSlot(order[i]), 500 + i);
 

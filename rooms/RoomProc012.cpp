@@ -2,8 +2,8 @@
 
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 // 24 points either side, 16 below and 32 above the cap.
@@ -13,10 +13,6 @@ const eng::Rect kDrop(635, 26, 2, 2);
 const eng::Vec2 kSprayStartUI(160, 352);
 constexpr int kMaxDrops = 80;
 
-// 0 .. n-1 from one lrand48 value.
-int RandomBelow(int n) {
-    return static_cast<int>(std::floor(static_cast<double>(lrand48()) / 2147483648.0 * n));
-}
 } // namespace
 
 // ---- one bubble
@@ -33,10 +29,10 @@ RoomProc012CarbonationInfo::~RoomProc012CarbonationInfo() {
 }
 
 void RoomProc012CarbonationInfo::Init() {
-    start = eng::Vec2(2.0f * static_cast<float>(73 + RandomBelow(13)), 348);
+    start = eng::Vec2(2.0f * static_cast<float>(73 + eng::RandomBelow(13)), 348);
     end = eng::Vec2(start.x, start.y - 68);
-    duration = static_cast<float>(30 + 5 * RandomBelow(10)) * 0.05f;
-    wait = static_cast<float>(2 * RandomBelow(5)) * 0.05f;
+    duration = static_cast<float>(30 + 5 * eng::RandomBelow(10)) * 0.05f;
+    wait = static_cast<float>(2 * eng::RandomBelow(5)) * 0.05f;
     sprite = SpriteUnRetina::createWithTexture(batch->getTexture(), kBubble);
     sprite->setScale(2);
     sprite->setPosition(eng::Director::instance().convertToGL(start));
@@ -214,10 +210,10 @@ void RoomProc012::AddShower() {
     ++liveDrops;
     SpriteUnRetina* drop = AddSprite(kDrop, kSprayStartUI, 15);
     drop->setOpacity(0);
-    const int a = RandomBelow(5);
-    const int s = RandomBelow(2);
-    const int c = RandomBelow(64);
-    const int w = RandomBelow(10);
+    const int a = eng::RandomBelow(5);
+    const int s = eng::RandomBelow(2);
+    const int c = eng::RandomBelow(64);
+    const int w = eng::RandomBelow(10);
     const float distance = static_cast<float>((a + 2) * 7) * (s == 1 ? -1.0f : 1.0f);
     const int h = 2 * (c + 16);
     const float jumpTime = static_cast<float>(h / 4 + 1) * 0.05f;

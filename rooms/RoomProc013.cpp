@@ -1,12 +1,12 @@
 #include "rooms/RoomProc013.h"
 
+#include "engine/core/Random.h"
 #include "rooms/RoomPhysics.h"
 
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include <box2d/box2d.h>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 using room_physics::kPointsPerMetre;
@@ -27,10 +27,6 @@ eng::Vec2 TileUI(int t) {
     return eng::Vec2(float(49 + 44 * t), 209);
 }
 
-// 0 .. n-1 from one lrand48 value.
-int RandomBelow(int n) {
-    return static_cast<int>(std::floor(static_cast<double>(lrand48()) / 2147483648.0 * n));
-}
 } // namespace
 
 // ---- physics
@@ -151,9 +147,9 @@ void RoomProc013::Init() {
         wigglesLeft[t] = 3;
     }
     // One tile of each pair stays on the wall for good.
-    wigglesLeft[RandomBelow(100) > 49 ? 5 : 0] = 0;
-    wigglesLeft[RandomBelow(100) > 49 ? 3 : 1] = 0;
-    wigglesLeft[RandomBelow(100) > 49 ? 4 : 2] = 0;
+    wigglesLeft[eng::RandomBelow(100) > 49 ? 5 : 0] = 0;
+    wigglesLeft[eng::RandomBelow(100) > 49 ? 3 : 1] = 0;
+    wigglesLeft[eng::RandomBelow(100) > 49 ? 4 : 2] = 0;
     door->setVisible(false);
     door->setPosition(UI(80, 334));
     player->SetPosition(UI(239, 336));

@@ -1,11 +1,11 @@
 #include "rooms/RoomProc019.h"
 
+#include "engine/core/Random.h"
 #include "rooms/RoomPhysics.h"
 
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 const eng::Rect kBackground(312, 632, 144, 184);
@@ -20,11 +20,6 @@ constexpr int kBallZ = 50;
 
 eng::Rect BallRect(int colour) {
     return eng::Rect(float(424 + 8 * colour), 144, 7, 7);
-}
-
-// Uniform in [0, 1) from one lrand48 value.
-float Random01() {
-    return float(double(lrand48()) / 2147483648.0);
 }
 
 using room_physics::kPointsPerMetre;
@@ -64,7 +59,7 @@ void RoomProc019::Init() {
     door->setPosition(UI(80, 334));
     player->SetPosition(UI(239, 336));
     for (int k = 0; k < kColourCount; ++k) {
-        ballCounts[k] = int(Random01() * 5) + 2;
+        ballCounts[k] = int(eng::RandomUnitFloat() * 5) + 2;
         for (int n = 0; n < ballCounts[k]; ++n) AddBall(k);
     }
     state = StatePlay;
@@ -110,8 +105,8 @@ void RoomProc019::InitWorld() {
 }
 
 void RoomProc019::Kick(b2Body* body) {
-    const float vx = 10 + 10 * Random01();
-    const float vy = 10 + 10 * Random01();
+    const float vx = 10 + 10 * eng::RandomUnitFloat();
+    const float vy = 10 + 10 * eng::RandomUnitFloat();
     body->SetLinearVelocity(b2Vec2(vx, vy));
 }
 

@@ -1,5 +1,6 @@
 #include "rooms/RoomProc022.h"
 
+#include "engine/core/Random.h"
 #include "rooms/RoomPhysics.h"
 
 #include "engine/action/Action.h"
@@ -10,7 +11,6 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 const eng::Rect kBackground(616, 632, 144, 184);
@@ -33,9 +33,6 @@ constexpr float kTrayX[3] = {144, 64, 224};
 using room_physics::kPointsPerMetre;
 using room_physics::UIToWorld;
 
-float Random01() {
-    return float(double(lrand48()) / 2147483648.0);
-}
 } // namespace
 
 // ---- CoinInfo
@@ -241,8 +238,8 @@ void RoomProc022::InitWorld() {
 }
 
 void RoomProc022::AddCoin() {
-    const float x = float(98 + int(Random01() * 92));
-    const float y = float(206 + int(Random01() * 8));
+    const float x = float(98 + int(eng::RandomUnitFloat() * 92));
+    const float y = float(206 + int(eng::RandomUnitFloat() * 8));
     SpriteUnRetina* sprite = AddSprite(kCoin, {x, y}, 50);
     b2Body* body = room_physics::AddBall(*world, x, y, kCoinRadius, {1, 1, 0.2f});
     coins.emplace_back(CoinInfo::create(body));
@@ -353,7 +350,7 @@ void RoomProc022::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         app->PlayEffectAsync("se05", false);
         doorSoundCooldown = 0.5f;
         if (chuteTaps < 30) {
-            if (int(Random01() * 100) >= 67) AddCoin();
+            if (int(eng::RandomUnitFloat() * 100) >= 67) AddCoin();
             ++chuteTaps;
         } else if (chuteTaps == 30) {
             for (int n = 0; n < 40; ++n) AddCoin();

@@ -1,8 +1,8 @@
 #include "rooms/RoomProc024.h"
 
 #include "engine/action/Action.h"
+#include "engine/core/Random.h"
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 const eng::Rect kBackground(160, 824, 144, 184);
@@ -21,9 +21,6 @@ constexpr int kSectorScroll[4] = {3, 1, 2, 0};
 constexpr int kSectorFigure[4] = {2, 0, 3, 1};
 constexpr float kScrollSeconds = 1.0f;
 
-int RandomBelow(int n) {
-    return static_cast<int>(std::floor(static_cast<double>(lrand48()) * std::ldexp(1.0, -31) * n));
-}
 } // namespace
 
 RoomProc024::RoomProc024(eng::Node* parent) : RoomProcBase(parent) {
@@ -66,7 +63,7 @@ void RoomProc024::Init() {
     for (int i = 0; i < 5; ++i) AddSprite(kLampLit, {96.0f + 32 * i, 128});
     door->setPosition(UI(192, 238));
     player->SetPosition(UI(127, 240));
-    previousFigure = RandomBelow(2);
+    previousFigure = eng::RandomBelow(2);
     stages.push_back(MakeNewStageInfo(false, false, 0, previousFigure, -1));
     state = StatePlay;
 }
@@ -128,7 +125,7 @@ void RoomProc024::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
     const bool right = stages.front()->figure == FigureOfSector(sector);
     if (right) ++count;
     const bool forced = right && count > 3;
-    const int coin = forced ? 0 : RandomBelow(2);
+    const int coin = forced ? 0 : eng::RandomBelow(2);
     if (!right) count = 0;
     const int h = NextFigure(right, count, coin, previousFigure, repeats);
     stages.push_back(MakeNewStageInfo(right, count > 4, count, h, scrollDirection));

@@ -1,6 +1,7 @@
 #include "save/CSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "save/CGetMD5.h"
@@ -16,11 +17,6 @@
 namespace {
 
 constexpr const char* kKeyCodeKey = "keyCode";
-
-// floor(lrand48() x n / 2^31): a value 0 .. n-1.
-int RandomBelow(int n) {
-    return int((double(lrand48()) / 2147483648.0) * n);
-}
 
 bool FileExists(const std::string& path) {
     struct stat st;
@@ -325,7 +321,7 @@ void CSettings::InitData() {
     for (int& v : bestClearTimeTop3) v = 0;
     avatarSettingPending = true;
     avatarInfoPending = false;
-    avatarInfo.type = RandomBelow(35);
+    avatarInfo.type = eng::RandomBelow(35);
 }
 
 int CSettings::StoredKeyByte(const eng::UserDefault& store) {
@@ -369,7 +365,7 @@ void CSettings::Save() {
     if (!path.empty()) std::rename(path.c_str(), bak.c_str());
     if (!Step(1)) return;
 
-    keyCode = RandomBelow(256);
+    keyCode = eng::RandomBelow(256);
     store_->setIntegerForKey(GetMD5String(kKeyCodeKey), keyCode);
     if (!Step(2)) return;
 

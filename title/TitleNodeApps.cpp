@@ -4,15 +4,10 @@
 #include "ads/IconSprite.h"
 #include "app/GameApp.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "title/TitleArt.h"
 
 #include <cstdlib>
-
-namespace {
-double RandomUnit() {
-    return static_cast<double>(lrand48()) / 2147483648.0;
-}
-} // namespace
 
 TitleNodeApps* TitleNodeApps::create() {
     auto* page = new TitleNodeApps();
@@ -121,8 +116,9 @@ void TitleNodeApps::BuildGrid() {
     builtIndices = remaining;
     int slot = 0;
     while (slot < kSlots && !remaining.empty()) {
-        const auto pick = std::min(static_cast<size_t>(RandomUnit() * static_cast<double>(remaining.size())),
-                                   remaining.size() - 1);
+        const auto pick =
+            std::min(static_cast<size_t>(eng::RandomUnit() * static_cast<double>(remaining.size())),
+                     remaining.size() - 1);
         const int index = remaining[pick];
         remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(pick));
         std::string iconFile;

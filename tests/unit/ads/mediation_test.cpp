@@ -4,6 +4,7 @@
 #include "AdsTestSupport.h"
 
 #include "ads/AdMediationManager.h"
+#include "engine/core/Random.h"
 #include "engine/io/UserDefault.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(MediationTest, PopupTypesAreWeightedByRate) {
     EXPECT_EQ(manager_->GetPopupTypes(), (std::vector<int>{5, 5, 5, 9}));
     EXPECT_EQ(manager_->GetPopupChance(), 40);
     EXPECT_TRUE(manager_->IsRotateRandom());
-    srand48(11);
+    eng::SeedRandom(11);
     int fives = 0, nines = 0;
     for (int i = 0; i < 4000; ++i) {
         const int type = manager_->GetRandomPopupAdType();
@@ -114,7 +115,7 @@ TEST_F(MediationTest, PopupRotationWrapsAndShowsOnTheNextTick) {
     UseFixture("popup.plist");
     Tick(3);
     app_->GetSetting()->enablePopupAd = true;
-    srand48(3);
+    eng::SeedRandom(3);
     while (manager_->GetRandomPopupAdType() != 9) {
     }
     manager_->RotateAdPopup(); // past the last entry: back to the first

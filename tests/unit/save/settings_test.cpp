@@ -1,6 +1,7 @@
 #include "save/CSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/io/UserDefault.h"
 #include "save/ScrambleTable.h"
 #include <algorithm>
@@ -99,7 +100,7 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                    .string();
         fs::remove_all(dir_);
-        srand48(4242);
+        eng::SeedRandom(4242);
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::unique_ptr<CSettings> Loaded() {
