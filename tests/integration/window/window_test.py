@@ -3,7 +3,7 @@
 
   window_test.py GAME CASE [--wm openbox]
 
-CASE is one of: room1, fullscreen, focus, resize, keys, sound. Every wait polls a condition (the window's
+CASE is one of: room1, fullscreen, focus, resize, keys, leave, sound. Every wait polls a condition (the window's
 picture, the program's log, its exit) up to a generous limit, never a fixed delay. Exit 77 (skipped)
 when Xvfb, xdotool or xwd is missing."""
 import array
@@ -370,6 +370,51 @@ def case_keys(s):
     wait_for("the window back at its size", lambda: s.geometry() == windowed)
 
 
+def case_leave(s):
+    """The keys that leave: Escape in a room goes home; F1 lays the controls over the game and F1 takes
+    them away; Escape twice on the title quits; Ctrl+Q quits at once. Both quits exit 0 with the save
+    whole."""
+    title, select = s.headless(TITLE_REF + "tap 160 318\nwaitsec 3\nscreenshot select.png\n", "title",
+                               ["title.png", "select.png"])
+    room, home = s.headless(PLAYER + "start room 0\nuntil state 1 5\nwaitsec 1\nscreenshot room.png\n"
+                            "back\nuntil scene title 5\nwaitsec 3\nscreenshot home.png\n", "room",
+                            ["room.png", "home.png"])
+
+    cleared, = s.headless(PLAYER + "start room 0\nuntil state 1 5\ntap 80 350\nuntil cleared 0 20\nwaitsec 3\n"
+                          "screenshot cleared.png\n", "cleared", ["cleared.png"])
+
+    def into_room1():
+        s.start_game("--windowed")
+        s.wait_picture("the title", title)
+        s.click_ui(160, 318)  # TOUCH TO START
+        s.wait_picture("the room select page", select)
+        s.click_ui(57, 105)   # room 1's door
+        s.wait_picture("room 1", room)
+
+    def exits_cleanly(what):
+        wait_for(what, lambda: s.process.poll() is not None)
+        code, s.process = s.process.returncode, None
+        if code != 0:
+            raise Failure("%s: exit %d" % (what, code))
+
+    into_room1()
+    s.xdotool("key", "--window", s.window, "Escape")
+    s.wait_picture("the title after Escape in the room", home)
+    s.xdotool("key", "--window", s.window, "F1")
+    wait_for("the controls over the title", lambda: (lambda shot: shot and likeness(shot, home) < 0.9)(s.capture()))
+    s.xdotool("key", "--window", s.window, "F1")
+    s.wait_picture("the title without the controls", home)
+    s.xdotool("key", "--window", s.window, "Escape", "Escape")
+    exits_cleanly("the game to quit on Escape twice")
+
+    into_room1()
+    s.click_ui(80, 350)  # the door: room 1 is cleared
+    s.wait_picture("the room after its clear", cleared)
+    s.xdotool("key", "--window", s.window, "ctrl+q")
+    exits_cleanly("the game to quit on Ctrl+Q")
+    s.headless("start title\nexpect cleared 0\n", "check")
+
+
 class Recording:
     """What the game's mixer sent to SDL's disk audio driver: raw signed 16-bit stereo at 44100 Hz."""
     BYTES_PER_SECOND = 44100 * 2 * 2
@@ -471,7 +516,7 @@ def main():
     s = Session(game, wm)
     try:
         {"room1": case_room1, "fullscreen": case_fullscreen, "focus": case_focus,
-         "resize": case_resize, "keys": case_keys, "sound": case_sound}[case](s)
+         "resize": case_resize, "keys": case_keys, "sound": case_sound, "leave": case_leave}[case](s)
     except Failure as e:
         print("FAIL:", e)
         if os.path.exists(s.log_path):
