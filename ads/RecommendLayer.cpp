@@ -3,6 +3,7 @@
 #include "ads/CAppInfoDownloadManager.h"
 #include "ads/IconSprite.h"
 #include "app/GameApp.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
@@ -90,7 +91,7 @@ void RecommendLayer::ToucheBegan(const eng::Vec2& point) {
 void RecommendLayer::ToucheEnded(const eng::Vec2& point) {
     if (state != kStateIdle) return;
     if (pressed && HitsIcon(point)) {
-        if (app) app->PlayEffectAsync("se00");
+        if (app) app->PlayEffectAsync(sound::button);
         if (GameApp* game = GameApp::shared()) game->SendAppIconClick(1, appNumber);
         timer = 0;
         state = kStateWaitOpen;

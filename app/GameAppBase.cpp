@@ -6,6 +6,7 @@
 #include "app/SpriteUnRetina.h"
 #include "app/TextFormat.h"
 #include "app/TextureUpdateManager.h"
+#include "assetgen/ArtRects.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
@@ -342,9 +343,11 @@ float GameAppBase::GetDistance(const eng::Vec2& a, const eng::Vec2& b) {
 
 void GameAppBase::GetAvatarRect(int type, eng::Rect& out) {
     if (type < 0 || type > 104) {
-        out = eng::Rect(73, 1, 16, 16);
+        out = art::avatar_000::avatar_unknown;
         return;
     }
+    // Cells 18 points apart, five across and seven down on each of the three 90-point pages.
+    const eng::Vec2 first = art::avatar_000::avatar_pages.origin;
     int g = type / 35, i = type % 35;
-    out = eng::Rect(float(1 + (i % 5) * 18 + g * 90), float(18 + (i / 5) * 18), 16, 16);
+    out = eng::Rect(first.x + float((i % 5) * 18 + g * 90), first.y + float((i / 5) * 18), 16, 16);
 }

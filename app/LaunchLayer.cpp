@@ -2,13 +2,13 @@
 
 #include "app/GameApp.h"
 #include "app/NativeBridge.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
 #include "title/TitleLayer.h"
-#include <cstdio>
 
 namespace {
 int gCreated = 0;
@@ -82,12 +82,7 @@ void LaunchLayer::tickStatePreload() {
     cache.addImage("system.png");
     cache.addImage("game_dot.png");
     if (app) {
-        char name[8];
-        for (int i = 0; i <= 21; ++i) {
-            std::snprintf(name, sizeof name, "se%02d", i);
-            app->PreloadEffect(name);
-        }
-        app->PreloadEffect("se80");
+        for (const char* effect : sound::kEffects) app->PreloadEffect(effect);
     }
     state_ = StateGoTitle;
 }

@@ -4,6 +4,8 @@
 #include "ads/GameFeatIcon.h"
 #include "app/GameApp.h"
 #include "app/TextFormat.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
@@ -17,7 +19,6 @@
 #include <cstdlib>
 
 namespace {
-const eng::Rect kFramePixel(64, 40, 1, 1);
 const eng::Rect kTitleButtonUI(280, 0, 40, 46);
 const eng::Rect kTweetTolerance(0, -32, 0, 32);
 
@@ -27,9 +28,9 @@ struct TweetButtonArt {
     const char* captionKey;
 };
 const TweetButtonArt kTweetButtons[3] = {
-    {{324, 5, 56, 56}, {324, 68, 56, 56}, 80, "ButtonTitleTweet"},
-    {{388, 5, 56, 56}, {388, 68, 56, 56}, 160, "ButtonTitleNext"},
-    {{452, 5, 56, 56}, {452, 68, 56, 56}, 240, "ButtonTitleReview"},
+    {art::system::button_tweet, art::system::button_tweet_pressed, 80, "ButtonTitleTweet"},
+    {art::system::button_next, art::system::button_next_pressed, 160, "ButtonTitleNext"},
+    {art::system::button_review, art::system::button_review_pressed, 240, "ButtonTitleReview"},
 };
 
 eng::Vec2 GL(float x, float y) {
@@ -133,15 +134,15 @@ bool GameMainLayer::Init() {
     addChild(batchSystem, 1000);
 
     const bool timeAttack = mode == kModeTimeAttack;
-    AddHudSprite(batchB, kFramePixel, 320, 48, {160, 24});
-    AddHudSprite(batchB, kFramePixel, 16, 480, {8, 240});
-    AddHudSprite(batchB, kFramePixel, 16, 480, {312, 240});
-    AddHudSprite(batchB, {8, 65, 7, 7}, 2, 2, {23, 25});
-    if (timeAttack) AddHudSprite(batchB, {24, 65, 7, 7}, 2, 2, {87, 25});
-    titleButton = AddHudSprite(batchB, {52, 64, 9, 8}, 2, 2, {297, 24});
-    AddHudSprite(batchB, kFramePixel, 320, 66, {160, 449});
-    AddHudSprite(batchB, {8, 75, 50, 5}, 2, 2, {160, 459});
-    if (timeAttack) AddHudSprite(batchSystemDot, {8, 419, 96, 16}, 2, 2, {160, 432});
+    AddHudSprite(batchB, art::game_dot::frame_pixel, 320, 48, {160, 24});
+    AddHudSprite(batchB, art::game_dot::frame_pixel, 16, 480, {8, 240});
+    AddHudSprite(batchB, art::game_dot::frame_pixel, 16, 480, {312, 240});
+    AddHudSprite(batchB, art::game_dot::hud_room_icon, 2, 2, {23, 25});
+    if (timeAttack) AddHudSprite(batchB, art::game_dot::hud_time_icon, 2, 2, {87, 25});
+    titleButton = AddHudSprite(batchB, art::game_dot::hud_title_button, 2, 2, {297, 24});
+    AddHudSprite(batchB, art::game_dot::frame_pixel, 320, 66, {160, 449});
+    AddHudSprite(batchB, art::game_dot::hud_bottom_line, 2, 2, {160, 459});
+    if (timeAttack) AddHudSprite(batchSystemDot, art::system_dot::time_attack_caption, 2, 2, {160, 432});
 
     char text[16];
     std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
@@ -208,7 +209,8 @@ void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
     std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
     roomLabel->setString(text);
 
-    SpriteUnRetina* overlay = SpriteUnRetina::createWithTexture(batchB->getTexture(), kFramePixel);
+    SpriteUnRetina* overlay =
+        SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
     if (roomIndex > 24) {
         overlay->setScaleX(320);
         overlay->setScaleY(480);
@@ -287,7 +289,7 @@ void GameMainLayer::tickStateInitTweetScreen() {
     tweetAvailable = true;
     const bool ending = roomIndex > 24;
 
-    SpriteUnRetina* dim = SpriteUnRetina::createWithTexture(batchB->getTexture(), kFramePixel);
+    SpriteUnRetina* dim = SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
     dim->setScaleX(320);
     dim->setScaleY(ending ? 480 : 368);
     dim->setPosition(ending ? GL(160, 240) : GL(160, 232));
@@ -296,13 +298,14 @@ void GameMainLayer::tickStateInitTweetScreen() {
     dim->runAction(eng::FadeTo::create(0.25f, 178));
     tweetScreenNodes.emplace_back(dim);
 
-    eng::Sprite* panel = eng::Sprite::createWithTexture(batchSystem->getTexture(), {8, 328, 304, 96});
+    eng::Sprite* panel = eng::Sprite::createWithTexture(batchSystem->getTexture(), art::system::tweet_panel);
     // The panel ends above the buttons' row (y 220 and down), so no button covers the message.
     panel->setPosition(GL(160, 168));
     panel->setOpacity(0);
     batchSystem->addChild(panel);
     panel->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { app->PlayEffectAsync("se07", false); }),
+        {eng::DelayTime::create(0.5f),
+         eng::CallFunc::create([this] { app->PlayEffectAsync(sound::object_moved, false); }),
          eng::FadeTo::create(0.1f, 255), eng::CallFunc::create([this] { InitTweetScreenEnd(); })}));
     tweetScreenNodes.emplace_back(panel);
 
@@ -437,7 +440,7 @@ void GameMainLayer::tickStateInitSendTweet(float dt) {
 
 void GameMainLayer::tickSteteInitWaitRoomProcFadeOut() {
     HideMyAdView();
-    eng::Sprite* fade = eng::Sprite::create("system.png", {196, 60, 1, 1});
+    eng::Sprite* fade = eng::Sprite::create("system.png", art::system::fade_pixel);
     if (roomIndex > 23) {
         fade->setScaleX(320);
         fade->setScaleY(480);
@@ -535,14 +538,14 @@ void GameMainLayer::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 void GameMainLayer::PressTitleButtonStatePlay() {
     HideMyAdView();
     app->ShowPopupAdView(-1);
-    app->PlayEffectAsync("se00", false);
+    app->PlayEffectAsync(sound::button, false);
     app->StopBackgroundMusic();
     GoToTitle();
 }
 
 void GameMainLayer::PressTitleButtonStateTweetScreen() {
     HideMyAdView();
-    app->PlayEffectAsync("se00", false);
+    app->PlayEffectAsync(sound::button, false);
     GoToTitle();
 }
 
@@ -599,14 +602,14 @@ void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
         return;
     }
     if (pressed == 2 && IsButtonHit(tweetButton, gl)) {
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         state = 12;
         pressed = 0;
         SendTweetText();
         return;
     }
     if (pressed == 3 && IsButtonHit(nextButton, gl)) {
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         if (roomIndex > 24 && mode == kModeTimeAttack) {
             HideMyAdView();
             GoToTitle();
@@ -615,15 +618,15 @@ void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
         state = 6;
     }
     if (pressed == 4 && IsButtonHit(reviewButton, gl)) {
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         app->ShowAppReviewScreen();
     }
     if (pressed == 5 && gameFeatIcon && IsOnGameFeatIcon(touches.front()->getLocationInView())) {
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         gameFeatIcon->ToucheEnded(touches);
     }
     if (pressed == 6 && myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         app->SendAppIconClick(3, myIconAd->appNo);
         myIconAd->openDelay = 0.25f;
     }

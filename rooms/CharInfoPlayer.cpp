@@ -1,14 +1,17 @@
 #include "rooms/CharInfoPlayer.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 
 namespace {
-constexpr float kPictureY = 8, kPictureW = 15, kPictureH = 16;
-constexpr float kStandingX = 24;
-constexpr float kJumpingX = 8;
-// Start pictures of directions 0..3: column x 16 + 8.
-constexpr int kStartColumn[4] = {1, 1, 2, 3};
+using namespace art::game_dot;
+// Start pictures of directions 0..3 (left, right mirrored, front, back).
+constexpr eng::Rect kStartPicture[4] = {player_stand, player_stand, player_front, player_back};
+// The two steps of walking (the first is also the jump) and of climbing.
+constexpr eng::Rect kWalkPicture[2] = {player_walk0, player_stand};
+constexpr eng::Rect kClimbPicture[2] = {player_climb0, player_climb1};
 } // namespace
 
 CharInfoPlayer::CharInfoPlayer(eng::SpriteBatchNode* batch_) : app(GameApp::shared()), batch(batch_) {
@@ -18,27 +21,26 @@ CharInfoPlayer::CharInfoPlayer(eng::SpriteBatchNode* batch_) : app(GameApp::shar
 CharInfoPlayer::~CharInfoPlayer() = default;
 
 void CharInfoPlayer::Init() {
-    sprite = SpriteUnRetina::createWithTexture(batch->getTexture(),
-                                               eng::Rect(40, kPictureY, kPictureW, kPictureH));
+    sprite = SpriteUnRetina::createWithTexture(batch->getTexture(), player_front);
     sprite->setScale(2);
     batch->addChild(sprite, 500);
 }
 
-void CharInfoPlayer::ShowPicture(float atlasX, bool mirrored) {
-    sprite->setTextureRect(eng::Rect(atlasX, kPictureY, kPictureW, kPictureH));
+void CharInfoPlayer::ShowPicture(const eng::Rect& picture, bool mirrored) {
+    sprite->setTextureRect(picture);
     sprite->setFlipX(mirrored);
 }
 
 void CharInfoPlayer::ShowStartPicture(int d) {
     if (d == kClimb) {
-        ShowPicture(72, false);
+        ShowPicture(kClimbPicture[0], false);
     } else if (d >= 0 && d < 4) {
-        ShowPicture(kStartColumn[d] * 16 + 8, d == kRight);
+        ShowPicture(kStartPicture[d], d == kRight);
     }
 }
 
 void CharInfoPlayer::ShowStandingPicture() {
-    ShowPicture(kStandingX, sprite->isFlipX());
+    ShowPicture(player_stand, sprite->isFlipX());
 }
 
 void CharInfoPlayer::SetDirection(int d) {
@@ -130,8 +132,8 @@ void CharInfoPlayer::tickStateAction() {
         float height = ((dy != 0 ? dy : 16.0f) + 4.0f) * (s->getPositionY() <= a->target.y ? 1.0f : -1.0f);
         s->runAction(eng::Sequence::create({eng::JumpTo::create(a->duration, a->target, height, 1),
                                             showStanding, eng::DelayTime::create(0.25f)}));
-        app->PlayEffectAsync("se09", false);
-        ShowPicture(kJumpingX, s->isFlipX());
+        app->PlayEffectAsync(sound::jump, false);
+        ShowPicture(kWalkPicture[0], s->isFlipX());
         break;
     }
     case ActionInfo::kWait:
@@ -141,7 +143,7 @@ void CharInfoPlayer::tickStateAction() {
         break;
     case ActionInfo::kFadeOut:
         s->runAction(eng::FadeTo::create(a->duration, 0));
-        app->PlayEffectAsync("se03", false);
+        app->PlayEffectAsync(sound::player_fade_out, false);
         break;
     case ActionInfo::kPlayEffect:
         app->PlayEffectAsync(a->effect.c_str(), false);
@@ -157,12 +159,12 @@ void CharInfoPlayer::tickAnimation(float dt) {
     if (currentType == ActionInfo::kJump) return;
     animTimer -= dt;
     if (animTimer > 0) return;
-    if (animFrame == 0 && currentType != ActionInfo::kWait) app->PlayEffectAsync("se02", false);
+    if (animFrame == 0 && currentType != ActionInfo::kWait) app->PlayEffectAsync(sound::footstep, false);
     animTimer = 0.1f;
     animFrame = 1 - animFrame;
     if (direction == kClimb) {
-        ShowPicture(72 + 17 * animFrame, false);
+        ShowPicture(kClimbPicture[animFrame], false);
     } else {
-        ShowPicture(8 + 16 * animFrame, direction == kRight);
+        ShowPicture(kWalkPicture[animFrame], direction == kRight);
     }
 }

@@ -57,7 +57,7 @@ private:
     void Init();
     void tickStateAction();
     void tickAnimation(float dt);
-    void ShowPicture(float atlasX, bool mirrored);
+    void ShowPicture(const eng::Rect& picture, bool mirrored);
     void ShowStartPicture(int d);
     void ShowStandingPicture();
 

@@ -1,14 +1,12 @@
 #include "rooms/RoomProcBase.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include <cmath>
 #include <cstdio>
-
-namespace {
-const eng::Rect kClearBanner(880, 942, 144, 26);
-} // namespace
 
 RoomProcBase::RoomProcBase(eng::Node* parent_) : parent(parent_), app(GameApp::shared()) {}
 
@@ -97,7 +95,7 @@ bool RoomProcBase::IsHit(eng::Node* sprite, const eng::Vec2& glPoint, const eng:
 
 void RoomProcBase::PlayDoorSound() {
     if (doorSoundCooldown > 0) return;
-    app->PlayEffectAsync("se06", false);
+    app->PlayEffectAsync(sound::locked_door_rattle, false);
     doorSoundCooldown = 0.5f;
 }
 
@@ -122,7 +120,7 @@ void RoomProcBase::tickProc(float dt) {
 }
 
 void RoomProcBase::OpenDoor() {
-    app->PlayEffectAsync("se01", false);
+    app->PlayEffectAsync(sound::door_open, false);
     door->setTextureRect(kDoorOpen);
     state = StateInitMoveToDoor;
 }
@@ -152,8 +150,8 @@ void RoomProcBase::tickStateInitClear(float dt) {
     clearDelay -= dt;
     if (clearDelay > 0) return;
     clearDelay = 0;
-    app->PlayEffectAsync("se04", false);
-    clearBanner = SpriteUnRetina::create("game_dot.png", kClearBanner);
+    app->PlayEffectAsync(sound::clear_jingle, false);
+    clearBanner = SpriteUnRetina::create("game_dot.png", art::game_dot::clear_banner);
     clearBanner->setScale(2);
     clearBanner->setPosition(UI(160, 220));
     clearBanner->setOpacity(0);

@@ -1,6 +1,8 @@
 #include "rooms/RoomProcEND.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "play/GameMainLayer.h"
@@ -10,8 +12,6 @@
 #include <cstdio>
 
 namespace {
-const eng::Rect kBackButton(8, 381, 96, 17);
-const eng::Rect kBackButtonPressed(8, 400, 96, 17);
 // Full-width hyphen-minus U+FF0D, shown where a best time is missing.
 const char* const kNoTime = "\xEF\xBC\x8D\xEF\xBC\x8D:\xEF\xBC\x8D\xEF\xBC\x8D'\xEF\xBC\x8D\xEF\xBC\x8D";
 
@@ -68,8 +68,9 @@ void RoomProcEND::Init() {
     batchEnd = eng::SpriteBatchNode::create("system_dot.png", 120);
     AddUpdateNeedTexture(batchEnd->getTexture());
     parent->addChild(batchEnd, 9);
-    AddEndSprite({168, 0, 160, 240}, {160, 240}, 0);
-    AddEndSprite({168, 280, 160, 76}, {160, 204}, 0);
+    AddEndSprite(art::system_dot::ending_background, {160, 240}, 0);
+    AddEndSprite(art::system_dot::ending_house, {160, 204}, 0);
+    // The tag line's ribbon, cut from the title picture.
     AddEndSprite({30, 40, 100, 10}, {160, 42}, 0);
     door->setPosition(UI(160, 230));
     player->SetPosition(UI(271, 232));
@@ -147,9 +148,9 @@ void RoomProcEND::tickStateInitClear(float dt) {
     settings->Save();
     GameApp::getInstance()->SendScore(settings->bestClearTime, settings->firstClearTime,
                                       settings->room22CoinTotal);
-    app->PlayBackgroundMusic("bgm3", false);
+    app->PlayBackgroundMusic(sound::ending_music, false);
 
-    SpriteUnRetina* title = AddEndSprite({168, 248, 160, 32}, {160, 96}, 0);
+    SpriteUnRetina* title = AddEndSprite(art::system_dot::ending_title, {160, 96}, 0);
     title->setOpacity(0);
     title->runAction(eng::FadeTo::create(0.25f, 255));
 
@@ -162,10 +163,11 @@ void RoomProcEND::tickStateInitClear(float dt) {
     }
 
     if (firstComplete) {
-        SpriteUnRetina* picture = AddEndSprite({168, 360, 160, 32}, {160, 368}, 500);
+        SpriteUnRetina* picture = AddEndSprite(art::system_dot::ending_message_panel, {160, 368}, 500);
         picture->setOpacity(0);
-        picture->runAction(eng::Sequence::create(
-            {eng::DelayTime::create(7.75f), PlayEffectLater(app, "se10"), eng::FadeTo::create(0.15f, 255)}));
+        picture->runAction(
+            eng::Sequence::create({eng::DelayTime::create(7.75f), PlayEffectLater(app, sound::ending_sparkle),
+                                   eng::FadeTo::create(0.15f, 255)}));
         const char* keys[2] = {"EndingMessage1", "EndingMessage2"};
         const float ys[2] = {355, 378};
         for (int i = 0; i < 2; ++i) {
@@ -176,10 +178,11 @@ void RoomProcEND::tickStateInitClear(float dt) {
                     eng::Sequence::create({eng::DelayTime::create(7.75f), eng::FadeTo::create(0.15f, 255)}));
         }
     } else {
-        SpriteUnRetina* picture = AddEndSprite({168, 400, 160, 49}, {160, 369}, 500);
+        SpriteUnRetina* picture = AddEndSprite(art::system_dot::ending_best_panel, {160, 369}, 500);
         picture->setOpacity(0);
-        picture->runAction(eng::Sequence::create(
-            {eng::DelayTime::create(7.75f), PlayEffectLater(app, "se10"), eng::FadeTo::create(0.2f, 255)}));
+        picture->runAction(
+            eng::Sequence::create({eng::DelayTime::create(7.75f), PlayEffectLater(app, sound::ending_sparkle),
+                                   eng::FadeTo::create(0.2f, 255)}));
         for (int i = 0; i < 3; ++i) {
             int best = settings->bestClearTimeTop3[i];
             std::string text = best > 0 ? FormatTime("", best) : kNoTime;
@@ -189,17 +192,18 @@ void RoomProcEND::tickStateInitClear(float dt) {
         }
     }
 
-    backButton = AddEndSprite(kBackButton, {160, 449}, 500);
+    backButton = AddEndSprite(art::system_dot::ending_back_button, {160, 449}, 500);
     backButton->setOpacity(0);
-    backButton->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(8.5f), PlayEffectLater(app, "se10"), eng::FadeTo::create(0.15f, 255)}));
+    backButton->runAction(
+        eng::Sequence::create({eng::DelayTime::create(8.5f), PlayEffectLater(app, sound::ending_sparkle),
+                               eng::FadeTo::create(0.15f, 255)}));
     state = StateClear;
 }
 
 void RoomProcEND::TouchesBeganStateClear(const eng::TouchSet& touches) {
     if (touches.empty() || !backButton || backButton->getOpacity() != 255) return;
     if (app->IsHit(backButton, touches.front()->getLocation())) {
-        backButton->setTextureRect(kBackButtonPressed);
+        backButton->setTextureRect(art::system_dot::ending_back_button_pressed);
         buttonPressed = 1;
     }
 }
@@ -207,9 +211,9 @@ void RoomProcEND::TouchesBeganStateClear(const eng::TouchSet& touches) {
 void RoomProcEND::TouchesEndedStateClear(const eng::TouchSet& touches) {
     if (!backButton) return;
     if (buttonPressed && !touches.empty() && app->IsHit(backButton, touches.front()->getLocation())) {
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         state = StateWaitDelete;
     }
-    backButton->setTextureRect(kBackButton);
+    backButton->setTextureRect(art::system_dot::ending_back_button);
     buttonPressed = 0;
 }

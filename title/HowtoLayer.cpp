@@ -1,6 +1,7 @@
 #include "title/HowtoLayer.h"
 
 #include "app/GameApp.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Sprite.h"
 #include "title/TitleArt.h"
@@ -50,7 +51,7 @@ void HowtoLayer::onTouchesEnded(const eng::TouchSet& touches) {
 }
 
 void HowtoLayer::Close() {
-    if (app) app->PlayEffectAsync("se00", false);
+    if (app) app->PlayEffectAsync(sound::button, false);
     eng::Director::instance().popScene();
     active = false;
     pressed = false;

@@ -1,6 +1,8 @@
 #include "title/OptionLayer.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "save/CSettings.h"
 #include "title/TitleArt.h"
@@ -8,8 +10,6 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kSwitchOn(144, 0, 48, 48);
-const eng::Rect kSwitchOff(200, 0, 48, 48);
 const eng::Rect kCloseUI(8, 8, 32, 32);
 constexpr float kCodeBandTop = 256;
 constexpr float kCodeBandBottom = 288;
@@ -50,8 +50,8 @@ bool OptionLayer::Init() {
     }
     batch = eng::SpriteBatchNode::create("system.png", 10);
     if (batch) addChild(batch, 1);
-    musicSwitch = title::AddPlainSprite(batch, kSwitchOn, 88, 124);
-    soundSwitch = title::AddPlainSprite(batch, kSwitchOn, 232, 124);
+    musicSwitch = title::AddPlainSprite(batch, art::system::switch_on, 88, 124);
+    soundSwitch = title::AddPlainSprite(batch, art::system::switch_on, 232, 124);
 
     noScoreLabel = title::MakeLabel("スコア送信しない", 16, {198, 18}, true);
     if (noScoreLabel) {
@@ -67,8 +67,12 @@ bool OptionLayer::Init() {
 
 void OptionLayer::UpdateState() {
     if (!settings) return;
-    if (musicSwitch) musicSwitch->setTextureRect(settings->settingMusic ? kSwitchOn : kSwitchOff);
-    if (soundSwitch) soundSwitch->setTextureRect(settings->settingSound ? kSwitchOn : kSwitchOff);
+    if (musicSwitch)
+        musicSwitch->setTextureRect(settings->settingMusic ? art::system::switch_on
+                                                           : art::system::switch_off);
+    if (soundSwitch)
+        soundSwitch->setTextureRect(settings->settingSound ? art::system::switch_on
+                                                           : art::system::switch_off);
     if (noScoreLabel) noScoreLabel->setVisible(settings->disableSendScore);
 }
 
@@ -92,7 +96,7 @@ void OptionLayer::AddCodeTap(const eng::Vec2& ui) {
     if (codeTaps.size() > kScoreCode.size()) codeTaps.pop_front();
     if (codeTaps.size() == kScoreCode.size() &&
         std::equal(codeTaps.begin(), codeTaps.end(), kScoreCode.begin())) {
-        app->PlayEffectAsync("se04", false);
+        app->PlayEffectAsync(sound::clear_jingle, false);
         settings->disableSendScore = !settings->disableSendScore;
         settings->Save();
         UpdateState();
@@ -104,13 +108,13 @@ void OptionLayer::onTouchesEnded(const eng::TouchSet& touches) {
     if (!active || !touch || !app || !settings) return;
     const eng::Vec2 gl = touch->getLocation();
     if (pressed == kMusic && app->IsHit(musicSwitch, gl)) {
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         settings->settingMusic = !settings->settingMusic;
         UpdateState();
     } else if (pressed == kSound && app->IsHit(soundSwitch, gl)) {
         // Switched first, so turning effects off is silent and turning them on is heard.
         settings->settingSound = !settings->settingSound;
-        app->PlayEffectAsync("se00", false);
+        app->PlayEffectAsync(sound::button, false);
         UpdateState();
     } else if (pressed == kClose) {
         Close();
@@ -119,7 +123,7 @@ void OptionLayer::onTouchesEnded(const eng::TouchSet& touches) {
 }
 
 void OptionLayer::Close() {
-    app->PlayEffectAsync("se00", false);
+    app->PlayEffectAsync(sound::button, false);
     if (settings->settingMusic != musicAtOpen || settings->settingSound != soundAtOpen) settings->Save();
     eng::Director::instance().popScene();
     active = false;

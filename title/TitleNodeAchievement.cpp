@@ -1,14 +1,17 @@
 #include "title/TitleNodeAchievement.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "save/CSettings.h"
 #include "title/TitleArt.h"
 #include "title/TitleRules.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kPanelRect(4, 196, 264, 56);
-const eng::Rect kBadgeRect(0, 144, 48, 48);
+// The medal of each grade of the best time (title::BestTimeGrade), best first.
+constexpr eng::Rect kMedals[3] = {art::system::medal_gold, art::system::medal_silver,
+                                  art::system::medal_bronze};
 const eng::Size kLabelBox(198, 18);
 constexpr float kPanelY[2] = {96, 154};
 constexpr float kCaptionY[2] = {76, 134};
@@ -33,10 +36,10 @@ bool TitleNodeAchievement::Init() {
         AddUpdateNeedTexture(dotBatch->getTexture());
         addChild(dotBatch, 0);
     }
-    title::AddDotSprite(dotBatch, {336, 108, 160, 24}, 160, 32);
+    title::AddDotSprite(dotBatch, art::system_dot::header_achievements, 160, 32);
 
     for (int i = 0; i < 2; ++i) {
-        title::AddPlainSprite(systemBatch, kPanelRect, 160, kPanelY[i]);
+        title::AddPlainSprite(systemBatch, art::system::achievement_panel, 160, kPanelY[i]);
         if (eng::LabelTTF* caption =
                 title::MakeLabel(title::TextOr(kCaptionKeys[i], kCaptionFallbacks[i]), 16, kLabelBox, true)) {
             caption->setAnchorPoint({0, 1});
@@ -50,7 +53,7 @@ bool TitleNodeAchievement::Init() {
             valueLabels[i]->setPosition(title::UI(84, kPanelY[i]));
             addChild(valueLabels[i], 10);
         }
-        badges[i] = title::AddPlainSprite(systemBatch, kBadgeRect, 56, kPanelY[i]);
+        badges[i] = title::AddPlainSprite(systemBatch, art::system::medal_gold, 56, kPanelY[i]);
         if (badges[i]) badges[i]->setVisible(false);
     }
 
@@ -73,12 +76,12 @@ void TitleNodeAchievement::UpdateAchievement() {
         if (valueLabels[i]) valueLabels[i]->setString(title::FormatRecordTime(times[i]));
 
     if (badges[0] && times[0] > 0) {
-        badges[0]->setTextureRect({2, 146, 44, 44});
+        badges[0]->setTextureRect(art::system::medal_gold);
         badges[0]->setVisible(true);
     }
     const int grade = title::BestTimeGrade(times[1]);
-    if (badges[1] && grade >= 0) {
-        badges[1]->setTextureRect({48.0f * static_cast<float>(grade) + 2, 146, 44, 44});
+    if (badges[1] && grade >= 0 && grade < 3) {
+        badges[1]->setTextureRect(kMedals[grade]);
         badges[1]->setVisible(true);
     }
 }
@@ -107,7 +110,7 @@ bool TitleNodeAchievement::ToucheEnded(const eng::TouchSet&) {
     const bool wasPressed = pressed;
     pressed = false;
     if (!wasPressed || !app) return false;
-    app->PlayEffectAsync("se00", false);
+    app->PlayEffectAsync(sound::button, false);
     app->ShowLeaderboard();
     return true;
 }

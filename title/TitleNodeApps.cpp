@@ -3,6 +3,7 @@
 #include "ads/CAppInfoDownloadManager.h"
 #include "ads/IconSprite.h"
 #include "app/GameApp.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "title/TitleArt.h"
@@ -179,7 +180,7 @@ bool TitleNodeApps::ToucheEnded(const eng::TouchSet& touches) {
     pressedSlot = 0;
     if (!touch || pressed == 0 || SlotAt(touch->getLocation()) != pressed) return false;
     if (pressed > static_cast<int>(apps.size())) return false;
-    if (app) app->PlayEffectAsync("se00");
+    if (app) app->PlayEffectAsync(sound::button);
     if (GameApp* game = GameApp::shared())
         game->SendAppIconClick(0, apps[static_cast<size_t>(pressed - 1)].appNumber);
     timer = 0;

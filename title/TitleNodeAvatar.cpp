@@ -1,5 +1,6 @@
 #include "title/TitleNodeAvatar.h"
 
+#include "assetgen/ArtRects.h"
 #include "online/avatar/TitleNodeAvatarIdle.h"
 #include "title/TitleArt.h"
 
@@ -20,7 +21,7 @@ bool TitleNodeAvatar::Init() {
     if (dotBatch) {
         AddUpdateNeedTexture(dotBatch->getTexture());
         addChild(dotBatch, 10);
-        title::AddDotSprite(dotBatch, {336, 132, 160, 24}, 160, 32);
+        title::AddDotSprite(dotBatch, art::system_dot::header_avatar, 160, 32);
     }
     idleScreen = TitleNodeAvatarIdle::create(parentLayer);
     if (idleScreen) addChild(idleScreen.get());

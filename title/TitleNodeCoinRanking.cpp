@@ -1,6 +1,7 @@
 #include "title/TitleNodeCoinRanking.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/RankingRowsView.h"
 #include "save/CSettings.h"
@@ -18,7 +19,7 @@ bool TitleNodeCoinRanking::Init() {
     if (!TitleNodeBase::Init()) return false;
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
-    dotBatch = title::AddRankingPageFrame(*this, {336, 156, 160, 24});
+    dotBatch = title::AddRankingPageFrame(*this, art::system_dot::header_coin_ranking);
     message.Add(*this, app);
     state = kStateIdle;
     schedule([this](float dt) { tick(dt); }, "tick");

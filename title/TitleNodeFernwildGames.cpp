@@ -1,6 +1,7 @@
 #include "title/TitleNodeFernwildGames.h"
 
 #include "app/GameAppBase.h"
+#include "assetgen/ArtRects.h"
 #include "protocol/DownloadNames.h"
 #include "title/TitleArt.h"
 
@@ -31,7 +32,7 @@ bool TitleNodeFernwildGames::Init() {
     if (!dotBatch) return true;
     AddUpdateNeedTexture(dotBatch->getTexture());
     addChild(dotBatch, 0);
-    title::AddDotSprite(dotBatch, {336, 180, 160, 24}, 160, 32);
+    title::AddDotSprite(dotBatch, art::system_dot::header_more_games, 160, 32);
     GameAppBase* app = GameAppBase::current();
     const float offset = app && app->IsLangJapanese() ? 0 : 112;
     for (int i = 0; i < kButtons; ++i)

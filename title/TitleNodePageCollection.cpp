@@ -2,6 +2,7 @@
 
 #include "ads/AdLayer.h"
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "save/CSettings.h"
 #include "title/TitleArt.h"
@@ -16,7 +17,6 @@
 #include "title/TitleScrollLayer.h"
 
 namespace {
-const eng::Rect kMarkRect(120, 64, 8, 8);
 constexpr float kMarkFadeTime = 0.15f;
 } // namespace
 
@@ -56,8 +56,9 @@ bool TitleNodePageCollection::Init() {
         addChild(markBatch, 20);
         const int firstX = title::FirstMarkX(markCount, winSize.width);
         for (int i = 0; i < markCount; ++i)
-            if (eng::Sprite* mark = title::AddPlainSprite(
-                    markBatch, kMarkRect, static_cast<float>(firstX + 16 * i), winSize.height - 62))
+            if (eng::Sprite* mark =
+                    title::AddPlainSprite(markBatch, art::system::page_mark,
+                                          static_cast<float>(firstX + 16 * i), winSize.height - 62))
                 marks.emplace_back(mark);
     }
 

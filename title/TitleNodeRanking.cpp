@@ -1,6 +1,7 @@
 #include "title/TitleNodeRanking.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
 #include "online/avatar/AvatarInfoSender.h"
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/RankingRowsView.h"
@@ -23,7 +24,7 @@ bool TitleNodeRanking::Init() {
     if (!TitleNodeBase::Init()) return false;
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
-    dotBatch = title::AddRankingPageFrame(*this, {336, 84, 160, 24});
+    dotBatch = title::AddRankingPageFrame(*this, art::system_dot::header_time_ranking);
     message.Add(*this, app);
     state = kStateIdle;
     schedule([this](float dt) { tick(dt); }, "tick");

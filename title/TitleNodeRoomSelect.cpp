@@ -1,6 +1,8 @@
 #include "title/TitleNodeRoomSelect.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Transition.h"
@@ -10,12 +12,6 @@
 #include "title/TitleRules.h"
 #include <cmath>
 #include <cstdio>
-
-namespace {
-const eng::Rect kOpenDoor(364, 8, 25, 25);
-const eng::Rect kLockedDoor(390, 6, 29, 29);
-const eng::Rect kClearedDoor(334, 6, 29, 29);
-} // namespace
 
 TitleNodeRoomSelect* TitleNodeRoomSelect::create() {
     auto* page = new TitleNodeRoomSelect();
@@ -40,7 +36,7 @@ bool TitleNodeRoomSelect::Init() {
         AddUpdateNeedTexture(dotBatch->getTexture());
         addChild(dotBatch, 0);
     }
-    title::AddDotSprite(dotBatch, {336, 36, 160, 24}, 160, 32);
+    title::AddDotSprite(dotBatch, art::system_dot::header_select_room, 160, 32);
 
     const int* times = settings ? settings->firstClearTimeRoom : nullptr;
     clearedCount = times ? title::ClearedRun(times, kRoomCount) : 0;
@@ -48,9 +44,9 @@ bool TitleNodeRoomSelect::Init() {
     const float labelScale = eng::Director::instance().getContentScaleFactor() * 2;
     for (int j = 0; j < kRoomCount; ++j) {
         const eng::Vec2 p = ButtonPosition(j);
-        eng::Rect rect = kOpenDoor;
-        if (j > 0 && j > clearedCount) rect = kLockedDoor;
-        if (times && times[j] > 0) rect = kClearedDoor;
+        eng::Rect rect = art::system_dot::room_door_open;
+        if (j > 0 && j > clearedCount) rect = art::system_dot::room_door_locked;
+        if (times && times[j] > 0) rect = art::system_dot::room_door_cleared;
         buttons.emplace_back(title::AddDotSprite(dotBatch, rect, p.x, p.y));
 
         char number[8];
@@ -98,7 +94,7 @@ bool TitleNodeRoomSelect::ToucheEnded(const eng::TouchSet& touches) {
     if (!touch || j < 0 || !app) return false;
     SpriteUnRetina* button = buttons[static_cast<size_t>(j)].get();
     if (!button || !app->IsHit(button, touch->getLocation())) return false;
-    app->PlayEffectAsync("se00", false);
+    app->PlayEffectAsync(sound::button, false);
     app->DestroyIMobileIconAdView();
     eng::Director::instance().replaceScene(
         eng::TransitionFade::create(0.5f, GameMainLayer::scene(j, GameMainLayer::kModeNormal)));

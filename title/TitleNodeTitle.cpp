@@ -2,6 +2,8 @@
 
 #include "ads/AdMediationManager.h"
 #include "ads/RecommendLayer.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 
 #include "app/GameApp.h"
 #include "engine/core/Director.h"
@@ -44,28 +46,30 @@ bool TitleNodeTitle::Init() {
         AddUpdateNeedTexture(dotBatch->getTexture());
         addChild(dotBatch, 0);
     }
-    title::AddDotSprite(dotBatch, {0, 0, 160, 240}, 160, 240);
-    title::AddPlainSprite(systemBatch, {0, 96, 224, 16}, 160, 416);
-    howtoButton = title::AddPlainSprite(systemBatch, {48, 0, 40, 40}, 256, 24);
-    optionButton = title::AddPlainSprite(systemBatch, {96, 0, 40, 40}, 296, 24);
+    title::AddDotSprite(dotBatch, art::system_dot::title_picture, 160, 240);
+    title::AddPlainSprite(systemBatch, art::system::title_strip, 160, 416);
+    howtoButton = title::AddPlainSprite(systemBatch, art::system::button_howto, 256, 24);
+    optionButton = title::AddPlainSprite(systemBatch, art::system::button_option, 296, 24);
     float postX = 216;
     if (app && app->IsTweetAvailable()) {
-        tweetButton = title::AddPlainSprite(systemBatch, {0, 48, 40, 40}, 216, 24);
+        tweetButton = title::AddPlainSprite(systemBatch, art::system::button_tweet_small, 216, 24);
         if (tweetButton) tweetButton->setOpacity(online ? 255 : kOfflineOpacity);
         postX = 176;
     }
-    postButton = title::AddPlainSprite(systemBatch, {44, 48, 40, 40}, postX, 24);
+    postButton = title::AddPlainSprite(systemBatch, art::system::button_post, postX, 24);
     if (postButton) postButton->setOpacity(online ? 255 : kOfflineOpacity);
 
-    startHighlight = title::AddDotSprite(dotBatch, {8, 267, 96, 17}, 160, 319);
+    startHighlight = title::AddDotSprite(dotBatch, art::system_dot::start_highlight, 160, 319);
     if (startHighlight) startHighlight->setVisible(false);
 
     if (settings && settings->bestClearTime > 0) {
         const bool japanese = app && app->IsLangJapanese();
-        title::AddDotSprite(dotBatch, japanese ? eng::Rect(8, 286, 96, 17) : eng::Rect(8, 324, 96, 17), 160,
-                            375);
-        timeAttackHighlight = title::AddDotSprite(
-            dotBatch, japanese ? eng::Rect(8, 305, 96, 17) : eng::Rect(8, 343, 96, 17), 160, 375);
+        title::AddDotSprite(
+            dotBatch, japanese ? art::system_dot::time_attack_ja : art::system_dot::time_attack_en, 160, 375);
+        timeAttackHighlight = title::AddDotSprite(dotBatch,
+                                                  japanese ? art::system_dot::time_attack_ja_pressed
+                                                           : art::system_dot::time_attack_en_pressed,
+                                                  160, 375);
         if (timeAttackHighlight) timeAttackHighlight->setVisible(false);
     }
 
@@ -128,7 +132,7 @@ void TitleNodeTitle::tickStateCheckAvatar(float dt) {
 }
 
 void TitleNodeTitle::OpenAvatarDialog() {
-    overlay = title::AddPlainSprite(systemBatch, {196, 60, 1, 1}, 160, 240);
+    overlay = title::AddPlainSprite(systemBatch, art::system::fade_pixel, 160, 240);
     if (overlay) {
         overlay->setScaleX(320);
         overlay->setScaleY(480);
@@ -239,13 +243,13 @@ void TitleNodeTitle::TouchEndedIdle() {
     eng::Director& director = eng::Director::instance();
     switch (pressed) {
     case kStart:
-        if (app) app->PlayEffectAsync("se00", false);
+        if (app) app->PlayEffectAsync(sound::button, false);
         if (startHighlight) startHighlight->setVisible(false);
         if (parentLayer) parentLayer->ScrollRightScreen();
         break;
     case kTimeAttack:
         if (app) {
-            app->PlayEffectAsync("se00", false);
+            app->PlayEffectAsync(sound::button, false);
             app->DestroyIMobileIconAdView();
         }
         if (timeAttackHighlight) timeAttackHighlight->setVisible(false);
@@ -255,24 +259,24 @@ void TitleNodeTitle::TouchEndedIdle() {
         break;
     case kOption:
         state = kStatePushed;
-        if (app) app->PlayEffectAsync("se00", false);
+        if (app) app->PlayEffectAsync(sound::button, false);
         director.pushScene(OptionLayer::scene());
         break;
     case kHowto:
         state = kStatePushed;
-        if (app) app->PlayEffectAsync("se00", false);
+        if (app) app->PlayEffectAsync(sound::button, false);
         director.pushScene(HowtoLayer::scene());
         break;
     case kTweet:
         state = kStateTweet;
         if (app) {
-            app->PlayEffectAsync("se00", false);
+            app->PlayEffectAsync(sound::button, false);
             app->ShowSendTweetView(true);
         }
         break;
     case kPost:
         if (app) {
-            app->PlayEffectAsync("se00", false);
+            app->PlayEffectAsync(sound::button, false);
             app->ShowPostFacebookView(true);
         }
         break;

@@ -2,6 +2,7 @@
 
 #include "ads/AdLayer.h"
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "title/TitleArt.h"
@@ -14,8 +15,6 @@
 namespace {
 // The arrow's box widened by 10 points on both sides and reaching 20 points further down.
 const eng::Rect kArrowTolerance(-10, -20, 20, 20);
-const eng::Rect kArrowLeftRect(132, 52, 24, 32);
-const eng::Rect kArrowRightRect(156, 52, 24, 32);
 constexpr float kAdStripHeight = 50;
 constexpr int kReplaySteps = 32;
 
@@ -61,8 +60,8 @@ bool TitleScrollLayer::Init() {
 
     if (eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create("system.png", 10)) {
         addChild(batch, 10);
-        arrowLeft = title::AddPlainSprite(batch, kArrowLeftRect, 16, 228);
-        arrowRight = title::AddPlainSprite(batch, kArrowRightRect, winSize.width - 16, 228);
+        arrowLeft = title::AddPlainSprite(batch, art::system::arrow_left, 16, 228);
+        arrowRight = title::AddPlainSprite(batch, art::system::arrow_right, winSize.width - 16, 228);
         if (arrowLeft) arrowLeft->runAction(Nudge(title::UI(16, 228), title::UI(12, 228)));
         if (arrowRight)
             arrowRight->runAction(

@@ -1,6 +1,7 @@
 #include "online/avatar/RankingRowsView.h"
 
 #include "app/GameAppBase.h"
+#include "assetgen/ArtRects.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
 #include "online/avatar/AvatarText.h"
@@ -34,7 +35,7 @@ void AddLabel(TitleNodeBase& page, const std::string& text, const eng::Size& box
 void AddAvatar(TitleNodeBase& page, int type, float x, float y, std::vector<eng::RefPtr<eng::Node>>& items) {
     eng::Rect avatarRect;
     GameAppBase::GetAvatarRect(type, avatarRect);
-    for (const eng::Rect& rect : {eng::Rect(0, 0, 18, 18), avatarRect}) {
+    for (const eng::Rect& rect : {art::avatar_000::avatar_frame, avatarRect}) {
         eng::Sprite* sprite = eng::Sprite::create("avatar_000.png", rect);
         if (!sprite) continue;
         page.AddUpdateNeedTexture(sprite->getTexture());

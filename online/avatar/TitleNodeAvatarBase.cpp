@@ -1,6 +1,7 @@
 #include "online/avatar/TitleNodeAvatarBase.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LabelTTF.h"
@@ -106,7 +107,9 @@ eng::Sprite* TitleNodeAvatarBase::AddAvatarSprite(const eng::Rect& rect, float x
 }
 
 eng::Sprite* TitleNodeAvatarBase::AddDimmer(float x, float y) {
-    eng::Sprite* dimmer = AddAvatarSprite({1, 1, 1, 1}, x, y, 1);
+    // One opaque pixel (the cursor's corner), stretched over the screen and tinted black.
+    const eng::Vec2 corner = art::avatar_000::avatar_cursor.origin;
+    eng::Sprite* dimmer = AddAvatarSprite({corner.x, corner.y, 1, 1}, x, y, 1);
     if (!dimmer) return nullptr;
     dimmer->setScaleX(320);
     dimmer->setScaleY(320);

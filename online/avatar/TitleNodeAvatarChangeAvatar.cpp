@@ -1,6 +1,8 @@
 #include "online/avatar/TitleNodeAvatarChangeAvatar.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "save/CSettings.h"
 #include <algorithm>
 #include <cmath>
@@ -21,11 +23,11 @@ bool TitleNodeAvatarChangeAvatar::Init() {
     AddPicture("avatar_005.png", cx, 160);
     confirmPressed = AddPicture("avatar_006.png", 216, 292);
     if (confirmPressed) confirmPressed->setVisible(false);
-    cursor = AddAvatarSprite({1, 1, 16, 16}, 0, 0, 2);
+    cursor = AddAvatarSprite(art::avatar_000::avatar_cursor, 0, 0, 2);
     // Over the page of avatars.
     if (cursor && avatarBatch) avatarBatch->reorderChild(cursor.get(), 1);
     if (cursor) cursor->setVisible(false);
-    pageSprite = AddAvatarSprite({1, 19, 90, 124}, 216, 142, 2);
+    pageSprite = AddAvatarSprite(art::avatar_000::avatar_page0, 216, 142, 2);
     const int stored = settings ? settings->avatarInfo.type : 0;
     selected = std::clamp(stored, 0, kPerPage * kPageCount - 1);
     page = selected / kPerPage;
@@ -39,7 +41,10 @@ bool TitleNodeAvatarChangeAvatar::IsCursorVisible() const {
 }
 
 void TitleNodeAvatarChangeAvatar::UpdatePage() {
-    if (pageSprite) pageSprite->setTextureRect({float(90 * page + 1), 19, 90, 124});
+    static constexpr eng::Rect kPages[] = {art::avatar_000::avatar_page0, art::avatar_000::avatar_page1,
+                                           art::avatar_000::avatar_page2};
+    if (pageSprite && page >= 0 && page < static_cast<int>(std::size(kPages)))
+        pageSprite->setTextureRect(kPages[page]);
     if (!cursor) return;
     const bool onThisPage = selected / kPerPage == page;
     cursor->setVisible(onThisPage);
@@ -64,7 +69,7 @@ bool TitleNodeAvatarChangeAvatar::ToucheBegan(const eng::TouchSet& touches) {
     const int cell = CellAt(gl, 0);
     if (cell >= 0) {
         selected = cell;
-        PlayEffect("se80");
+        PlayEffect(sound::soft_chime);
         UpdatePage();
     }
     const float ox = origin.x, oy = origin.y;
@@ -84,7 +89,7 @@ bool TitleNodeAvatarChangeAvatar::ToucheMoved(const eng::TouchSet& touches) {
     if (!FirstTouch(touches, gl, ui)) return true;
     const int cell = CellAt(gl, 2);
     if (cell >= 0) {
-        if (cell != selected) PlayEffect("se80");
+        if (cell != selected) PlayEffect(sound::soft_chime);
         selected = cell;
         UpdatePage();
     }
@@ -100,18 +105,18 @@ bool TitleNodeAvatarChangeAvatar::GoBack() {
 bool TitleNodeAvatarChangeAvatar::ToucheEnded(const eng::TouchSet&) {
     switch (pressed) {
     case kConfirm:
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         pressed = kNone;
         // The owner fades this screen out and lets it go; nothing of ours follows.
         if (delegate) delegate->CloseScreen(selected);
         return true;
     case kPrevious:
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         page = (page + kPageCount - 1) % kPageCount;
         UpdatePage();
         break;
     case kNext:
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         page = (page + 1) % kPageCount;
         UpdatePage();
         break;

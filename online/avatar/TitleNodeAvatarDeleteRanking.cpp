@@ -1,4 +1,5 @@
 #include "online/avatar/TitleNodeAvatarDeleteRanking.h"
+#include "assetgen/Sounds.h"
 #include "title/TitleArt.h"
 
 #include "app/GameApp.h"
@@ -69,7 +70,7 @@ bool TitleNodeAvatarDeleteRanking::ToucheEnded(const eng::TouchSet&) {
     if (pressed == kDone || pressed == kCancel) {
         const int value = pressed == kDone ? 1 : 0;
         pressed = kNone;
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         // The owner removes this screen at once: touch nothing after the call.
         if (delegate) delegate->CloseScreen(value);
         return true;

@@ -1,6 +1,7 @@
 #include "online/avatar/TitleNodeAvatarIdle.h"
 
 #include "app/GameApp.h"
+#include "assetgen/Sounds.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/SocketManager.h"
 #include "online/avatar/AvatarInfoSender.h"
@@ -47,7 +48,9 @@ bool TitleNodeAvatarIdle::Init() {
     AddTextLabel(Text("avatarText3"), {origin.x + cx, origin.y + kFirstButtonY + 2 * kButtonStep});
     highlight = AddPicture("avatar_013.png", cx, kFirstButtonY);
     if (highlight) highlight->setVisible(false);
-    avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
+    eng::Rect firstAvatar;
+    GameAppBase::GetAvatarRect(0, firstAvatar);
+    avatarSprite = AddAvatarSprite(firstAvatar, 48, 46, 4);
 
     nicknameLabel = AddNicknameLabel(settings ? settings->avatarInfo.nickName : "", {0, 0, 0});
     messageLabel = avatar::MakeLabel(Text("avatarMessage2"), 14, kMessageBox, eng::TextAlignment::Center,
@@ -174,21 +177,21 @@ bool TitleNodeAvatarIdle::ToucheEnded(const eng::TouchSet& touches) {
     switch (pressed) {
     case kRanking:
         SetScrollEnabled(false);
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         OpenSubScreen(TitleNodeAvatarRanking::create(this), true);
         break;
     case kFriendID:
         SetScrollEnabled(false);
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         OpenSubScreen(TitleNodeAvatarFriendID::create(this), false);
         break;
     case kSetting:
         SetScrollEnabled(false);
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         OpenSubScreen(TitleNodeAvatarSetting::create(this), true);
         break;
     case kMessage:
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         showFriendID = !showFriendID;
         UpdateUserID(nullptr);
         break;

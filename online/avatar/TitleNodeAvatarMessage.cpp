@@ -1,5 +1,6 @@
 #include "online/avatar/TitleNodeAvatarMessage.h"
 
+#include "assetgen/Sounds.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/avatar/AvatarText.h"
 
@@ -33,7 +34,7 @@ bool TitleNodeAvatarMessage::GoBack() {
 }
 
 bool TitleNodeAvatarMessage::ToucheEnded(const eng::TouchSet&) {
-    PlayEffect("se00");
+    PlayEffect(sound::button);
     if (delegate) delegate->CloseScreen(0);
     return true;
 }

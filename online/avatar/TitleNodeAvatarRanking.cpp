@@ -1,6 +1,8 @@
 #include "online/avatar/TitleNodeAvatarRanking.h"
 
 #include "app/GameApp.h"
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/avatar/AvatarText.h"
@@ -156,10 +158,12 @@ void TitleNodeAvatarRanking::UpdateAvatarRankingInfo() {
         const AvatarRankingInfo& e = *entries[k];
         const float y = 64 + 32 * float(k);
         const bool isOwn = !own.empty() && e.friendID == own;
-        const float x0 = isOwn ? 42 : (k % 2 == 1 ? 32 : 22);
+        const eng::Rect& backPixel =
+            isOwn ? art::avatar_000::row_own
+                  : (k % 2 == 1 ? art::avatar_000::row_odd : art::avatar_000::row_even);
         std::vector<eng::Node*> made;
         if (avatarBatch) {
-            eng::Sprite* back = eng::Sprite::createWithTexture(avatarBatch->getTexture(), {x0, 8, 1, 1});
+            eng::Sprite* back = eng::Sprite::createWithTexture(avatarBatch->getTexture(), backPixel);
             back->setScaleX(288);
             back->setScaleY(32);
             back->setPosition(At(winSize.width / 2 - origin.x, y));
@@ -238,7 +242,7 @@ bool TitleNodeAvatarRanking::ToucheEnded(const eng::TouchSet& touches) {
     if (pressed == 1) {
         pressed = 0;
         if (closePressed) closePressed->setVisible(false);
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         if (delegate) delegate->CloseScreen(0);
         return true;
     }
@@ -247,7 +251,7 @@ bool TitleNodeAvatarRanking::ToucheEnded(const eng::TouchSet& touches) {
         selected = row;
         const std::string own = settings ? settings->avatarInfo.friendID : std::string();
         if (entries[row]->friendID != own) {
-            PlayEffect("se00");
+            PlayEffect(sound::button);
             subScreen = TitleNodeAvatarDeleteRanking::create(this, entries[row]->nickName.c_str());
             if (subScreen) addChild(subScreen.get(), 100);
         }

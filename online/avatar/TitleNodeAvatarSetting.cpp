@@ -1,6 +1,7 @@
 #include "online/avatar/TitleNodeAvatarSetting.h"
 
 #include "app/GameApp.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/SocketManager.h"
@@ -40,7 +41,9 @@ bool TitleNodeAvatarSetting::Init() {
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_004.png", cx, 160);
     plate = AddPicture("avatar_010.png", 147, 47);
-    avatarSprite = AddAvatarSprite({1, 18, 16, 16}, 48, 46, 4);
+    eng::Rect firstAvatar;
+    GameAppBase::GetAvatarRect(0, firstAvatar);
+    avatarSprite = AddAvatarSprite(firstAvatar, 48, 46, 4);
     closeButton = AddPicture("avatar_009.png", 296, 24);
     closePressed = AddPicture("avatar_012.png", 296, 24);
     if (closePressed) closePressed->setVisible(false);
@@ -127,7 +130,7 @@ bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
     if (highlight) highlight->setVisible(false);
     switch (was) {
     case kClose:
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         if (sendOnClose) {
             avatar::AvatarInfoSender::Send(app ? app->GetSocketManager() : nullptr);
             if (settings) settings->Save();
@@ -136,17 +139,17 @@ bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
         if (delegate) delegate->CloseScreen(0);
         return true;
     case kChangeAvatar:
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         subScreen = TitleNodeAvatarChangeAvatar::create(this);
         if (subScreen) addChild(subScreen.get(), kSubScreenZ);
         break;
     case kEditNickname:
-        PlayEffect("se00");
+        PlayEffect(sound::button);
         OpenNicknameEntry();
         break;
     case kCloseWithoutNickname:
         // It stays open until a nickname is chosen: say so, and open the entry.
-        PlayEffect("se06");
+        PlayEffect(sound::locked_door_rattle);
         ShowNicknameHint();
         OpenNicknameEntry();
         break;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/assetgen/CodeNames.h"
+
 namespace assetgen {
 
 namespace {
@@ -277,9 +279,22 @@ bool ArtBook::Parse(const RecipeLines& lines, Diagnostics& diag) {
 bool ArtBook::Check(Diagnostics& diag) {
     bool ok = true;
     for (auto& [file, canvas] : canvases_) {
+        // Code names the rectangles by picture and name (art::game_dot::door_open).
+        if (PictureNamespace(file).empty()) {
+            diag.Error(canvas.declaredIn, canvas.declaredLine,
+                       "canvas '" + file + "' needs a name of letters, digits and '_' before its .png");
+            ok = false;
+        }
         std::vector<ArtRect> kept;
         std::map<std::string, size_t> byName;
         for (auto& r : canvas.rects) {
+            if (!IsCodeName(r.name)) {
+                diag.Error(r.file, r.line,
+                           "rect name '" + r.name +
+                               "' is not a code name (letters, digits, '_'; no keyword)");
+                ok = false;
+                continue;
+            }
             auto named = byName.find(r.name);
             if (named != byName.end()) {
                 const ArtRect& first = kept[named->second];

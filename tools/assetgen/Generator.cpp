@@ -10,6 +10,7 @@
 
 #include "tools/assetgen/ArtPainter.h"
 #include "tools/assetgen/ArtRecipe.h"
+#include "tools/assetgen/CodeNames.h"
 #include "tools/assetgen/IconRecipe.h"
 #include "tools/assetgen/OggVorbisWriter.h"
 #include "tools/assetgen/Palette.h"
@@ -64,6 +65,13 @@ bool WriteText(const fs::path& path, const std::string& text, Diagnostics& diag)
     return true;
 }
 
+// Leaves an unchanged file alone, so its time stamp (and what depends on it) stays as it was.
+bool WriteTextIfChanged(const fs::path& path, const std::string& text, Diagnostics& diag) {
+    std::ifstream in(path, std::ios::binary);
+    if (in && std::string(std::istreambuf_iterator<char>(in), {}) == text) return true;
+    return WriteText(path, text, diag);
+}
+
 void WriteIcons(const IconRecipe& icon, const ArtCanvas& recipe, const Canvas& canvas, const Palette& palette,
                 const fs::path& dir, Diagnostics& diag) {
     auto art = std::find_if(recipe.rects.begin(), recipe.rects.end(),
@@ -91,7 +99,8 @@ uint32_t SerialFor(const std::string& name) {
 
 } // namespace
 
-bool Generator::Run(const std::string& recipeDir, const std::string& outDir, Diagnostics& diag) {
+bool Generator::Run(const std::string& recipeDir, const std::string& outDir, Diagnostics& diag,
+                    const std::string& headerDir) {
     const fs::path root = fs::path(recipeDir).lexically_normal();
     const fs::path out = fs::path(outDir);
     std::error_code ec;
@@ -210,6 +219,12 @@ bool Generator::Run(const std::string& recipeDir, const std::string& outDir, Dia
         if (!OggVorbisWriter::Write(samples, Synthesizer::kRate, SerialFor(s.name),
                                     (out / (s.name + ".ogg")).string(), &error))
             diag.Error(s.file, s.line, error);
+    }
+
+    if (!headerDir.empty()) {
+        fs::create_directories(headerDir, ec);
+        WriteTextIfChanged(fs::path(headerDir) / "ArtRects.h", ArtRectsHeader(book), diag);
+        WriteTextIfChanged(fs::path(headerDir) / "Sounds.h", SoundsHeader(sounds), diag);
     }
 
     for (const auto& f : RecipeFiles(root / "strings", false)) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tools/assetgen/CodeNames.h"
+
 namespace assetgen {
 
 namespace {
@@ -64,10 +66,14 @@ bool SoundBook::Parse(const RecipeLines& lines, Diagnostics& diag) {
         s.line = all[i].number;
         double value = 0;
         const char* key = s.music ? "tempo" : "length";
-        if (t.size() != 4 || t[2] != key || !ParseDouble(t[3], &value) || value <= 0 || value > 600) {
-            fail(s.line, t[0] + " needs: NAME " + key + " VALUE");
+        if (t.size() != 5 || t[3] != key || !ParseDouble(t[4], &value) || value <= 0 || value > 600) {
+            fail(s.line, t[0] + " needs: KEY NAME " + key + " VALUE");
         }
         if (t.size() >= 2) s.name = t[1];
+        if (t.size() >= 3) s.codeName = t[2];
+        if (t.size() == 5 && (!IsCodeName(s.codeName) || s.codeName == "kEffects"))
+            fail(s.line,
+                 "'" + Unquoted(s.codeName) + "' is not a code name (letters, digits, '_'; no keyword)");
         (s.music ? s.tempo : s.length) = value;
         bool closed = false;
         for (++i; i < all.size(); ++i) {
@@ -152,8 +158,11 @@ bool SoundBook::Parse(const RecipeLines& lines, Diagnostics& diag) {
         } else if (s.parts.empty()) {
             fail(s.line, "sound without tones");
         }
-        for (const auto& other : sounds_)
+        for (const auto& other : sounds_) {
             if (other.name == s.name) fail(s.line, "sound '" + s.name + "' defined twice");
+            if (!s.codeName.empty() && other.codeName == s.codeName)
+                fail(s.line, "the name '" + s.codeName + "' is taken by " + other.name);
+        }
         sounds_.push_back(std::move(s));
     }
     return ok;

@@ -28,7 +28,8 @@ struct MusicVoice {
 };
 
 struct SoundRecipe {
-    std::string name;
+    std::string name;     // the key the game loads ("se01"; the file is se01.ogg)
+    std::string codeName; // what it is, the name code uses ("door_open")
     bool music = false;
     double length = 0;  // effects: seconds
     double tempo = 120; // music: beats per minute, two steps per beat
@@ -38,7 +39,7 @@ struct SoundRecipe {
     int line = 0;
 };
 
-// Parses "sound NAME length S ... end" and "music NAME tempo T ... end" blocks.
+// Parses "sound KEY NAME length S ... end" and "music KEY NAME tempo T ... end" blocks.
 class SoundBook {
 public:
     bool Parse(const RecipeLines& lines, Diagnostics& diag);

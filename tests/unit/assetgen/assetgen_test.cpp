@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "tools/assetgen/ArtPainter.h"
 #include "tools/assetgen/ArtRecipe.h"
+#include "tools/assetgen/CodeNames.h"
 #include "tools/assetgen/Generator.h"
 #include "tools/assetgen/PixelFont.h"
 #include "tools/assetgen/SoundRecipe.h"
@@ -292,6 +294,10 @@ TEST(AssetRecipes, MalformedRecipesNameTheirFileAndLine) {
         {"canvas a.png 8 8 unit 2\nrect a 0 0 3 4\n  fill K\nend\n", 2, "multiple of its unit"},
         {"canvas a.png 8 x\n", 1, "canvas needs"},
         {"canvas a.png 8 8\nview v 0 0 2 2\n", 2, "does not lie inside"},
+        // Rectangles become C++ names: art::PICTURE::NAME.
+        {"canvas a.png 8 8\nrect 2door 0 0 2 2\n  fill K\nend\n", 2, "not a code name"},
+        {"canvas a.png 8 8\nrect new 0 0 2 2\n  fill K\nend\n", 2, "not a code name"},
+        {"canvas a-b.png 8 8\nrect a 0 0 2 2\n  fill K\nend\n", 1, "needs a name of letters"},
     };
     for (const auto& c : cases) {
         ArtRun run;
@@ -488,12 +494,18 @@ TEST(AssetSounds, MalformedSoundRecipesNameTheirLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"sound se00 length 0.1\n  tone buzz 0 0.1 100 100 0.5\nend\n", 2, "needs a wave"},
-        {"sound se00 length 0.1\n  tone square 0 0.5 100 100 0.5\nend\n", 2, "runs past"},
-        {"music bgm1 tempo 100\n  voice square 0.2\n  notes C4 H9\nend\n", 3, "not a note"},
-        {"music bgm1 tempo 100\n  voice square 0.2\n  notes C4 .\n  voice noise 0.1\n  notes x\nend\n", 4,
-         "same number of steps"},
-        {"sound se00 length 0.1\n  tone square 0 0.1 100 100 0.5\n", 1, "has no 'end'"},
+        {"sound se00 click length 0.1\n  tone buzz 0 0.1 100 100 0.5\nend\n", 2, "needs a wave"},
+        {"sound se00 click length 0.1\n  tone square 0 0.5 100 100 0.5\nend\n", 2, "runs past"},
+        {"music bgm1 tune tempo 100\n  voice square 0.2\n  notes C4 H9\nend\n", 3, "not a note"},
+        {"music bgm1 tune tempo 100\n  voice square 0.2\n  notes C4 .\n  voice noise 0.1\n  notes x\nend\n",
+         4, "same number of steps"},
+        {"sound se00 click length 0.1\n  tone square 0 0.1 100 100 0.5\n", 1, "has no 'end'"},
+        // Every sound has a name for the code besides the key of its file.
+        {"sound se00 length 0.1\n  tone square 0 0.1 100 100 0.5\nend\n", 1, "needs: KEY NAME length"},
+        {"sound se00 switch length 0.1\n  tone square 0 0.1 100 100 0.5\nend\n", 1, "not a code name"},
+        {"sound se00 click length 0.1\n  tone square 0 0.1 100 100 0.5\nend\n"
+         "sound se01 click length 0.1\n  tone square 0 0.1 100 100 0.5\nend\n",
+         4, "taken by se00"},
     };
     for (const auto& c : cases) {
         SoundBook book;
@@ -508,6 +520,74 @@ TEST(AssetSounds, MalformedSoundRecipesNameTheirLine) {
     EXPECT_NEAR(SoundBook::NoteFrequency("A4"), 440.0, 1e-9);
     EXPECT_NEAR(SoundBook::NoteFrequency("C5"), 523.25, 0.01);
     EXPECT_EQ(SoundBook::NoteFrequency("H4"), 0.0);
+}
+
+TEST(AssetCodeNames, HeadersNameEveryRectangleAndSoundPerPicture) {
+    ArtRun run;
+    ArtBook book(run.palette);
+    ASSERT_TRUE(run.Parse({{"art/one.txt", "canvas b_dot.png 16 16\nrect door 2 3 8 5\n  fill K\nend\n"
+                                           "view knob 4 4 2 1\n"},
+                           {"art/two.txt", "canvas a.png 8 8\nrect door 0 0 4 4\n  fill W\nend\n"}},
+                          book))
+        << run.diag.Joined();
+    const std::string art = ArtRectsHeader(book);
+    // The same name in two pictures is two constants; a view is named as a drawn rect is.
+    for (const char* line : {"namespace a {\ninline constexpr eng::Rect door{0, 0, 4, 4};\n}",
+                             "namespace b_dot {\ninline constexpr eng::Rect door{2, 3, 8, 5};\n"
+                             "inline constexpr eng::Rect knob{4, 4, 2, 1};\n}"})
+        EXPECT_NE(art.find(line), std::string::npos) << art;
+
+    SoundBook sounds;
+    Diagnostics diag;
+    RecipeLines lines;
+    lines.LoadText("sound/s.txt", "sound se07 door_open length 0.1\n  tone square 0 0.1 100 100 0.5\nend\n"
+                                  "music bgm1 title_music tempo 100\n  voice square 0.2\n  notes C4\nend\n"
+                                  "sound se00 button length 0.1\n  noise 0 0.1 100 100 0.5\nend\n");
+    ASSERT_TRUE(sounds.Parse(lines, diag)) << diag.Joined();
+    const std::string sound = SoundsHeader(sounds);
+    for (const char* line :
+         {"inline constexpr char door_open[] = \"se07\";", "inline constexpr char title_music[] = \"bgm1\";",
+          "kEffects[] = {\n    door_open,\n    button,\n};"})
+        EXPECT_NE(sound.find(line), std::string::npos) << sound;
+
+    for (const char* good : {"door_open", "Default", "avatar_001"}) EXPECT_TRUE(IsCodeName(good)) << good;
+    for (const char* bad : {"", "1st", "_x", "door-open", "delete", "int"})
+        EXPECT_FALSE(IsCodeName(bad)) << bad;
+}
+
+// The build compiles against the headers: a run whose names did not change must leave them (and so
+// every file that includes them) untouched, and one that finds them changed must rewrite them.
+TEST_F(GeneratedAssets, HeadersAreRewrittenOnlyWhenTheirTextChanges) {
+    ASSERT_TRUE(ok_) << errors_;
+    TempDir out("headers_out"), headers("headers");
+    Diagnostics diag;
+    ASSERT_TRUE(Generator().Run(kRecipes.string(), out.path.string(), diag, headers.path.string()))
+        << diag.Joined();
+    const fs::path rects = headers.path / "ArtRects.h", sounds = headers.path / "Sounds.h";
+    const std::string rectText = ReadFile(rects);
+    EXPECT_NE(rectText.find("namespace game_dot {"), std::string::npos);
+    EXPECT_NE(rectText.find("inline constexpr eng::Rect door_open{32, 28, 16, 20};"), std::string::npos);
+    EXPECT_NE(ReadFile(sounds).find("inline constexpr char door_open[] = \"se01\";"), std::string::npos);
+    // Every rectangle of atlas_rects.txt has its constant.
+    std::istringstream list(ReadFile(out.path / "atlas_rects.txt"));
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string file, x, y, w, h, name;
+        fields >> file >> x >> y >> w >> h >> name;
+        EXPECT_NE(rectText.find(" " + name + "{" + x + ", " + y + ", " + w + ", " + h + "};"),
+                  std::string::npos)
+            << line;
+    }
+
+    const auto past = fs::last_write_time(rects) - std::chrono::hours(1);
+    fs::last_write_time(rects, past);
+    std::ofstream(sounds, std::ios::binary | std::ios::trunc) << "stale";
+    ASSERT_TRUE(Generator().Run(kRecipes.string(), out.path.string(), diag, headers.path.string()))
+        << diag.Joined();
+    EXPECT_EQ(fs::last_write_time(rects), past) << "an unchanged header was rewritten";
+    EXPECT_NE(ReadFile(sounds).find("door_open"), std::string::npos) << "a changed header was not rewritten";
 }
 
 namespace {
