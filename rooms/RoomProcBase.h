@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "app/SpriteUnRetina.h"
 #include "app/TextureUpdateWrapper.h"
+#include "assetgen/ArtRects.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
@@ -19,8 +20,8 @@ public:
 
     // The door's pictures, and its touch area: the sprite extended 20 points downwards, so the floor
     // in front of the door counts too.
-    static constexpr eng::Rect kDoorClosed{8, 28, 16, 20};
-    static constexpr eng::Rect kDoorOpen{32, 28, 16, 20};
+    static constexpr eng::Rect kDoorClosed = art::game_dot::door_closed;
+    static constexpr eng::Rect kDoorOpen = art::game_dot::door_open;
     static constexpr eng::Rect kDoorTolerance{0, -20, 0, 20};
 
     explicit RoomProcBase(eng::Node* parent);
