@@ -1,6 +1,7 @@
 #include "ads/AdMediationManager.h"
 
-#include "app/GameAppBase.h"
+#include "ads/AdContext.h"
+#include "ads/CacheFiles.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/HttpClient.h"
@@ -10,11 +11,10 @@
 
 #include <algorithm>
 
-AdMediationManager::AdMediationManager() = default;
+AdMediationManager::AdMediationManager(AdContext* context_) : context(context_) {}
 AdMediationManager::~AdMediationManager() = default;
 
 void AdMediationManager::Init() {
-    app = GameAppBase::current();
     networks.push_back(kDefaultNetwork);
     state = kStateInitSettingDownload;
 }
@@ -35,19 +35,17 @@ void AdMediationManager::tick(float dt) {
     }
     if (popupPending) {
         popupPending = false;
-        if (app && popupIndex >= 0 && popupIndex < static_cast<int>(popupTypes.size()))
-            app->ShowPopupAdView(popupTypes[static_cast<size_t>(popupIndex)]);
+        if (context && popupIndex >= 0 && popupIndex < static_cast<int>(popupTypes.size()))
+            context->ShowPopupAdView(popupTypes[static_cast<size_t>(popupIndex)]);
     }
 }
 
 std::string AdMediationManager::SettingFileName() const {
-    std::string name;
-    if (app) app->GetString("AdMediationFileName", name);
-    return name;
+    return context ? context->String("AdMediationFileName") : std::string();
 }
 
 void AdMediationManager::tickStateInitSettingDownload() {
-    if (!app || !app->IsInternetConnection()) {
+    if (!context || !context->IsInternetConnection()) {
         state = kStateLoadSetting;
         return;
     }
@@ -71,22 +69,20 @@ void AdMediationManager::tickStateInitSettingDownload() {
 
 void AdMediationManager::onHttpRequestCompleted(const eng::HttpResponse& response) {
     if (state != kStateWaitSettingDownload) return;
-    if (response.succeeded && app && ads::IsSafeFileName(response.tag)) {
-        std::string caches;
-        app->GetCachesPath(caches);
+    if (response.succeeded && context && ads::IsSafeFileName(response.tag)) {
+        const std::string caches = context->CachesPath();
         if (!caches.empty())
-            app->WriteFile(caches.c_str(), response.tag.c_str(), response.body.data(), response.body.size());
+            ads::WriteFileInto(caches, response.tag, response.body.data(), response.body.size());
     }
     state = kStateLoadSetting;
 }
 
 void AdMediationManager::tickStateLoadSetting() {
     state = kStateSelectAd;
-    if (!app) return;
+    if (!context) return;
     const std::string name = SettingFileName();
     if (!ads::IsSafeFileName(name)) return;
-    std::string caches;
-    app->GetCachesPath(caches);
+    const std::string caches = context->CachesPath();
     if (caches.empty()) return;
     std::optional<eng::PlistValue> file = eng::PropertyList::dictionaryFromFile(caches + "/" + name);
     if (!file) return;
@@ -94,14 +90,14 @@ void AdMediationManager::tickStateLoadSetting() {
     if (const eng::PlistValue* root = file->find("root"); root && root->isArray()) ApplyNetworks(*root);
     if (const eng::PlistValue* v = file->find("titleAdType")) {
         titleAdType = v->asInt();
-        if (titleAdType == 1 && !app->IsEnableIMobileIconAdView()) titleAdType = 0;
+        if (titleAdType == 1 && !context->IsEnableIconAds()) titleAdType = 0;
     }
     if (const eng::PlistValue* v = file->find("enableRotateAdRandom")) rotateRandom = v->asBool();
     if (const eng::PlistValue* v = file->find("resumePopupAdRate")) popupChance = v->asInt();
     const bool changed = ApplySettingSwitches(*file);
     if (const eng::PlistValue* v = file->find("popupAd"); v && v->isArray()) ApplyPopupTypes(*v);
     if (changed)
-        if (CSettings* settings = app->GetSetting()) settings->Save();
+        if (CSettings* settings = context->Settings()) settings->Save();
 }
 
 void AdMediationManager::ApplyNetworks(const eng::PlistValue& root) {
@@ -146,7 +142,7 @@ void AdMediationManager::ApplyPopupTypes(const eng::PlistValue& popupAd) {
 }
 
 bool AdMediationManager::ApplySettingSwitches(const eng::PlistValue& file) {
-    CSettings* settings = app ? app->GetSetting() : nullptr;
+    CSettings* settings = context ? context->Settings() : nullptr;
     if (!settings) return false;
     bool changed = false;
     auto applyBool = [&](const char* key, bool& field) {
@@ -173,7 +169,7 @@ void AdMediationManager::tickStateSelectAd(float dt) {
     }
     if (current >= 0 && current < static_cast<int>(networks.size())) {
         state = kStateIdle;
-        if (app) app->SelectViewAd(networks[static_cast<size_t>(current)].c_str());
+        if (context) context->SelectViewAd(networks[static_cast<size_t>(current)]);
         return;
     }
     current = 0;

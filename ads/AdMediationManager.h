@@ -10,7 +10,7 @@ namespace eng {
 struct HttpResponse;
 class PlistValue;
 } // namespace eng
-class GameAppBase;
+class AdContext;
 
 class AdMediationManager {
 public:
@@ -24,12 +24,13 @@ public:
     static constexpr float kRetryWait = 5.0f;
     static constexpr const char* kDefaultNetwork = "performEventAdMob";
 
-    AdMediationManager();
+    // context may be null: the manager then downloads nothing and names no network.
+    explicit AdMediationManager(AdContext* context);
     virtual ~AdMediationManager();
     AdMediationManager(const AdMediationManager&) = delete;
     AdMediationManager& operator=(const AdMediationManager&) = delete;
 
-    // Takes the living services object; starts the first download on the next tick.
+    // Starts the first download on the next tick.
     void Init();
     void tick(float dt);
     void onHttpRequestCompleted(const eng::HttpResponse& response);
@@ -63,7 +64,7 @@ private:
     // Applies the ad switches the settings store keeps; true when one changed.
     bool ApplySettingSwitches(const eng::PlistValue& file);
 
-    GameAppBase* app = nullptr;
+    AdContext* context = nullptr;
     std::vector<std::string> networks;
     std::vector<int> randomCandidates;
     std::vector<int> popupTypes;

@@ -1,7 +1,7 @@
 #include "ads/CAppInfoDownloadManager.h"
 
-#include "app/GameAppBase.h"
-#include "app/TextFormat.h"
+#include "ads/AdContext.h"
+#include "ads/CacheFiles.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
@@ -33,13 +33,12 @@ std::string TextOf(const eng::PlistValue& entry, const char* key) {
 }
 } // namespace
 
-CAppInfoDownloadManager::CAppInfoDownloadManager() = default;
+CAppInfoDownloadManager::CAppInfoDownloadManager(AdContext* context_) : context(context_) {}
 CAppInfoDownloadManager::~CAppInfoDownloadManager() = default;
 
 void CAppInfoDownloadManager::Init() {
     listFiles.assign(std::begin(kListFiles), std::end(kListFiles));
-    app = GameAppBase::current();
-    settings = app ? app->GetSetting() : nullptr;
+    settings = context ? context->Settings() : nullptr;
     listQueue.clear();
     pendingIcons.clear();
     ++passSerial;
@@ -69,9 +68,7 @@ void CAppInfoDownloadManager::tick(float) {
 }
 
 void CAppInfoDownloadManager::GetDstPath(std::string& out) const {
-    std::string caches;
-    if (app) app->GetCachesPath(caches);
-    out = caches + "/app_info";
+    out = (context ? context->CachesPath() : std::string()) + "/app_info";
 }
 
 std::string CAppInfoDownloadManager::IconFileName(const std::string& index) {
@@ -109,10 +106,8 @@ void CAppInfoDownloadManager::GetAppIconFileName(int index, std::string& out) co
 void CAppInfoDownloadManager::GetAppURL(int index, std::string& out) const {
     out.clear();
     const AppDownloadInfo* info = At(index);
-    if (!info || !app) return;
-    std::string format;
-    app->GetAppStoreLinkFormat(0, format);
-    out = FormatTextWithString(format, info->storeId);
+    if (!info || !context) return;
+    out = context->AppStoreURL(info->storeId);
 }
 
 void CAppInfoDownloadManager::GetAppInfo(int index, std::string& outIndex, std::string& outStoreId) const {
@@ -131,7 +126,7 @@ void CAppInfoDownloadManager::GetURLScheme(int index, std::string& out) const {
 
 bool CAppInfoDownloadManager::IsInstalledApp(int index) const {
     const AppDownloadInfo* info = At(index);
-    return info && app && !info->packageId.empty() && app->IsInstalledApp(info->packageId.c_str());
+    return info && context && !info->packageId.empty() && context->IsInstalledApp(info->packageId);
 }
 
 void CAppInfoDownloadManager::GetAppInfoIndex(std::vector<int>& out, bool skipInstalled,
@@ -142,14 +137,14 @@ void CAppInfoDownloadManager::GetAppInfoIndex(std::vector<int>& out, bool skipIn
         if (groupType >= 0 && info.groupType != groupType) continue;
         std::string icon;
         GetAppIconFileName(i, icon);
-        if (icon.empty() || !app || !app->IsFileExist(icon.c_str())) continue;
+        if (icon.empty() || !context || !ads::FileExists(icon)) continue;
         if (skipInstalled && IsInstalledApp(i)) continue;
         out.push_back(i);
     }
 }
 
 void CAppInfoDownloadManager::tickStateInit() {
-    if (!app || !app->IsInternetConnection()) {
+    if (!context || !context->IsInternetConnection()) {
         state = kStateInitReadInfo;
         return;
     }
@@ -188,23 +183,23 @@ void CAppInfoDownloadManager::onHttpRequestCompleted(const eng::HttpResponse& re
 }
 
 void CAppInfoDownloadManager::OnListCompleted(const eng::HttpResponse& response) {
-    if (response.succeeded && app && ads::IsSafeFileName(response.tag)) {
+    if (response.succeeded && context && ads::IsSafeFileName(response.tag)) {
         std::string dst;
         GetDstPath(dst);
         eng::MakeDirectories(dst);
-        app->WriteFile(dst.c_str(), response.tag.c_str(), response.body.data(), response.body.size());
+        ads::WriteFileInto(dst, response.tag, response.body.data(), response.body.size());
     }
     state = kStateInitListDownload;
 }
 
 void CAppInfoDownloadManager::ReadCachedLists() {
     appInfos.clear();
-    if (!app) return;
+    if (!context) return;
     std::string dst;
     GetDstPath(dst);
     for (const std::string& name : listFiles) {
         const std::string path = dst + "/" + name;
-        if (!app->IsFileExist(path.c_str())) continue;
+        if (!ads::FileExists(path)) continue;
         std::optional<eng::PlistValue> file = eng::PropertyList::dictionaryFromFile(path);
         if (!file) continue;
         const eng::PlistValue* root = file->find("root");
@@ -256,10 +251,10 @@ void CAppInfoDownloadManager::tickStateSetDownloadQue() {
     std::string dst;
     GetDstPath(dst);
     std::string digest;
-    if (app && !name.empty()) app->GetMD5String((dst + "/" + name).c_str(), digest);
+    if (context && !name.empty()) digest = ads::FileMD5(dst + "/" + name);
     const bool current = !digest.empty() && SameDigest(digest, info.iconMd5);
     // Offline, a missing icon cannot be fetched: the pass only checks what it has.
-    const bool online = app && app->IsInternetConnection();
+    const bool online = context && context->IsInternetConnection();
     if (current || name.empty() || !online || iconAttempts >= kMaxIconAttempts) {
         if (!current && iconAttempts >= kMaxIconAttempts)
             eng::Log("App list: gave up on an icon for this pass");
@@ -279,12 +274,12 @@ void CAppInfoDownloadManager::OnIconCompleted(const eng::HttpResponse& response)
         state = kStateSetDownloadQue;
         return;
     }
-    if (app && ads::IsSafeFileName(response.tag)) {
+    if (context && ads::IsSafeFileName(response.tag)) {
         std::string dst, dir, name;
         GetDstPath(dst);
         StoredLocation(dst, response.tag, dir, name);
         eng::MakeDirectories(dir);
-        app->WriteFile(dir.c_str(), name.c_str(), response.body.data(), response.body.size());
+        ads::WriteFileInto(dir, name, response.body.data(), response.body.size());
         ++contentSerial;
     }
     if (!pendingIcons.empty()) pendingIcons.pop_front();

@@ -14,7 +14,7 @@ namespace eng {
 struct HttpResponse;
 }
 class CSettings;
-class GameAppBase;
+class AdContext;
 
 class CAppInfoDownloadManager {
 public:
@@ -31,7 +31,8 @@ public:
     // Requests of one icon within one pass, so an icon that never matches cannot loop forever.
     static constexpr int kMaxIconAttempts = 3;
 
-    CAppInfoDownloadManager();
+    // context may be null: the manager then keeps an empty list.
+    explicit CAppInfoDownloadManager(AdContext* context);
     virtual ~CAppInfoDownloadManager();
     CAppInfoDownloadManager(const CAppInfoDownloadManager&) = delete;
     CAppInfoDownloadManager& operator=(const CAppInfoDownloadManager&) = delete;
@@ -74,7 +75,7 @@ private:
     void Request(const std::string& name, int nextState);
     const AppDownloadInfo* At(int index) const;
 
-    GameAppBase* app = nullptr;
+    AdContext* context = nullptr;
     CSettings* settings = nullptr;
     std::vector<eng::RefPtr<AppDownloadInfo>> appInfos;
     std::vector<std::string> listFiles;

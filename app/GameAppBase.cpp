@@ -1,7 +1,9 @@
 #include "app/GameAppBase.h"
 
+#include "ads/AdContext.h"
 #include "ads/AdMediationManager.h"
 #include "ads/CAppInfoDownloadManager.h"
+#include "ads/CacheFiles.h"
 #include "app/NativeBridge.h"
 #include "app/SpriteUnRetina.h"
 #include "app/TextFormat.h"
@@ -10,12 +12,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
-#include "save/CGetMD5.h"
 #include "save/CSettings.h"
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 GameAppBase* gCurrent = nullptr;
@@ -23,11 +22,37 @@ GameAppBase* gCurrent = nullptr;
 std::string SoundFile(const char* name) {
     return std::string(name ? name : "") + ".ogg";
 }
+
+class ServicesAdContext final : public AdContext {
+public:
+    explicit ServicesAdContext(GameAppBase& services) : services_(services) {}
+    CSettings* Settings() override { return services_.GetSetting(); }
+    std::string String(const char* key) override { return services_.GetString(key); }
+    bool IsInternetConnection() override { return services_.IsInternetConnection(); }
+    std::string CachesPath() override {
+        std::string path;
+        services_.GetCachesPath(path);
+        return path;
+    }
+    std::string AppStoreURL(const std::string& storeId) override {
+        std::string format;
+        services_.GetAppStoreLinkFormat(0, format);
+        return FormatTextWithString(format, storeId);
+    }
+    bool IsInstalledApp(const std::string& name) override { return services_.IsInstalledApp(name.c_str()); }
+    bool IsEnableIconAds() override { return services_.IsEnableIMobileIconAdView(); }
+    void SelectViewAd(const std::string& network) override { services_.SelectViewAd(network.c_str()); }
+    void ShowPopupAdView(int type) override { services_.ShowPopupAdView(type); }
+
+private:
+    GameAppBase& services_;
+};
 } // namespace
 
 GameAppBase::GameAppBase()
-    : appInfoDownloadManager_(std::make_unique<CAppInfoDownloadManager>()),
-      adMediationManager_(std::make_unique<AdMediationManager>()) {
+    : adContext_(std::make_unique<ServicesAdContext>(*this)),
+      appInfoDownloadManager_(std::make_unique<CAppInfoDownloadManager>(adContext_.get())),
+      adMediationManager_(std::make_unique<AdMediationManager>(adContext_.get())) {
     gCurrent = this;
 }
 
@@ -134,29 +159,17 @@ void GameAppBase::LoadAndPauseBackgroundMusicAsync(const char* name) {
 // ---- files -----------------------------------------------------------------------------------------
 
 bool GameAppBase::IsFileExist(const char* path) const {
-    if (!path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    return path && ads::FileExists(path);
 }
 
 bool GameAppBase::WriteFile(const char* dir, const char* name, const void* data, size_t length) const {
-    if (!dir || !name) return false;
-    ::mkdir(dir, 0777);
-    std::string path = std::string(dir) + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    if (length && data) std::fwrite(data, 1, length, f);
-    std::fclose(f);
-    return true;
+    return dir && name && ads::WriteFileInto(dir, name, data, length);
 }
 
 void GameAppBase::GetMD5String(const char* path, std::string& out) const {
-    if (!IsFileExist(path)) return;
-    std::string data;
-    if (!eng::FileUtils::instance().getFileData(path, data)) return;
-    out = CGetMD5::HexOf(data);
+    if (!path) return;
+    std::string digest = ads::FileMD5(path);
+    if (!digest.empty()) out = digest;
 }
 
 void GameAppBase::GetCachesPath(std::string& out) const {

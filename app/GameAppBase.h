@@ -8,6 +8,7 @@
 namespace eng {
 class Node;
 }
+class AdContext;
 class AdMediationManager;
 class CAppInfoDownloadManager;
 class CSettings;
@@ -118,6 +119,8 @@ private:
 
     std::unique_ptr<CSettings> settings_;
     std::unique_ptr<TextureUpdateManager> textureUpdateManager_;
+    // What the ad managers see of these services; declared before them, as they keep it.
+    std::unique_ptr<AdContext> adContext_;
     std::unique_ptr<CAppInfoDownloadManager> appInfoDownloadManager_;
     std::unique_ptr<AdMediationManager> adMediationManager_;
 };

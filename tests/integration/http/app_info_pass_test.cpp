@@ -41,15 +41,12 @@ protected:
         server_ = std::make_unique<http_test::RunningFileServer>(content_.path());
         ASSERT_TRUE(server_->started());
         ::setenv("MARROWGATE_DOWNLOAD_HOST", server_->base().c_str(), 1);
-        host_.caches = caches_.path();
-        host_.online = true;
-        SetHostBridge(&host_);
-        app_ = std::make_unique<AdsServices>(save_.path());
-        manager_ = app_->GetAppInfoDownloadManager();
+        context_.caches = caches_.path();
+        context_.online = true;
+        manager_ = std::make_unique<CAppInfoDownloadManager>(&context_);
     }
     void TearDown() override {
-        app_.reset();
-        SetHostBridge(nullptr);
+        manager_.reset();
         server_.reset();
         ::unsetenv("MARROWGATE_DOWNLOAD_HOST");
     }
@@ -92,9 +89,8 @@ protected:
 
     TempDir content_{"content"}, save_{"save"}, caches_{"caches"};
     std::unique_ptr<http_test::RunningFileServer> server_;
-    AdsHost host_;
-    std::unique_ptr<AdsServices> app_;
-    CAppInfoDownloadManager* manager_ = nullptr;
+    FakeAdContext context_{save_.path()};
+    std::unique_ptr<CAppInfoDownloadManager> manager_;
 };
 
 TEST_F(AppInfoPassTest, FreshPassFetchesBothListsAndEveryIconInListOrder) {
@@ -112,7 +108,7 @@ TEST_F(AppInfoPassTest, FreshPassFetchesBothListsAndEveryIconInListOrder) {
     EXPECT_EQ(store, "com.example.twelve");
     EXPECT_EQ(url, "https://store.example/details?id=com.example.twelve");
     EXPECT_EQ(icon, Dst() + "/app_icon_12.png");
-    EXPECT_GT(app_->GetSetting()->timeAppInfoDownload, 0);
+    EXPECT_GT(context_.Settings()->timeAppInfoDownload, 0);
 }
 
 TEST_F(AppInfoPassTest, MatchingCachedIconsAreNotFetchedAgainAndAChangedOneIs) {
@@ -139,7 +135,7 @@ TEST_F(AppInfoPassTest, FailingAndMismatchingIconsAreTriedABoundedNumberOfTimes)
 TEST_F(AppInfoPassTest, InstalledAppsAndAppsWithoutIconsAreNotOffered) {
     ServeApps({}, {{"41", "com.example.installed"}, {"42", "com.example.other"}});
     // The bridge asks the host about the package named after the list's identifier.
-    host_.installed.insert("jp.co.brindlecor.com.example.installed");
+    context_.installed.insert("jp.co.brindlecor.com.example.installed");
     Pass();
     EXPECT_EQ(Enabled(), std::vector<int>{1});
     std::vector<int> all;
@@ -185,15 +181,15 @@ TEST_F(AppInfoPassTest, AListThatIsNotAPropertyListContributesNothing) {
 }
 
 TEST_F(AppInfoPassTest, OfflineWorksWithTheCacheOnly) {
-    host_.online = false;
+    context_.online = false;
     EXPECT_EQ(Pass(), 0u);
     EXPECT_EQ(manager_->GetAppInfoCount(), 0);
 
-    host_.online = true;
+    context_.online = true;
     ServeApps({}, {{"81", "a"}});
     Pass();
     server_.reset(); // nothing answers any more
-    host_.online = false;
+    context_.online = false;
     EXPECT_EQ(Pass(), 0u);
     EXPECT_EQ(Enabled(), std::vector<int>{0});
 }
@@ -209,18 +205,19 @@ TEST_F(AppInfoPassTest, ServerGoneMidwayEndsThePassWithWhatIsCached) {
 TEST_F(AppInfoPassTest, MediationSettingsAreDownloadedAndAFailedDownloadKeepsTheCachedFile) {
     WriteFile(content_.path() + "/ad_info/marrowgate_ad_en.plist",
               ReadFile(std::string(MG_SOURCE_DIR) + "/tests/unit/ads/fixtures/order.plist"));
-    AdMediationManager* mediation = app_->GetAdMediationManager();
+    auto owned = std::make_unique<AdMediationManager>(&context_);
+    AdMediationManager* mediation = owned.get();
     mediation->Init();
-    auto selected = [&] { return host_.Count("SelectViewAd") > 0; };
+    auto selected = [&] { return context_.Count("SelectViewAd") > 0; };
     ASSERT_TRUE(RunUntil(selected, [&] { mediation->tick(1.0f / 60); }));
     EXPECT_EQ(mediation->GetNetworks(), (std::vector<std::string>{"netA", "netB", "netC"}));
     EXPECT_TRUE(fs::exists(caches_.path() + "/marrowgate_ad_en.plist"));
 
     fs::remove(content_.path() + "/ad_info/marrowgate_ad_en.plist"); // now 404
-    host_.calls.clear();
+    context_.calls.clear();
     mediation->ResetRollover();
     ASSERT_TRUE(RunUntil(selected, [&] { mediation->tick(1.0f / 60); }));
-    EXPECT_EQ(host_.Calls("SelectViewAd"), std::vector<std::string>{"SelectViewAd netA"});
+    EXPECT_EQ(context_.Calls("SelectViewAd"), std::vector<std::string>{"SelectViewAd netA"});
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// Shared pieces of the ad and cross-promotion tests: a host that records what it is asked (with a
-// caches directory, an internet switch, installed packages and texts), and a services object with its
-// own save and caches directories. The managers it owns are the real ones.
+// Shared pieces of the ad and cross-promotion tests: a context of the ad managers' own and a host
+// (both record what they are asked, and answer with a caches directory, an internet switch, installed
+// packages and texts), and a services object with its own save directory for the screens.
+#include "ads/AdContext.h"
 #include "app/GameAppBase.h"
 #include "app/HostBridge.h"
 #include "app/TextureUpdateManager.h"
@@ -28,8 +29,25 @@ namespace ads_test {
 
 namespace fs = std::filesystem;
 
-class AdsHost : public HostBridge {
-public:
+// What a fake was asked, one line per call ("SelectViewAd netA").
+struct CallLog {
+    std::vector<std::string> calls;
+
+    size_t Count(const std::string& prefix) const {
+        size_t n = 0;
+        for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+    std::vector<std::string> Calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+};
+
+// The answers both fakes give.
+struct FakeAnswers {
     std::map<std::string, std::string> texts = {
         {"AdMediationFileName", "marrowgate_ad_en.plist"},
         {"adFileName1", "my_ad_0.png"},
@@ -39,9 +57,35 @@ public:
     };
     std::string caches;
     bool online = false;
-    std::set<std::string> installed;
-    std::vector<std::string> calls;
+    std::set<std::string> installed; // package names as the host sees them
+};
 
+// The ad managers' context with a settings store of its own: no services object, no host.
+class FakeAdContext : public AdContext, public CallLog, public FakeAnswers {
+public:
+    explicit FakeAdContext(const std::string& saveDir) : settings(saveDir) {}
+    CSettings settings;
+
+    CSettings* Settings() override { return &settings; }
+    std::string String(const char* key) override {
+        auto it = texts.find(key);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    bool IsInternetConnection() override { return online; }
+    std::string CachesPath() override { return caches; }
+    std::string AppStoreURL(const std::string& storeId) override {
+        return "https://store.example/details?id=" + storeId;
+    }
+    bool IsInstalledApp(const std::string& name) override {
+        return installed.count("jp.co.brindlecor." + name) > 0;
+    }
+    bool IsEnableIconAds() override { return false; }
+    void SelectViewAd(const std::string& network) override { calls.push_back("SelectViewAd " + network); }
+    void ShowPopupAdView(int type) override { calls.push_back("ShowPopupAdView " + std::to_string(type)); }
+};
+
+class AdsHost : public HostBridge, public CallLog, public FakeAnswers {
+public:
     std::optional<std::string> LocalizedString(const std::string& key, int) override {
         auto it = texts.find(key);
         if (it == texts.end()) return std::nullopt;
@@ -59,18 +103,6 @@ public:
     void ShowMyAppWebView() override { calls.push_back("ShowMyAppWebView"); }
     void PlayEffectAsync(int, const std::string& file) override {
         calls.push_back("PlayEffectAsync " + file);
-    }
-
-    size_t Count(const std::string& prefix) const {
-        size_t n = 0;
-        for (const auto& c : calls) n += c.rfind(prefix, 0) == 0;
-        return n;
-    }
-    std::vector<std::string> Calls(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const auto& c : calls)
-            if (c.rfind(prefix, 0) == 0) out.push_back(c);
-        return out;
     }
 };
 

@@ -18,15 +18,14 @@ const std::string kFixtures = std::string(MG_SOURCE_DIR) + "/tests/unit/ads/fixt
 class MediationTest : public testing::Test {
 protected:
     void SetUp() override {
-        host_.caches = caches_.path();
-        SetHostBridge(&host_);
-        app_ = std::make_unique<AdsServices>(save_.path());
-        manager_ = app_->GetAdMediationManager();
+        context_ = std::make_unique<FakeAdContext>(save_.path());
+        context_->caches = caches_.path();
+        manager_ = std::make_unique<AdMediationManager>(context_.get());
         manager_->Init();
     }
     void TearDown() override {
-        app_.reset();
-        SetHostBridge(nullptr);
+        manager_.reset();
+        context_.reset();
     }
     void UseFixture(const std::string& name) {
         if (!name.empty()) fs::copy_file(kFixtures + name, caches_.path() + "/marrowgate_ad_en.plist");
@@ -36,9 +35,8 @@ protected:
     }
 
     TempDir save_{"save"}, caches_{"caches"};
-    AdsHost host_;
-    std::unique_ptr<AdsServices> app_;
-    AdMediationManager* manager_ = nullptr;
+    std::unique_ptr<FakeAdContext> context_;
+    std::unique_ptr<AdMediationManager> manager_;
 };
 
 TEST_F(MediationTest, NetworksFromTheFileInIndexOrderSkippingAndFirstOfDuplicates) {
@@ -55,13 +53,13 @@ TEST_F(MediationTest, NetworksFromTheFileInIndexOrderSkippingAndFirstOfDuplicate
         TearDown();
         fs::remove_all(caches_.path());
         fs::create_directories(caches_.path());
-        host_.calls.clear();
         SetUp();
         UseFixture(c.fixture);
         Tick(3); // offline: load the cached file, select, idle
         EXPECT_EQ(manager_->GetNetworks(), c.networks) << c.fixture;
         EXPECT_EQ(manager_->GetState(), AdMediationManager::kStateIdle) << c.fixture;
-        EXPECT_EQ(host_.Calls("SelectViewAd"), std::vector<std::string>{"SelectViewAd " + c.networks.front()})
+        EXPECT_EQ(context_->Calls("SelectViewAd"),
+                  std::vector<std::string>{"SelectViewAd " + c.networks.front()})
             << c.fixture;
     }
 }
@@ -74,7 +72,7 @@ TEST_F(MediationTest, RotationWalksTheNetworksAndStartsAgainWithoutPause) {
         Tick(1);
     }
     Tick(1);
-    EXPECT_EQ(host_.Calls("SelectViewAd"),
+    EXPECT_EQ(context_->Calls("SelectViewAd"),
               (std::vector<std::string>{"SelectViewAd netA", "SelectViewAd netB", "SelectViewAd netC",
                                         "SelectViewAd netA"}));
     EXPECT_EQ(manager_->GetRetryWait(), 0);
@@ -90,7 +88,7 @@ TEST_F(MediationTest, AllNetworksDisabledNamesNoneAndPausesBetweenEmptyCycles) {
     EXPECT_GT(manager_->GetRetryWait(), 0);
     Tick(2, 1.0f); // the pause runs out, the next empty cycle starts another
     EXPECT_FLOAT_EQ(manager_->GetRetryWait(), 5.0f);
-    EXPECT_EQ(host_.Count("SelectViewAd"), 0u);
+    EXPECT_EQ(context_->Count("SelectViewAd"), 0u);
 }
 
 TEST_F(MediationTest, PopupTypesAreWeightedByRate) {
@@ -114,16 +112,15 @@ TEST_F(MediationTest, PopupTypesAreWeightedByRate) {
 TEST_F(MediationTest, PopupRotationWrapsAndShowsOnTheNextTick) {
     UseFixture("popup.plist");
     Tick(3);
-    app_->GetSetting()->enablePopupAd = true;
     eng::SeedRandom(3);
     while (manager_->GetRandomPopupAdType() != 9) {
     }
     manager_->RotateAdPopup(); // past the last entry: back to the first
-    EXPECT_EQ(host_.Count("ShowPopupAdView"), 0u);
+    EXPECT_EQ(context_->Count("ShowPopupAdView"), 0u);
     Tick(1);
-    EXPECT_EQ(host_.Calls("ShowPopupAdView"), std::vector<std::string>{"ShowPopupAdView 5"});
+    EXPECT_EQ(context_->Calls("ShowPopupAdView"), std::vector<std::string>{"ShowPopupAdView 5"});
     Tick(1);
-    EXPECT_EQ(host_.Count("ShowPopupAdView"), 1u);
+    EXPECT_EQ(context_->Count("ShowPopupAdView"), 1u);
 }
 
 TEST_F(MediationTest, NoPopupTypesGiveMinusOne) {
@@ -158,7 +155,7 @@ TEST_F(MediationTest, ChangedSwitchesAreSavedAndUnchangedOnesAreNot) {
     UseFixture("switches.plist");
     manager_->ResetRollover();
     Tick(3);
-    CSettings* settings = app_->GetSetting();
+    CSettings* settings = context_->Settings();
     EXPECT_FALSE(settings->enableGameFeat);
     EXPECT_FALSE(settings->enableIMobileIconAd);
     EXPECT_TRUE(settings->enablePopupAd);
@@ -173,7 +170,7 @@ TEST_F(MediationTest, OfflineStartSendsNoRequestAndRotateRandomFallsBackToRotate
     Tick(1);
     EXPECT_EQ(manager_->GetState(), AdMediationManager::kStateLoadSetting);
     Tick(2);
-    EXPECT_EQ(host_.Calls("SelectViewAd"), std::vector<std::string>{"SelectViewAd performEventAdMob"});
+    EXPECT_EQ(context_->Calls("SelectViewAd"), std::vector<std::string>{"SelectViewAd performEventAdMob"});
     manager_->RotateAdRandom(true); // no random candidates: an ordinary rotation
     EXPECT_EQ(manager_->GetCurrent(), 1);
     Tick(1);
