@@ -29,5 +29,6 @@ bool HostCallIsEnableGameFeat() {
 }
 
 void HostCallRotateAd() {
-    NativeRotateAd();
+    if (GameAppBase* app = GameAppBase::current())
+        if (AdMediationManager* ads = app->GetAdMediationManager()) ads->RotateAd();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the host's five calls into the game do, shared by every host (JNI exports, the desktop host).
-// Main thread only: they reach layers and the settings without locking.
+// Every call from a host into the game, in one place: what the host's five calls do, shared by every
+// host (JNI exports, the desktop and web hosts). Main thread only: they reach layers and the settings
+// without locking.
 #include <string>
 
 // The tweet text: the localized "tweetFormat" with the game's store link put in.

@@ -1,7 +1,6 @@
 #include "app/LaunchLayer.h"
 
 #include "app/GameApp.h"
-#include "app/NativeBridge.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
@@ -43,7 +42,6 @@ bool LaunchLayer::init() {
     addChild(splash);
     splash->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { FadeOutEnd(); })}));
-    NativeInitMask();
     scheduleUpdate();
     return true;
 }

@@ -1,7 +1,5 @@
 #include "app/NativeBridge.h"
 
-#include "ads/AdMediationManager.h"
-#include "app/GameAppBase.h"
 #include "app/HostBridge.h"
 #include "app/TextFormat.h"
 #include "app/TweetHandleTable.h"
@@ -123,14 +121,10 @@ void NativeGetAppStoreLinkFormat(int store, std::string& out) {
     NativeLocalizedString(store == 0 ? "AppURLFormatGoogle" : "AppURLFormatAmazon", out, -1);
 }
 
-void NativeGetReviewURL(std::string& out) {
+void NativeGetMyAppURL(std::string& out) {
     std::string format;
     NativeGetAppStoreLinkFormat(0, format);
     out = FormatTextWithString(format, LocalizedOrEmpty("AppID"));
-}
-
-void NativeGetMyAppURL(std::string& out) {
-    NativeGetReviewURL(out);
 }
 
 bool NativeIsLangJapanese() {
@@ -144,30 +138,10 @@ void NativeOpenAppStore(const char*, const char* url) {
     NativeOpenURL(url);
 }
 
-void NativeRotateAd() {
-    if (GameAppBase* app = GameAppBase::current())
-        if (AdMediationManager* ads = app->GetAdMediationManager()) ads->RotateAd();
-}
-
-void NativeResetRollover() {
-    if (GameAppBase* app = GameAppBase::current())
-        if (AdMediationManager* ads = app->GetAdMediationManager()) ads->ResetRollover();
-}
-
 bool NativeIsEnableGameFeat() {
     return false;
 }
 bool NativeIsEnableIMobileIconAdView() {
     return false;
 }
-bool NativeIsGameCenterAvailable() {
-    return false;
-}
-bool NativeIsTweetAvailable() {
-    return true;
-}
-void NativeShowLeaderboard() {}
-void NativeGetDocumentFolderPath(std::string&) {}
-void NativeInitMask() {}
 void NativeSendScore(int) {}
-void NativeGetBuildVersion(std::string&) {}

@@ -1,6 +1,7 @@
 #pragma once
 // The game's calls to its host. Each reaches the installed HostBridge; with no host installed each
-// answers the host's default. A few are answered here without asking the host.
+// answers the host's default. A few are answered here without asking the host. Calls go down to the
+// host only: what the host calls in the game is in HostCallbacks.h.
 #include "engine/core/Geometry.h"
 #include <string>
 
@@ -34,19 +35,11 @@ bool NativeCopySaveDataFromSDCard(const char* path, const char* fileName);
 
 // Answered on this side.
 void NativeGetAppStoreLinkFormat(int store, std::string& out);
-void NativeGetReviewURL(std::string& out);
+// The store-0 link format with the localized "AppID" put in.
 void NativeGetMyAppURL(std::string& out);
 bool NativeIsLangJapanese();
 void NativeOpenURLPopup(const char* url);
 void NativeOpenAppStore(const char* appId, const char* url);
-void NativeRotateAd();
-void NativeResetRollover();
 bool NativeIsEnableGameFeat();
 bool NativeIsEnableIMobileIconAdView();
-bool NativeIsGameCenterAvailable();
-bool NativeIsTweetAvailable();
-void NativeShowLeaderboard();
-void NativeGetDocumentFolderPath(std::string& out);
-void NativeInitMask();
 void NativeSendScore(int score);
-void NativeGetBuildVersion(std::string& out);

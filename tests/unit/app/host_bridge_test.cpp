@@ -39,7 +39,6 @@ TEST(HostBridgeDefaults, WithoutAHostEveryCallAnswersItsDefault) {
     EXPECT_TRUE(NativeIsInstalledApp("abc"));
     EXPECT_FALSE(NativeCopySaveDataFromSDCard("/x", "x"));
     EXPECT_FALSE(NativeIsLangJapanese());
-    EXPECT_TRUE(NativeIsTweetAvailable());
     EXPECT_FALSE(NativeIsEnableGameFeat());
     NativeOpenURL("http://example.invalid/");
     NativePlayEffectAsync("se00", false);
