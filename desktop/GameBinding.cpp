@@ -181,7 +181,8 @@ void AddConditions(ConditionRegistry& conditions) {
         }
         // While the room fades in it takes no touches yet: it counts as not ready (state 0), so that
         // `until state 1` waits until a tap can reach it.
-        const bool fadingIn = layer->GetState() == 2 || layer->GetState() == 3;
+        const bool fadingIn = layer->GetState() == GameMainLayer::kStateInitWaitRoomProcFadeIn ||
+                              layer->GetState() == GameMainLayer::kStateWaitRoomProcFadeIn;
         const int current = fadingIn ? int(RoomProcBase::StateBeforePlay) : room->GetState();
         found = "state " + std::to_string(current) + (fadingIn ? " (fading in)" : "");
         int want = 0;

@@ -152,7 +152,7 @@ bool GameMainLayer::Init() {
     // The ending room fills the screen; a run that starts there (tests) hides the frame at once.
     if (roomIndex >= 25) HideHud();
 
-    state = 2;
+    state = kStateInitWaitRoomProcFadeIn;
     schedule([this](float dt) { tick(dt); }, "tick");
     gRunning = this;
     return true;
@@ -162,28 +162,28 @@ void GameMainLayer::tick(float dt) {
     LayerBase::tick(dt);
     tickAdRefresh(dt);
     switch (state) {
-    case 1:
+    case kStatePlay:
         tickStatePlay(dt);
         break;
-    case 2:
+    case kStateInitWaitRoomProcFadeIn:
         tickStateInitWaitRoomProcFadeIn();
         break;
-    case 3:
+    case kStateWaitRoomProcFadeIn: // the room runs, without touches or the clock
         if (roomProc) roomProc->tick(dt);
         break;
-    case 4:
+    case kStateInitTweetScreen:
         tickStateInitTweetScreen();
         break;
-    case 5:
+    case kStateTweetScreen:
         tickStateTweetScreen(dt);
         break;
-    case 6:
+    case kStateInitWaitRoomProcFadeOut:
         tickSteteInitWaitRoomProcFadeOut();
         break;
-    case 8:
+    case kStateInitNextStage:
         tickStateInitNextStage();
         break;
-    case 11:
+    case kStateInitSendTweet:
         tickStateInitSendTweet(dt);
         break;
     default:
@@ -225,7 +225,7 @@ void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
     overlay->runAction(eng::Sequence::create({eng::FadeTo::create(0.5f, 0),
                                               eng::CallFunc::create([this] { RoomProcFadeInEnd(); }),
                                               eng::RemoveSelf::create()}));
-    state = 3;
+    state = kStateWaitRoomProcFadeIn;
 }
 
 void GameMainLayer::RoomProcFadeInEnd() {
@@ -235,7 +235,7 @@ void GameMainLayer::RoomProcFadeInEnd() {
         else
             app->HideAdViewAnimate();
     }
-    state = 1;
+    state = kStatePlay;
 }
 
 void GameMainLayer::tickStatePlay(float dt) {
@@ -255,13 +255,13 @@ void GameMainLayer::tickStatePlay(float dt) {
             settings->Save();
         }
         if (mode == kModeTimeAttack)
-            state = 6;
+            state = kStateInitWaitRoomProcFadeOut;
         else
-            state = app->IsInternetConnection() ? 4 : 6;
+            state = app->IsInternetConnection() ? kStateInitTweetScreen : kStateInitWaitRoomProcFadeOut;
         return;
     }
     if (mode == kModeTimeAttack && app->IsInternetConnection()) {
-        state = 4;
+        state = kStateInitTweetScreen;
         return;
     }
     HideMyAdView();
@@ -271,7 +271,7 @@ void GameMainLayer::tickStatePlay(float dt) {
 
 void GameMainLayer::GoToTitle() {
     eng::Director::instance().replaceScene(eng::TransitionFade::create(0.5f, TitleLayer::scene()));
-    state = 10;
+    state = kStateGoToTitle;
 }
 
 void GameMainLayer::UpdateTimeAtack() {
@@ -334,7 +334,7 @@ void GameMainLayer::tickStateInitTweetScreen() {
             eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.1f, 255)}));
         tweetScreenNodes.emplace_back(label);
     }
-    state = 5;
+    state = kStateTweetScreen;
 }
 
 void GameMainLayer::InitTweetScreenEnd() {
@@ -414,7 +414,7 @@ void GameMainLayer::SendTweetText() {
 }
 
 void GameMainLayer::SendTweetEnd(int result) {
-    state = 5;
+    state = kStateTweetScreen;
     if (result == 1) {
         tweetAvailable = false;
         std::string text;
@@ -423,7 +423,7 @@ void GameMainLayer::SendTweetEnd(int result) {
         if (tweetButton) tweetButton->setTextureRect(kTweetButtons[0].pressed);
     } else if (result == 2) {
         tweetRetryDelay = 1.0f;
-        state = 11;
+        state = kStateInitSendTweet;
     } else if (result == 0) {
         if (tweetButton) tweetButton->setTextureRect(kTweetButtons[0].normal);
     }
@@ -435,7 +435,7 @@ void GameMainLayer::tickStateInitSendTweet(float dt) {
         return;
     }
     SendTweetText();
-    state = 5;
+    state = kStateTweetScreen;
 }
 
 void GameMainLayer::tickSteteInitWaitRoomProcFadeOut() {
@@ -455,11 +455,11 @@ void GameMainLayer::tickSteteInitWaitRoomProcFadeOut() {
     fade->runAction(eng::Sequence::create({eng::FadeTo::create(0.5f, 255),
                                            eng::CallFunc::create([this] { RoomProcFadeOutEnd(); }),
                                            eng::RemoveSelf::create()}));
-    state = 7;
+    state = kStateWaitRoomProcFadeOut;
 }
 
 void GameMainLayer::RoomProcFadeOutEnd() {
-    state = 8;
+    state = kStateInitNextStage;
     roomIndex += 1;
     roomProc = nullptr;
     for (auto& node : tweetScreenNodes) node->removeFromParentAndCleanup(true);
@@ -480,7 +480,7 @@ void GameMainLayer::HideHud() {
 }
 
 void GameMainLayer::tickStateInitNextStage() {
-    state = 2;
+    state = kStateInitWaitRoomProcFadeIn;
 }
 
 void GameMainLayer::EnterForeground() {
@@ -496,20 +496,20 @@ bool GameMainLayer::IsButtonHit(eng::Sprite* button, const eng::Vec2& glPoint) {
 }
 
 void GameMainLayer::onTouchesBegan(const eng::TouchSet& touches) {
-    if (state == 1)
+    if (state == kStatePlay)
         TouchesBeganStatePlay(touches);
-    else if (state == 5)
+    else if (state == kStateTweetScreen)
         TouchesBeganStateTweetScreen(touches);
 }
 
 void GameMainLayer::onTouchesMoved(const eng::TouchSet& touches) {
-    if (state == 1 && roomProc) roomProc->TouchesMoved(touches);
+    if (state == kStatePlay && roomProc) roomProc->TouchesMoved(touches);
 }
 
 void GameMainLayer::onTouchesEnded(const eng::TouchSet& touches) {
-    if (state == 1)
+    if (state == kStatePlay)
         TouchesEndedStatePlay(touches);
-    else if (state == 5)
+    else if (state == kStateTweetScreen)
         TouchesEndedStateTweetScreen(touches);
 }
 
@@ -518,7 +518,7 @@ void GameMainLayer::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     eng::Vec2 ui = touches.front()->getLocationInView();
     bool titleAllowed = !roomProc || roomProc->IsEnablePushTitleButton();
     if (titleButton->isVisible() && titleAllowed && kTitleButtonUI.containsPoint(ui)) {
-        pressed = 1;
+        pressed = kPressedTitle;
         return;
     }
     if (roomProc) roomProc->TouchesBegan(touches);
@@ -527,12 +527,12 @@ void GameMainLayer::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 void GameMainLayer::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     if (touches.empty()) return;
     eng::Vec2 ui = touches.front()->getLocationInView();
-    if (pressed == 1 && kTitleButtonUI.containsPoint(ui)) {
+    if (pressed == kPressedTitle && kTitleButtonUI.containsPoint(ui)) {
         PressTitleButtonStatePlay();
         return;
     }
     if (roomProc) roomProc->TouchesEnded(touches);
-    pressed = 0;
+    pressed = kPressedNone;
 }
 
 void GameMainLayer::PressTitleButtonStatePlay() {
@@ -553,11 +553,11 @@ void GameMainLayer::PressTitleButtonStateTweetScreen() {
 // holds the button back) the key is taken and nothing happens, so it never quits mid-game.
 bool GameMainLayer::GoBack() {
     const bool titleAllowed = !roomProc || roomProc->IsEnablePushTitleButton();
-    if (state == 1 && titleButton && titleButton->isVisible() && titleAllowed) {
-        pressed = 0;
+    if (state == kStatePlay && titleButton && titleButton->isVisible() && titleAllowed) {
+        pressed = kPressedNone;
         PressTitleButtonStatePlay();
-    } else if (state == 5) {
-        pressed = 0;
+    } else if (state == kStateTweetScreen) {
+        pressed = kPressedNone;
         PressTitleButtonStateTweetScreen();
     }
     return true;
@@ -569,22 +569,22 @@ void GameMainLayer::TouchesBeganStateTweetScreen(const eng::TouchSet& touches) {
     eng::Vec2 ui = touch->getLocationInView();
     eng::Vec2 gl = touch->getLocation();
     if (kTitleButtonUI.containsPoint(ui)) {
-        pressed = 1;
+        pressed = kPressedTitle;
     } else if (tweetAvailable && IsButtonHit(tweetButton, gl)) {
-        pressed = 2;
+        pressed = kPressedTweet;
         tweetButton->setTextureRect(kTweetButtons[0].pressed);
     } else if (IsButtonHit(nextButton, gl)) {
-        pressed = 3;
+        pressed = kPressedNext;
         nextButton->setTextureRect(kTweetButtons[1].pressed);
     } else if (IsButtonHit(reviewButton, gl)) {
-        pressed = 4;
+        pressed = kPressedReview;
         reviewButton->setTextureRect(kTweetButtons[2].pressed);
     } else {
         if (gameFeatIcon && IsOnGameFeatIcon(ui)) {
             gameFeatIcon->ToucheBegan(touches);
-            pressed = 5;
+            pressed = kPressedGameFeat;
         }
-        if (myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) pressed = 6;
+        if (myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) pressed = kPressedIconAd;
     }
 }
 
@@ -597,40 +597,41 @@ bool GameMainLayer::IsOnGameFeatIcon(const eng::Vec2& ui) const {
 void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
     if (touches.empty()) return;
     eng::Vec2 gl = touches.front()->getLocation();
-    if (pressed == 1) {
+    if (pressed == kPressedTitle) {
         PressTitleButtonStateTweetScreen();
         return;
     }
-    if (pressed == 2 && IsButtonHit(tweetButton, gl)) {
+    if (pressed == kPressedTweet && IsButtonHit(tweetButton, gl)) {
         app->PlayEffectAsync(sound::button, false);
-        state = 12;
-        pressed = 0;
+        state = kStateWaitTweetResult;
+        pressed = kPressedNone;
         SendTweetText();
         return;
     }
-    if (pressed == 3 && IsButtonHit(nextButton, gl)) {
+    if (pressed == kPressedNext && IsButtonHit(nextButton, gl)) {
         app->PlayEffectAsync(sound::button, false);
         if (roomIndex > 24 && mode == kModeTimeAttack) {
             HideMyAdView();
             GoToTitle();
             return;
         }
-        state = 6;
+        state = kStateInitWaitRoomProcFadeOut;
     }
-    if (pressed == 4 && IsButtonHit(reviewButton, gl)) {
+    if (pressed == kPressedReview && IsButtonHit(reviewButton, gl)) {
         app->PlayEffectAsync(sound::button, false);
         app->ShowAppReviewScreen();
     }
-    if (pressed == 5 && gameFeatIcon && IsOnGameFeatIcon(touches.front()->getLocationInView())) {
+    if (pressed == kPressedGameFeat && gameFeatIcon &&
+        IsOnGameFeatIcon(touches.front()->getLocationInView())) {
         app->PlayEffectAsync(sound::button, false);
         gameFeatIcon->ToucheEnded(touches);
     }
-    if (pressed == 6 && myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
+    if (pressed == kPressedIconAd && myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
         app->PlayEffectAsync(sound::button, false);
         app->SendAppIconClick(3, myIconAd->appNo);
         myIconAd->openDelay = 0.25f;
     }
-    pressed = 0;
+    pressed = kPressedNone;
     ShowButtonPictures();
 }
 

@@ -29,6 +29,31 @@ public:
 class GameMainLayer : public LayerBase {
 public:
     enum Mode { kModeNormal = 0, kModeTimeAttack = 1 };
+    // The layer's states; the Init states set up and move on in the same frame.
+    enum State {
+        kStateConstructed = 0,
+        kStatePlay = 1,
+        kStateInitWaitRoomProcFadeIn = 2, // start the room
+        kStateWaitRoomProcFadeIn = 3,
+        kStateInitTweetScreen = 4,
+        kStateTweetScreen = 5,
+        kStateInitWaitRoomProcFadeOut = 6, // leave the room
+        kStateWaitRoomProcFadeOut = 7,
+        kStateInitNextStage = 8,
+        kStateGoToTitle = 10,       // the title scene is fading in
+        kStateInitSendTweet = 11,   // a tweet is sent again after a delay
+        kStateWaitTweetResult = 12, // the host has the tweet; SendTweetEnd comes back
+    };
+    // Which button a touch began on.
+    enum Pressed {
+        kPressedNone = 0,
+        kPressedTitle = 1,
+        kPressedTweet = 2,
+        kPressedNext = 3,
+        kPressedReview = 4,
+        kPressedGameFeat = 5,
+        kPressedIconAd = 6,
+    };
     static constexpr float kClockCap = 5999.999f;
 
     static eng::Scene* scene(int roomIndex, int mode);
@@ -106,10 +131,10 @@ private:
     eng::RefPtr<RoomProcBase> roomProc;
     eng::RefPtr<GameFeatIcon> gameFeatIcon;
     std::unique_ptr<MyIconAdInfo> myIconAd;
-    int state = 0;
-    int pressed = 0;
+    int state = kStateConstructed;
+    int pressed = kPressedNone;
     int roomIndex = 0;
-    int mode = 0;
+    int mode = kModeNormal;
     float totalClock = 0;
     float roomClock = 0;
     float tweetRetryDelay = 0;

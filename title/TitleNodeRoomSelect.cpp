@@ -70,7 +70,7 @@ bool TitleNodeRoomSelect::ToucheBegan(const eng::TouchSet& touches) {
     for (int j = 0; j < kRoomCount && app; ++j) {
         if (j > clearedCount) break;
         if (buttons[static_cast<size_t>(j)] && app->IsHit(buttons[static_cast<size_t>(j)], gl)) {
-            pressed = j + 1;
+            pressedRoom = j;
             break;
         }
     }
@@ -81,7 +81,7 @@ bool TitleNodeRoomSelect::ToucheMoved(const eng::TouchSet& touches) {
     eng::Touch* touch = title::PickTouch(touches);
     if (!touch) return false;
     if (std::fabs(touch->getLocationInView().x - touchStart.x) >= title::kPressSlop) {
-        pressed = 0;
+        pressedRoom = kNoRoom;
         return false;
     }
     return true;
@@ -89,8 +89,8 @@ bool TitleNodeRoomSelect::ToucheMoved(const eng::TouchSet& touches) {
 
 bool TitleNodeRoomSelect::ToucheEnded(const eng::TouchSet& touches) {
     eng::Touch* touch = title::PickTouch(touches);
-    const int j = pressed - 1;
-    pressed = 0;
+    const int j = pressedRoom;
+    pressedRoom = kNoRoom;
     if (!touch || j < 0 || !app) return false;
     SpriteUnRetina* button = buttons[static_cast<size_t>(j)].get();
     if (!button || !app->IsHit(button, touch->getLocation())) return false;

@@ -32,6 +32,7 @@ private:
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
     std::vector<eng::RefPtr<SpriteUnRetina>> buttons;
     eng::Vec2 touchStart;
-    int pressed = 0;
+    static constexpr int kNoRoom = -1;
+    int pressedRoom = kNoRoom; // the room index whose door a touch began on
     int clearedCount = 0;
 };

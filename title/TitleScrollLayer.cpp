@@ -71,14 +71,14 @@ bool TitleScrollLayer::Init() {
     adLayer = AdLayer::create();
     if (adLayer) addChild(adLayer, 10);
 
-    state = 1;
+    state = kStateWaitAd;
     schedule([this](float dt) { tick(dt); }, "tick");
     return true;
 }
 
 void TitleScrollLayer::tick(float dt) {
     elapsed += dt;
-    if (state == 1) tickStateWaitAd(dt);
+    if (state == kStateWaitAd) tickStateWaitAd(dt);
 }
 
 void TitleScrollLayer::tickStateWaitAd(float) {
@@ -86,7 +86,7 @@ void TitleScrollLayer::tickStateWaitAd(float) {
     if (adLayer) adLayer->SetShowAd(true);
     if (app) app->ShowAdView(true, 1.0f);
     elapsed = 0;
-    state = 0;
+    state = kStateIdle;
 }
 
 bool TitleScrollLayer::InAdStrip(const eng::Vec2& uiPoint) const {
@@ -107,9 +107,9 @@ void TitleScrollLayer::ToucheBegan(const eng::TouchSet& touches) {
     const eng::Vec2 hit = any->getLocation();
 
     if (HitsArrow(arrowLeft, hit))
-        pressedArrow = 1;
+        pressedArrow = kArrowLeft;
     else if (HitsArrow(arrowRight, hit))
-        pressedArrow = 2;
+        pressedArrow = kArrowRight;
 
     if (InAdStrip(firstLoc) && adLayer) adLayer->ToucheBegan(firstLoc);
 
@@ -166,7 +166,7 @@ void TitleScrollLayer::ToucheMoved(const eng::TouchSet& touches) {
 void TitleScrollLayer::ReplaySwipe(int dir) {
     tracking = false;
     pagesMoved = false;
-    pressedArrow = 0;
+    pressedArrow = kArrowNone;
     trackedTouch = nullptr;
     eng::RefPtr<eng::Touch> touch = eng::autoreleased(new eng::Touch(0, {160, 0}));
     const eng::TouchSet set{touch.get()};
@@ -186,15 +186,15 @@ void TitleScrollLayer::ToucheEnded(const eng::TouchSet& touches) {
     const eng::Vec2 loc = any->getLocationInView();
     const eng::Vec2 hit = any->getLocation();
 
-    if (pressedArrow == 1 && HitsArrow(arrowLeft, hit)) {
+    if (pressedArrow == kArrowLeft && HitsArrow(arrowLeft, hit)) {
         ReplaySwipe(+1);
         return;
     }
-    if (pressedArrow == 2 && HitsArrow(arrowRight, hit)) {
+    if (pressedArrow == kArrowRight && HitsArrow(arrowRight, hit)) {
         ReplaySwipe(-1);
         return;
     }
-    pressedArrow = 0;
+    pressedArrow = kArrowNone;
 
     if (InAdStrip(firstLoc) && adLayer) adLayer->ToucheEnded(firstLoc);
 
@@ -283,7 +283,7 @@ void TitleScrollLayer::ScrollEnd() {
     scrollEnabled = true;
     tracking = false;
     pagesMoved = false;
-    if (state != 1) UpdateAdView();
+    if (state != kStateWaitAd) UpdateAdView();
     if (currentPage == pages.front().get())
         for (auto& entry : pages)
             if (auto* collection = dynamic_cast<TitleNodeCollectionBase*>(entry->node.get()))

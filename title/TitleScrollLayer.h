@@ -19,6 +19,10 @@ public:
     // The flick window of this pager: its elapsed time advances twice a frame (0.25 s of real time).
     static constexpr float kFlickWindow = 0.5f;
     static constexpr float kPageMoveTime = 0.25f;
+    // Idle once the ad strip has been switched on, a moment after the scroller starts.
+    enum State { kStateIdle = 0, kStateWaitAd = 1 };
+    // The arrow a touch began on.
+    enum PressedArrow { kArrowNone = 0, kArrowLeft = 1, kArrowRight = 2 };
 
     static TitleScrollLayer* create();
     ~TitleScrollLayer() override;
@@ -74,8 +78,8 @@ private:
     bool tracking = false;
     bool dragging = false;
     bool pagesMoved = false;
-    int state = 1;
-    int pressedArrow = 0;
+    int state = kStateWaitAd;
+    int pressedArrow = kArrowNone;
     eng::RefPtr<eng::Sprite> arrowLeft, arrowRight;
     eng::RefPtr<eng::Touch> trackedTouch;
 };

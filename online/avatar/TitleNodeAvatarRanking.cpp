@@ -217,9 +217,9 @@ bool TitleNodeAvatarRanking::ToucheBegan(const eng::TouchSet& touches) {
     if (!FirstTouch(touches, gl, ui)) return true;
     if (IsHitButton(closeButton, gl)) {
         if (closePressed) closePressed->setVisible(true);
-        pressed = 1;
+        pressed = kPressedClose;
     } else if (int row = RowAt(gl); row >= 0) {
-        pressed = row + 2;
+        pressed = kPressedFirstRow + row;
     }
     return true;
 }
@@ -231,7 +231,7 @@ bool TitleNodeAvatarRanking::ToucheMoved(const eng::TouchSet& touches) {
 
 bool TitleNodeAvatarRanking::GoBack() {
     if (subScreen) return subScreen->GoBack();
-    pressed = 1; // the close button
+    pressed = kPressedClose;
     return ToucheEnded({});
 }
 
@@ -239,15 +239,15 @@ bool TitleNodeAvatarRanking::ToucheEnded(const eng::TouchSet& touches) {
     if (subScreen) return subScreen->ToucheEnded(touches);
     eng::Vec2 gl, ui;
     const bool hasTouch = FirstTouch(touches, gl, ui);
-    if (pressed == 1) {
-        pressed = 0;
+    if (pressed == kPressedClose) {
+        pressed = kPressedNone;
         if (closePressed) closePressed->setVisible(false);
         PlayEffect(sound::button);
         if (delegate) delegate->CloseScreen(0);
         return true;
     }
     const int row = hasTouch ? RowAt(gl) : -1;
-    if (row >= 0 && pressed == row + 2 && size_t(row) < entries.size()) {
+    if (row >= 0 && pressed == kPressedFirstRow + row && size_t(row) < entries.size()) {
         selected = row;
         const std::string own = settings ? settings->avatarInfo.friendID : std::string();
         if (entries[row]->friendID != own) {
@@ -256,7 +256,7 @@ bool TitleNodeAvatarRanking::ToucheEnded(const eng::TouchSet& touches) {
             if (subScreen) addChild(subScreen.get(), 100);
         }
     }
-    pressed = 0;
+    pressed = kPressedNone;
     if (closePressed) closePressed->setVisible(false);
     return true;
 }

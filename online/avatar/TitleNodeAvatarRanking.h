@@ -26,6 +26,8 @@ class TitleNodeAvatarRanking : public TitleNodeAvatarBase,
                                public SocketManagerDelegate {
 public:
     enum State { kStateIdle = 0, kStateReceived = 2 };
+    // What a touch began on: the close button, or row r as kPressedFirstRow + r.
+    enum Pressed { kPressedNone = 0, kPressedClose = 1, kPressedFirstRow = 2 };
     static constexpr int kMaxRows = 8;
     static constexpr float kRowDelay = 0.15f;
     // No answer by then: the page says the server could not be reached.
@@ -77,7 +79,7 @@ private:
     float timer = kRowDelay;
     float waited = 0;
     int state = kStateIdle;
-    int pressed = 0;
+    int pressed = kPressedNone;
     int selected = -1;
     eng::RefPtr<SocketManager> ownManager;
     SocketManager* pendingManager = nullptr; // ownManager while our request is outstanding

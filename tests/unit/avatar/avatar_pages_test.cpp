@@ -178,7 +178,8 @@ protected:
     TitleNodeAvatarIdle* Idle() const { return avatarPage_->GetIdleScreen(); }
     bool HasAccount() const { return !settings_->avatarInfo.friendID.empty(); }
     void WaitForAccount() {
-        ASSERT_TRUE(RunUntil([&] { return HasAccount() && Idle()->GetState() == 0; }));
+        ASSERT_TRUE(
+            RunUntil([&] { return HasAccount() && Idle()->GetState() == TitleNodeAvatarIdle::kStateIdle; }));
     }
 
     // Another player, made on the server directly.

@@ -12,14 +12,14 @@ protected:
         eng::Director::instance().replaceScene(GameMainLayer::scene(room, mode));
         Frame();
         GameMainLayer* layer = GameMainLayer::Running();
-        while (layer && layer->GetState() != 1) Frame();
+        while (layer && layer->GetState() != GameMainLayer::kStatePlay) Frame();
         return layer;
     }
     // Touches room 1's door and runs until the room has reported its end.
     void ClearRoom1(GameMainLayer* layer, float idleSeconds) {
         if (idleSeconds > 0) Frame(idleSeconds);
         Tap(80, 340);
-        for (int i = 0; i < 600 && layer->GetState() == 1; ++i) Frame();
+        for (int i = 0; i < 600 && layer->GetState() == GameMainLayer::kStatePlay; ++i) Frame();
     }
 };
 
@@ -68,33 +68,33 @@ TEST_F(GameMainLayerTest, TweetEndResults) {
     GameMainLayer* layer = Start(0, GameMainLayer::kModeNormal);
     ASSERT_NE(layer, nullptr);
     ClearRoom1(layer, 0);
-    for (int i = 0; i < 60 && layer->GetState() != 5; ++i) Frame();
-    ASSERT_EQ(layer->GetState(), 5);
+    for (int i = 0; i < 60 && layer->GetState() != GameMainLayer::kStateTweetScreen; ++i) Frame();
+    ASSERT_EQ(layer->GetState(), GameMainLayer::kStateTweetScreen);
     Frames(40);
 
     Tap(80, 248); // Tweet
-    EXPECT_EQ(layer->GetState(), 12);
+    EXPECT_EQ(layer->GetState(), GameMainLayer::kStateWaitTweetResult);
     ASSERT_EQ(host.tweets.size(), 1u);
     EXPECT_EQ(host.tweets[0].rfind("Room 1 cleared ", 0), 0u);
 
     layer->SendTweetEnd(2); // try again after a second
-    EXPECT_EQ(layer->GetState(), 11);
+    EXPECT_EQ(layer->GetState(), GameMainLayer::kStateInitSendTweet);
     Frames(55);
     EXPECT_EQ(host.tweets.size(), 1u);
     Frames(10);
     EXPECT_EQ(host.tweets.size(), 2u);
-    EXPECT_EQ(layer->GetState(), 5);
+    EXPECT_EQ(layer->GetState(), GameMainLayer::kStateTweetScreen);
 
     layer->SendTweetEnd(0); // cancelled: the button is usable again
-    EXPECT_EQ(layer->GetState(), 5);
+    EXPECT_EQ(layer->GetState(), GameMainLayer::kStateTweetScreen);
     Tap(80, 248);
     EXPECT_EQ(host.tweets.size(), 3u);
 
     layer->SendTweetEnd(1); // posted: the button no longer reacts
-    EXPECT_EQ(layer->GetState(), 5);
+    EXPECT_EQ(layer->GetState(), GameMainLayer::kStateTweetScreen);
     Tap(80, 248);
     EXPECT_EQ(host.tweets.size(), 3u);
-    EXPECT_EQ(layer->GetState(), 5);
+    EXPECT_EQ(layer->GetState(), GameMainLayer::kStateTweetScreen);
 }
 
 } // namespace
