@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Transition.h"
+#include "play/RoomIndex.h"
 #include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
 #include "title/TitleLayer.h"
@@ -17,6 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+using room_index::kEndingRoom;
+using room_index::kLastPuzzleRoom;
 
 namespace {
 const eng::Rect kTitleButtonUI(280, 0, 40, 46);
@@ -73,7 +77,8 @@ GameMainLayer* GameMainLayer::create(int roomIndex, int mode) {
 // An index outside the rooms and the ending plays room 1 as room 1, so its clear time lands in
 // room 1's slot and never beside the list.
 GameMainLayer::GameMainLayer(int roomIndex_, int mode_)
-    : app(GameApp::shared()), roomIndex(roomIndex_ >= 0 && roomIndex_ <= 25 ? roomIndex_ : 0), mode(mode_) {}
+    : app(GameApp::shared()), roomIndex(roomIndex_ >= 0 && roomIndex_ <= kEndingRoom ? roomIndex_ : 0),
+      mode(mode_) {}
 
 GameMainLayer::~GameMainLayer() {
     if (gRunning == this) gRunning = nullptr;
@@ -150,7 +155,7 @@ bool GameMainLayer::Init() {
     if (timeAttack) timerLabel = MakeDotLabel("00:00'00", {160, 22});
 
     // The ending room fills the screen; a run that starts there (tests) hides the frame at once.
-    if (roomIndex >= 25) HideHud();
+    if (roomIndex >= kEndingRoom) HideHud();
 
     state = kStateInitWaitRoomProcFadeIn;
     schedule([this](float dt) { tick(dt); }, "tick");
@@ -204,14 +209,14 @@ void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
     roomClock = 0;
     roomProc = eng::RefPtr<RoomProcBase>(CreateRoomProc(roomIndex, this));
     roomProc->release();
-    if (timerLabel) timerLabel->setVisible(roomIndex < 25);
+    if (timerLabel) timerLabel->setVisible(roomIndex < kEndingRoom);
     char text[16];
     std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
     roomLabel->setString(text);
 
     SpriteUnRetina* overlay =
         SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
-    if (roomIndex > 24) {
+    if (roomIndex > kLastPuzzleRoom) {
         overlay->setScaleX(320);
         overlay->setScaleY(480);
         overlay->setPosition(GL(160, 240));
@@ -230,7 +235,7 @@ void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
 
 void GameMainLayer::RoomProcFadeInEnd() {
     if (mode == kModeNormal) {
-        if (roomIndex <= 24)
+        if (roomIndex <= kLastPuzzleRoom)
             app->ShowAdView(true, 0);
         else
             app->HideAdViewAnimate();
@@ -248,7 +253,7 @@ void GameMainLayer::tickStatePlay(float dt) {
     }
     if (!roomProc->IsStateWaitDelete()) return;
 
-    if (roomIndex <= 24) {
+    if (roomIndex <= kLastPuzzleRoom) {
         int& firstClear = settings->firstClearTimeRoom[roomIndex];
         if (firstClear <= 0) {
             firstClear = static_cast<int>(roomClock * 100);
@@ -275,7 +280,7 @@ void GameMainLayer::GoToTitle() {
 }
 
 void GameMainLayer::UpdateTimeAtack() {
-    if (roomIndex > 24 || !timerLabel) return;
+    if (roomIndex > kLastPuzzleRoom || !timerLabel) return;
     int t = static_cast<int>(std::min(totalClock, kClockCap) * 100);
     timerLabel->setString(FormatClock(t));
 }
@@ -287,7 +292,7 @@ void GameMainLayer::tickStateInitTweetScreen() {
         app->MakeIMobileIconAdView(true, spot.c_str(), eng::Vec2(0, 88), 4);
     }
     tweetAvailable = true;
-    const bool ending = roomIndex > 24;
+    const bool ending = roomIndex > kLastPuzzleRoom;
 
     SpriteUnRetina* dim = SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
     dim->setScaleX(320);
@@ -348,7 +353,7 @@ void GameMainLayer::InitTweetScreenEnd() {
         }
     }
     if (!app->IsEnableIMobileIconAdView()) InitMyIconAd();
-    if (roomIndex > 24) app->ShowAdView(true, 0.25f);
+    if (roomIndex > kLastPuzzleRoom) app->ShowAdView(true, 0.25f);
 }
 
 void GameMainLayer::InitMyIconAd() {
@@ -396,7 +401,7 @@ void GameMainLayer::tickStateTweetScreen(float dt) {
 
 void GameMainLayer::GetTweetText(std::string& out) {
     std::string format;
-    if (roomIndex <= 24) {
+    if (roomIndex <= kLastPuzzleRoom) {
         app->GetString("StageClearTweetText", format);
         out = FormatTextWithInts(format, {roomIndex + 1});
     } else {
@@ -441,7 +446,8 @@ void GameMainLayer::tickStateInitSendTweet(float dt) {
 void GameMainLayer::tickSteteInitWaitRoomProcFadeOut() {
     HideMyAdView();
     eng::Sprite* fade = eng::Sprite::create("system.png", art::system::fade_pixel);
-    if (roomIndex > 23) {
+    // Leaving the last puzzle room, the fade covers the whole screen as the ending room will.
+    if (roomIndex >= kLastPuzzleRoom) {
         fade->setScaleX(320);
         fade->setScaleY(480);
         fade->setPosition(GL(160, 240));
@@ -470,7 +476,7 @@ void GameMainLayer::RoomProcFadeOutEnd() {
         gameFeatIcon->removeFromParentAndCleanup(true);
         gameFeatIcon = nullptr;
     }
-    if (roomIndex >= 25) HideHud();
+    if (roomIndex >= kEndingRoom) HideHud();
 }
 
 void GameMainLayer::HideHud() {
@@ -610,7 +616,7 @@ void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
     }
     if (pressed == kPressedNext && IsButtonHit(nextButton, gl)) {
         app->PlayEffectAsync(sound::button, false);
-        if (roomIndex > 24 && mode == kModeTimeAttack) {
+        if (roomIndex > kLastPuzzleRoom && mode == kModeTimeAttack) {
             HideMyAdView();
             GoToTitle();
             return;
