@@ -89,9 +89,16 @@ void HeadlessWorld::paceWhileNetworkBusy() {
     using Clock = std::chrono::steady_clock;
     const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStep));
     GameHooks& hooks = CurrentGameHooks();
-    if (hooks.networkBusy && hooks.networkBusy() && lastFrame_ != Clock::time_point{})
-        std::this_thread::sleep_until(lastFrame_ + step);
+    if (hooks.networkBusy && hooks.networkBusy() && lastFrame_ != Clock::time_point{}) {
+        const auto left = lastFrame_ + step - Clock::now();
+        if (left > Clock::duration::zero())
+            waitRealTime(std::chrono::duration_cast<std::chrono::microseconds>(left));
+    }
     lastFrame_ = Clock::now();
+}
+
+void HeadlessWorld::waitRealTime(std::chrono::microseconds duration) {
+    std::this_thread::sleep_for(duration);
 }
 
 bool HeadlessWorld::deliverBack() {
@@ -103,7 +110,7 @@ bool HeadlessWorld::runFrame(std::string& failure) {
     // the game's own time-outs, counted in frames, see the network as a player would.
     const auto holdUntil = std::chrono::steady_clock::now() + kNetworkHold;
     while (CSockClientBase::ConnectionsInFlight() > 0 && std::chrono::steady_clock::now() < holdUntil)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        waitRealTime(std::chrono::microseconds(200));
     eng::Director& director = eng::Director::instance();
     paceWhileNetworkBusy();
     director.mainLoop(kStep, options_.drawEveryFrame);

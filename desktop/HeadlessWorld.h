@@ -46,6 +46,11 @@ public:
     bool screenshot(const std::string& path, std::string& error) override;
     const FrameCost& cost() const { return cost_; }
 
+protected:
+    // Lets real time pass while the game waits on the network: a sleep here; a front end whose network
+    // events arrive only while it yields (the web page) yields instead.
+    virtual void waitRealTime(std::chrono::microseconds duration);
+
 private:
     void traceFrame();
     void paceWhileNetworkBusy();

@@ -68,4 +68,17 @@ private:
     bool destroyed_ = false;
     bool connectCalled_ = false; // sending before connect() would fail the socket and drop the queue
     bool inFlight_ = false;      // counted in ConnectionsInFlight: from Connect until the socket closes
+
+#ifdef __EMSCRIPTEN__
+public:
+    // The web build (SockClientImpl.web.cpp) has no worker: the page's event loop hands over the
+    // browser socket's events (open, a message, closed), between frames.
+    static void OnBrowserEvent(int socket, int kind, const uint8_t* data, size_t length);
+
+private:
+    enum class WebPhase { Unconnected, Connecting, Open, Closed };
+    void OnOpened();
+    void OnClosed();
+    WebPhase phase_ = WebPhase::Unconnected;
+#endif
 };

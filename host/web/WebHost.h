@@ -1,7 +1,7 @@
 #pragma once
 // The web page's host: the desktop host's texts, notices and records, with the browser's ways out. Links
-// open in a new tab (http and https only), the internet check says there is no connection (the game in
-// the page is offline), and every save is written through to the browser's storage.
+// open in a new tab (http and https only), the internet check opens the game server's WebSocket (its web
+// build, InternetCheck.web.cpp), and every save is written through to the browser's storage.
 #include "host/desktop/DesktopHost.h"
 
 class WebHost : public DesktopHost {
@@ -9,7 +9,6 @@ public:
     // Without directories of its own, the host keeps its data in the browser's storage.
     explicit WebHost(DesktopHostOptions options);
 
-    bool IsInternetConnection() override { return false; }
     void OpenURL(const std::string& url) override;
     void CopySaveDataToSDCard(const std::string& path, const std::string& fileName) override;
 };

@@ -38,6 +38,13 @@ public:
         return true;
     }
 
+protected:
+    // The socket's and the downloads' answers come only while the page has its turn.
+    void waitRealTime(std::chrono::microseconds duration) override {
+        emscripten_sleep(unsigned((duration.count() + 999) / 1000));
+        lastYield_ = emscripten_get_now();
+    }
+
 private:
     void present() {
         eng::Director::instance().drawScene();

@@ -4,7 +4,9 @@
 #   host/web/build.sh [OPT]      OPT: the optimisation level, -O2 unless given (make test uses -O1)
 # The libraries come from host/web/wasm-libs.sh (built once, cached outside the tree); the asset
 # generator is built for this machine (or taken from MG_HOST_ASSETGEN). MG_WEB_OUT and MG_WEB_BUILD
-# move the page and the build folder (the tests build their own).
+# move the page and the build folder (the tests build their own). MG_WEB_SERVER (HOST or HOST:PORT of a
+# game server's HTTP side) and MG_WEB_DOWNLOAD_HOST (http(s)://HOST[:PORT]) name another server than
+# the one the page is loaded from.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -27,6 +29,7 @@ fi
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . -B "$out" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" \
   "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=$opt" -DMG_ASSETGEN="$assetgen" \
+  "-DMG_WEB_SERVER=${MG_WEB_SERVER:-}" "-DMG_WEB_DOWNLOAD_HOST=${MG_WEB_DOWNLOAD_HOST:-}" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$out" --target marrowgate-web
 

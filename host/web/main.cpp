@@ -3,6 +3,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/GameBinding.h"
 #include "desktop/GameHooks.h"
+#include "host/web/ServerAddress.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebProgram.h"
 #include "host/web/WebScript.h"
@@ -13,7 +14,21 @@
 #include <cstring>
 #include <emscripten.h>
 #include <memory>
+#include <optional>
 #include <string>
+
+#ifndef MG_WEB_SERVER
+#define MG_WEB_SERVER ""
+#endif
+#ifndef MG_WEB_DOWNLOAD_HOST
+#define MG_WEB_DOWNLOAD_HOST ""
+#endif
+
+extern "C" {
+// host/web/net-library.js
+int mg_net_online(const char* host, int port);
+void mg_net_block();
+}
 
 namespace {
 
@@ -28,6 +43,56 @@ std::string PageText(const char* key) {
     std::string out = text ? text : "";
     free(text);
     return out;
+}
+
+// The page's own location: "protocol" ("https:"), "host" ("example.org:8080") or "origin".
+EM_JS(char*, LocationTextCopy, (const char* key),
+      { return allocateUTF8(String(location[UTF8ToString(key)] || "")); });
+
+std::string LocationText(const char* key) {
+    char* text = LocationTextCopy(key);
+    std::string out = text ? text : "";
+    free(text);
+    return out;
+}
+
+// The game server: the page's ?server=, else the build's setting, else where the page came from. The
+// socket manager and the internet check read it from MARROWGATE_SERVER, as on the desktop. An address
+// that is not a plain host[:port] is refused, said on the page, and the game stays offline.
+void ChooseServer() {
+    const bool secure = LocationText("protocol") == "https:";
+    const int schemePort = secure ? 443 : 80;
+    std::string text = PageText("server");
+    const char* source = "page";
+    if (text.empty()) {
+        text = MG_WEB_SERVER;
+        source = "build";
+    }
+    if (text.empty()) {
+        text = LocationText("host");
+        source = "origin";
+    }
+    const std::optional<web::ServerAddress> address = web::ParseServerAddress(text);
+    if (!address) {
+        mg_net_block();
+        unsetenv("MARROWGATE_SERVER");
+        EM_ASM(
+            {
+                if (Module.mgServerRefused) Module.mgServerRefused(UTF8ToString($0), UTF8ToString($1));
+            },
+            text.c_str(), source);
+        return;
+    }
+    const std::string chosen = web::HostAndPort(*address, schemePort);
+    setenv("MARROWGATE_SERVER", chosen.c_str(), 1);
+    EM_ASM({ Module.mgServer = UTF8ToString($0); }, chosen.c_str());
+    // The first probe: the page starts the game once it has answered.
+    mg_net_online(address->host.c_str(), address->port ? address->port : schemePort);
+
+    // Downloads are the page's own origin's unless the build names another host.
+    const std::string downloads =
+        std::string(MG_WEB_DOWNLOAD_HOST).empty() ? LocationText("origin") : MG_WEB_DOWNLOAD_HOST;
+    setenv("MARROWGATE_DOWNLOAD_HOST", downloads.c_str(), 1);
 }
 
 web::PageOptions g_options;
@@ -89,6 +154,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_query(const char* condition) {
     return out;
 }
 
+// For the tests of a stepped page: stores VALUE under the settings key text KEY in the saved settings,
+// as a play script's `save` does (1 when stored). The running game keeps what it has loaded; a reload
+// reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_save(const char* key, const char* value) {
+    desktop::GameHooks& hooks = desktop::CurrentGameHooks();
+    if (!g_options.stepped || !key || !value || !hooks.saveSetting) return 0;
+    std::string error;
+    return hooks.saveSetting(key, value, error) ? 1 : 0;
+}
+
 int main() {
     // Only the play-script runner yields to the page (with its own emscripten_sleep): SDL must not
     // sleep inside a frame (it would at every present and every delay in a build with that ability).
@@ -98,6 +173,7 @@ int main() {
     g_options.stepped = PageText("step") == "1";
     const std::string room = PageText("room");
     if (!room.empty()) g_options.room = std::atoi(room.c_str());
+    ChooseServer();
     // The browser's storage, mounted here and read in by the page (page.js), which then calls
     // mg_web_start.
     EM_ASM(

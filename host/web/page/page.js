@@ -14,6 +14,11 @@
       failed: "The game could not start: ",
       noSensor: "No motion sensor here: the arrow keys tilt the phone, U turns it over, S shakes it.",
       loading: "Loading…",
+      serverRefused: (text, where) =>
+        `The game server address "${text}" ${where} is not valid: write it as host or host:port. The game plays offline.`,
+      inAddress: "in the page's address (?server=)",
+      inBuild: "of this build",
+      atOrigin: "of this page",
     },
     ja: {
       noWasm: "このブラウザは WebAssembly に対応していないため、ゲームを動かせません。新しいブラウザで開いてください。",
@@ -21,6 +26,11 @@
       failed: "ゲームを開始できませんでした: ",
       noSensor: "モーションセンサーがありません。矢印キーで傾け、U で逆さに、S で振ります。",
       loading: "読み込み中…",
+      serverRefused: (text, where) =>
+        `${where}ゲームサーバーのアドレス「${text}」が正しくありません。host または host:port の形で書いてください。オフラインで遊びます。`,
+      inAddress: "ページのアドレス (?server=) の",
+      inBuild: "このビルドの",
+      atOrigin: "このページの",
     },
   }[language];
   document.documentElement.lang = language;
@@ -73,7 +83,7 @@
   const Module = (window.Module = {
     canvas: canvas,
     mgPage: { script: script, language: language, step: params.get("step") || "", seed: params.get("seed") || "",
-      room: params.get("room") || "" },
+      room: params.get("room") || "", server: params.get("server") || "" },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: (text) => {
@@ -104,12 +114,26 @@
       const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4);
       scriptContext.putImageData(new ImageData(new Uint8ClampedArray(pixels), w, h), 0, 0);
     },
-    // The browser's storage under the game's writable folder: read in before the game starts.
+    // The browser's storage under the game's writable folder, and the first answer of the internet
+    // check (a probe of the game server, a few seconds at most): both are in before the game starts.
     mgReadStorage: () => {
-      Module.FS.syncfs(true, (err) => {
-        if (err) console.warn("marrowgate: the browser's storage could not be read", err);
+      const storage = new Promise((done) =>
+        Module.FS.syncfs(true, (err) => {
+          if (err) console.warn("marrowgate: the browser's storage could not be read", err);
+          done();
+        }));
+      Promise.all([storage, Module.mgNetReady || Promise.resolve(false)]).then(([, online]) => {
+        console.log("marrowgate: game server " + (Module.mgServer || "none") + (online ? " reached" : " not reached"));
         Module.mgStorageReady();
       });
+    },
+    // The game server's address was refused (main.cpp): said on the page; the game stays offline.
+    mgServerRefused: (text, source) => {
+      window.mgServerRefused = text;
+      const where = { page: texts.inAddress, build: texts.inBuild }[source] || texts.atOrigin;
+      const message = texts.serverRefused(text, where);
+      console.warn("marrowgate: " + message);
+      notice(message, 10);
     },
     // Written through after every save; a pass asked for while one runs makes one more.
     mgStorage: { busy: false, again: false },
@@ -198,15 +222,23 @@
     Module._mg_web_motion(g.x, g.y, g.z, orientationAngle());
   });
 
+  // A line over the top of the game for a few seconds.
+  let noticeTimers = [];
+  function notice(text, seconds) {
+    const n = $("notice");
+    noticeTimers.forEach(clearTimeout);
+    n.textContent = text;
+    n.style.opacity = "1";
+    n.style.display = "block";
+    noticeTimers = [setTimeout(() => (n.style.opacity = "0"), seconds * 1000),
+      setTimeout(() => (n.style.display = "none"), seconds * 1000 + 1500)];
+  }
+
   // Without a sensor the keys stand in; the page says so once.
   function noticeOnce() {
     if (motionSeen || script || sessionStorage.getItem("mgNoSensorShown")) return;
     sessionStorage.setItem("mgNoSensorShown", "1");
-    const n = $("notice");
-    n.textContent = texts.noSensor;
-    n.style.display = "block";
-    setTimeout(() => (n.style.opacity = "0"), 5000);
-    setTimeout(() => (n.style.display = "none"), 6500);
+    notice(texts.noSensor, 5);
   }
 
   // The first touch (or click or key): sound may start, and iOS may ask for the motion sensor.

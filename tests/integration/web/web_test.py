@@ -7,15 +7,21 @@
 CASES: title (reaches the title; its picture is the headless runner's of the same frame),
 touch (from the title into room 1 by touches, typing the nickname on the way; cleared after a reload),
 rooms (two-finger, four-finger and tilt rooms in the game itself: play scripts replayed as real touch
-and device-motion events), scripts (repository scripts through ?script=).
+and device-motion events), scripts (repository scripts through ?script=), online (a first launch makes
+the account over the game server's WebSocket, sends the avatar and fetches the rankings; the ending
+room's score reaches the ranking), apps (the app list and icons come over the page's fetch and the
+Other Apps page shows them), offline (a refused or unreachable server, and the server stopped while
+the page plays: the offline messages, and every step still returns).
 
 The page runs with ?step=1: it advances only when the test asks, frame by frame, so nothing here
 depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten or the page."""
 
 import argparse
+import hashlib
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -42,25 +48,32 @@ def build(page_dir, work_dir, assetgen):
     if not shutil.which("emcc"):
         skip("emscripten (emcc) is not installed; make deps installs it")
     env = dict(os.environ, MG_HOST_ASSETGEN=assetgen, MG_WEB_OUT=page_dir, MG_WEB_BUILD=work_dir)
+    # The tests' page finds its server where it is loaded from, whatever this shell names.
+    for name in ("MG_WEB_SERVER", "MG_WEB_DOWNLOAD_HOST"):
+        env.pop(name, None)
     env.setdefault("NODE_PATH", "/usr/share/nodejs")
     subprocess.run(["bash", os.path.join(SOURCE, "host/web/build.sh"), "-O1"], env=env, check=True)
     return 0
 
 
 class Served:
-    """The game server's HTTP side serving a copy of the page, with play scripts beside it."""
+    """The game server's HTTP side serving a copy of the page, with play scripts beside it; the game
+    protocol on its WebSocket (/ws), a fresh database, and the downloads from content_dir."""
 
-    def __init__(self, server_bin, page_dir, scripts=()):
+    def __init__(self, server_bin, page_dir, scripts=(), content_dir=None):
         self.dir = tempfile.mkdtemp(prefix="marrowgate-web-")
         self.web = os.path.join(self.dir, "web")
         shutil.copytree(page_dir, self.web)
         for name, path in scripts:
             shutil.copy(path, os.path.join(self.web, name))
-        os.makedirs(os.path.join(self.dir, "content"))
+        if not content_dir:
+            content_dir = os.path.join(self.dir, "content")
+            os.makedirs(content_dir)
+        self.db = os.path.join(self.dir, "db.sqlite")
+        # A connection left open (an account asked for twice) is closed within a second.
         self.process = subprocess.Popen(
-            [server_bin, "--listen", "127.0.0.1:0", "--db", os.path.join(self.dir, "db.sqlite"),
-             "--http-listen", "127.0.0.1:0", "--content-dir", os.path.join(self.dir, "content"),
-             "--web-dir", self.web, "--quiet"],
+            [server_bin, "--listen", "127.0.0.1:0", "--db", self.db, "--http-listen", "127.0.0.1:0",
+             "--content-dir", content_dir, "--web-dir", self.web, "--idle-timeout", "1", "--quiet"],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.port = None
         deadline = time.monotonic() + 30
@@ -74,14 +87,25 @@ class Served:
         if self.port is None:
             self.close()
             raise RuntimeError("the game server did not serve the page")
+        # Its later lines go nowhere, so the pipe never fills.
+        import threading
+
+        threading.Thread(target=lambda: [None for _ in self.process.stderr], daemon=True).start()
 
     def url(self, query=""):
         return f"http://127.0.0.1:{self.port}/" + (f"?{query}" if query else "")
 
-    def close(self):
+    def query(self, sql, *args):
+        with sqlite3.connect(self.db, timeout=10) as db:
+            return db.execute(sql, args).fetchall()
+
+    def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(10)
+
+    def close(self):
+        self.stop()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
@@ -165,6 +189,16 @@ class Page:
 
     def up(self, tid, x, y):
         self._touch("touchEnd", tid, x, y)
+
+    def drag_across(self, x1, y1, x2, y2, steps):
+        """Touch 0 from one point to another, one move a frame."""
+        self.down_at(0, x1, y1)
+        self.step()
+        for k in range(1, steps + 1):
+            self.move(0, x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps)
+            self.step()
+        self.up(0, x2, y2)
+        self.step()
 
     def tap(self, x, y):
         self.down_at(0, x, y)
@@ -369,7 +403,209 @@ def case_scripts(args, served, browser):
     assert browser.js("document.title").startswith("FAIL failing.play:3:")
 
 
-CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts}
+class OnlinePage(Page):
+    """A page online. While a request is open and nothing of the network has come since the last frame,
+    the next frame waits (a short while at most), as the headless runner holds its frames while a
+    request is in flight: what the game sees does not depend on how fast the frames go."""
+
+    HOLD_SECONDS = 2.0
+    STEP_WHEN_READY = ("(() => { const n = Module.mgNet; if (n.inFlight > 0 && n.events === n.seen) return false;"
+                       " n.seen = n.events; Module._mg_web_step(1); return true; })()")
+
+    def step(self, frames=1):
+        for _ in range(int(frames)):
+            deadline = time.monotonic() + self.HOLD_SECONDS
+            while not self.b.js(self.STEP_WHEN_READY):
+                if time.monotonic() >= deadline:
+                    self.b.js("Module._mg_web_step(1)")
+                    break
+                time.sleep(0.005)
+
+    def setting(self, key):
+        """The setting's value, or None while it has none."""
+        _, found = self.query(f"setting {key} \x01")
+        return found[len(key) + 1:] if found.startswith(key + " ") else None
+
+    def until_setting(self, key, want, frames):
+        for _ in range(frames + 1):
+            if self.setting(key) == want:
+                return
+            self.step()
+        raise AssertionError(f"expected {key} to be {want!r} within {frames} frames, found {self.setting(key)!r}")
+
+    def until_real(self, condition, seconds):
+        """Frames until the condition holds, for one that waits on real time (the check's next probe)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            holds, found = self.query(condition)
+            if holds:
+                return
+            self.step()
+        raise AssertionError(f"expected {condition} within {seconds} s, found {found}")
+
+    def save(self, key, value):
+        saves = self.b.js("Module.mgSaves")
+        assert self.b.js(f"Module.ccall('mg_web_save', 'number', ['string', 'string'], [{key!r}, {value!r}])") == 1
+        self.b.wait_for(f"Module.mgSaves > {saves} && !Module.mgStorage.busy", 30, "the save to reach the storage")
+
+
+def first_launch(page, nickname):
+    """The title's first-launch dialog: the nickname typed, the dialog closed."""
+    page.until("scene title", 600)
+    page.step(90)
+    page.tap(160, 240)
+    page.step(20)
+    page.type_text(nickname)
+    page.step(20)
+    page.expect(f"setting avatarInfo.nickName {nickname}")
+    page.tap(296, 80)
+    page.step(30)
+
+
+def swipe(page, x1, x2, times=1):
+    """Title pages: one drag across the screen per page, then the scroll settles."""
+    for _ in range(times):
+        page.drag_across(x1, 240, x2, 240, 12)
+        page.step(36)
+
+
+def add_player(served, nickname, best, coins):
+    """Another player, straight into the server's database (made earlier on some phone)."""
+    served.query("INSERT INTO players (account_hash, friend_id, os_type, nickname, avatar_type, best_time,"
+                 " best_time_seq, first_time, coins, coins_seq, created_at) VALUES (?, ?, 1, ?, 3, ?, 1, ?, ?, 1, 0)",
+                 hashlib.sha256(nickname.encode()).hexdigest(), "9" * 10, nickname, best, best, coins)
+
+
+def case_online(args, served, browser):
+    add_player(served, "Mia", 45678, 9)
+    page = OnlinePage(browser)
+    page.open(served.url("step=1&seed=7"))
+    assert browser.js("Module.mgServer") == f"127.0.0.1:{served.port}", browser.js("Module.mgServer")
+    assert browser.js("Module.mgNet.check.answer") is True, "the internet check did not reach the server"
+    first_launch(page, "Kai")
+    # The account, then the avatar, over the WebSocket; then the rankings from the server.
+    for _ in range(600):
+        friend = page.setting("avatarInfo.friendID")
+        if friend:
+            break
+        page.step()
+    assert friend and re.fullmatch(r"\d{10}", friend), f"no friend ID: {friend!r}"
+    for _ in range(300):
+        if served.query("SELECT nickname FROM players WHERE friend_id = ?", friend) == [("Kai",)]:
+            break
+        page.step()
+    assert served.query("SELECT nickname FROM players WHERE friend_id = ?", friend) == [("Kai",)]
+    page.until_setting("scoreRankingInfo.nickName0", "Mia", 900)
+    assert page.setting("scoreRankingInfo.score0") == "45678"
+    assert page.setting("coinCountRankingInfo.nickName0") == "Mia"
+    print(f"first launch: friend ID {friend}, avatar sent, rankings fetched")
+
+    # A finished game's ending room sends the score; the title's next ranking has the player first.
+    page.save("firstClearTimeRoom0", "20000")
+    page.open(served.url("step=1&seed=7&room=25"))
+    page.until("state 1", 120)
+    page.tap(160, 240)
+    page.until("state 5", 600)
+    for _ in range(300):
+        if served.query("SELECT best_time FROM players WHERE friend_id = ?", friend) == [(20000,)]:
+            break
+        page.step()
+    assert served.query("SELECT best_time FROM players WHERE friend_id = ?", friend) == [(20000,)]
+    page.step(9 * 60)
+    page.tap(160, 449)
+    page.until("scene title", 180)
+    page.until_setting("scoreRankingInfo.nickName0", "Kai", 900)
+    assert page.setting("scoreRankingInfo.score0") == "20000"
+    assert page.setting("scoreRankingInfo.nickName1") == "Mia"
+    print("ending: the score is in the server's ranking and the page's")
+
+
+def case_apps(args, served, browser):
+    page = OnlinePage(browser)
+    page.open(served.url("step=1&seed=7"))
+    page.until("scene title", 600)
+    # The list and the icons come in over fetch into the caches, each icon its digest's.
+    content = os.path.join(SOURCE, "server/content/app_info")
+    with open(os.path.join(content, "app_info_list.txt"), encoding="utf-8") as f:
+        listed = re.findall(r"<key>index</key>\s*<string>(\d+)</string>", f.read())
+    expected = sorted(f"app_icon_{i}.png" for i in listed)
+    assert expected, "the server's app list names no app"
+    caches = "/storage/marrowgate/caches/app_info"
+    listing = f"(Module.FS.analyzePath({caches!r}).exists ? Module.FS.readdir({caches!r}) : [])"
+    for _ in range(900):
+        have = browser.js(listing)
+        if all(n in have for n in expected):
+            break
+        page.step()
+    have = browser.js(listing)
+    assert all(n in have for n in expected), f"icons in the caches: {sorted(have)}, expected {expected}"
+    for name in expected:
+        got = bytes(browser.js(f"Array.from(Module.FS.readFile('{caches}/{name}'))"))
+        with open(os.path.join(content, name), "rb") as f:
+            assert got == f.read(), f"{name} differs from the server's"
+    # The Other Apps page (left of the title) shows them: no message stands in for the icons.
+    swipe(page, 40, 280)
+    page.step(30)
+    for key in ("appsOffline", "appsEmpty", "avatarText8"):
+        holds, _ = page.query(f"text {key}")
+        assert not holds, f"the Other Apps page shows {key} instead of the icons"
+    print(f"{len(expected)} icons downloaded and shown")
+
+
+def case_offline(args, served, browser):
+    page = OnlinePage(browser)
+    # A server address the page refuses: said on the page, and the game plays offline.
+    page.open(served.url("step=1&seed=3&server=evil.example%2Fpath"))
+    assert browser.js("window.mgServerRefused") == "evil.example/path"
+    notice = browser.js("document.getElementById('notice').textContent")
+    assert "is not valid" in notice and "offline" in notice, notice
+    assert browser.js("Module.mgNet.check") is None, "a refused address was probed"
+    saves = browser.js("Module.mgSaves")
+    first_launch(page, "Kai")
+    browser.wait_for(f"Module.mgSaves > {saves} && !Module.mgStorage.busy", 30, "the nickname to be saved")
+    swipe(page, 250, 60, 3)
+    page.until("text rankingUnreachable", 60)
+
+    # A server that does not answer: the check says offline, and so do the pages.
+    with socket_nobody_listens() as dead:
+        page.open(served.url(f"step=1&seed=3&server=127.0.0.1:{dead}"))
+        assert browser.js("Module.mgNet.check.answer") is False
+        page.until("scene title", 600)
+        page.step(30)
+        swipe(page, 40, 280)
+        page.until("text appsOffline", 60)
+
+    # The server stops once the page has reached it: the account and the rankings cannot be had, the
+    # check says offline once its answer is old, and every step still returns.
+    page.open(served.url("step=1&seed=3"))
+    assert browser.js("Module.mgNet.check.answer") is True
+    served.stop()
+    page.until("scene title", 600)
+    page.step(30)
+    swipe(page, 250, 60, 3)
+    page.until("text rankingUnreachable", 1200)
+    swipe(page, 60, 250, 3)
+    swipe(page, 40, 280)
+    page.until_real("text appsOffline", 60)
+    print("offline: messages shown, the page kept stepping")
+
+
+class socket_nobody_listens:
+    """A loopback port that was free a moment ago: connections to it are refused."""
+
+    def __enter__(self):
+        import socket
+
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            return s.getsockname()[1]
+
+    def __exit__(self, *exc):
+        return False
+
+
+CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts,
+         "online": case_online, "apps": case_apps, "offline": case_offline}
 
 
 def main():
@@ -393,7 +629,8 @@ def main():
     with open(failing, "w") as f:
         f.write("start title\nwait 2\nexpect scene option\n")
     scripts.append(("failing.play", failing))
-    served = Served(args.server, args.page, scripts)
+    content = os.path.join(SOURCE, "server/content") if args.case == "apps" else None
+    served = Served(args.server, args.page, scripts, content)
     browser = cdp.Browser(WIDTH, HEIGHT)
     try:
         CASES[args.case](args, served, browser)
