@@ -312,7 +312,9 @@ def start_line(path):
 
 def case_title(args, served, browser):
     page = Page(browser)
-    page.open(served.url("step=1&seed=3"))
+    # Offline, as the headless runner is: a server nobody answers at.
+    with socket_nobody_listens() as dead:
+        page.open(served.url(f"step=1&seed=3&server=127.0.0.1:{dead}"))
     page.until("scene title", 600)
     page.step(40)
     shot = browser.screenshot_png()
