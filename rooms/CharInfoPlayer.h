@@ -27,6 +27,8 @@ class CharInfoPlayer : public eng::Ref {
 public:
     enum Direction { kLeft = 0, kRight = 1, kFront = 2, kBack = 3, kClimb = 4 };
     enum ActionState { kIdle = 0, kActing = 1, kFinished = 2 };
+    // The walking speed: 30 frames of 0.05 s per 160 points (about 107 points a second).
+    static constexpr float kWalkSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 
     explicit CharInfoPlayer(eng::SpriteBatchNode* batch);
     ~CharInfoPlayer() override;

@@ -17,28 +17,3 @@ void RoomProc001::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (touches.empty()) return;
     if (IsHit(door, touches.front()->getLocation(), kDoorTolerance)) OpenDoor();
 }
-
-void RoomProc001::tick(float dt) {
-    switch (state) {
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
-void RoomProc001::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kLeft);
-}
-
-void RoomProc001::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
-}

@@ -5,13 +5,10 @@
 class RoomProc001 : public RoomProcBase {
 public:
     explicit RoomProc001(eng::Node* parent);
-    void tick(float dt) override;
 
 protected:
     void Init() override;
     void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
 };

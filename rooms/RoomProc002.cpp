@@ -121,28 +121,6 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     UpdateSelectItem(itemSelected);
 }
 
-void RoomProc002::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc002::tickStateInitMoveToDoor() {
     QueueWalkOutTo(CharInfoPlayer::kLeft, UI(192, 336));
-}
-
-void RoomProc002::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

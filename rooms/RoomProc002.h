@@ -6,15 +6,13 @@
 class RoomProc002 : public RoomProcBase {
 public:
     explicit RoomProc002(eng::Node* parent);
-    void tick(float dt) override;
 
 protected:
     void Init() override;
     void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
     void UpdateSofaSprite();
     void UpdateSelectItem(bool selected);
     bool HasItemInSlot() const { return itemSelected || firstItemState == 1 || secondItemState == 1; }

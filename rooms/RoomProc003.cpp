@@ -6,7 +6,6 @@ namespace {
 const eng::Rect kBoxRect(160, 56, 16, 17);
 constexpr float kBoxBottomY = 337, kBoxPitch = 32;
 constexpr float kCheckDelay = 0.05f;
-constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 constexpr float kJumpTime = 0.4f;
 } // namespace
 
@@ -45,8 +44,7 @@ void RoomProc003::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     selectedBox = BoxAt(p);
     if (selectedBox >= 0) return;
     if (!doorOpened && IsHit(door, p, kDoorTolerance)) {
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
         doorOpened = 1;
         if (IsEnableClear()) state = StateInitMoveToDoor;
     }
@@ -91,47 +89,22 @@ void RoomProc003::tickStatePlay(float dt) {
     if (IsEnableClear()) state = StateInitMoveToDoor;
 }
 
-void RoomProc003::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 // The climb: up to the bottom box, one jump onto each box, a last jump onto the ledge, in at the door.
 void RoomProc003::tickStateInitMoveToDoor() {
     const float px = ToUI(player->GetPosition()).x;
     const eng::Vec2 doorUI = ToUI(door->getPosition());
     const float x0 = stack.x[0];
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
-    player->AddActionMove(CharInfoPlayer::kRight, (x0 - 32 - px) * kSecondsPerPoint, UI(x0 - 32, 336));
+    player->AddActionMove(CharInfoPlayer::kRight, (x0 - 32 - px) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(x0 - 32, 336));
     for (int k = 0; k < Room003BoxStack::kCount; ++k) {
         const float landX = k < Room003BoxStack::kCount - 1 ? stack.x[k] - 12 : stack.x[k];
         player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UI(landX, 304 - kBoxPitch * k));
     }
     const float ledgeX = stack.x[Room003BoxStack::kCount - 1] + 24;
     player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UI(ledgeX, doorUI.y + 2));
-    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(doorUI.x - ledgeX) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kRight,
+                          std::fabs(doorUI.x - ledgeX) * CharInfoPlayer::kWalkSecondsPerPoint,
                           UI(doorUI.x, doorUI.y + 2));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc003::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    LeaveThroughDoor();
 }

@@ -7,7 +7,6 @@
 class RoomProc003 : public RoomProcBase {
 public:
     explicit RoomProc003(eng::Node* parent);
-    void tick(float dt) override;
 
 protected:
     void Init() override;
@@ -16,10 +15,9 @@ protected:
     void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     bool IsEnableClear() const;
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
     int BoxAt(const eng::Vec2& glPoint);
     void PlaceBoxes();
 

@@ -6,7 +6,6 @@
 namespace {
 const eng::Rect kSwitchOff(208, 8, 16, 14);
 const eng::Rect kSwitchOn(232, 8, 16, 14);
-constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 constexpr float kFollowDelay = 0.5f;
 } // namespace
 
@@ -53,8 +52,7 @@ void RoomProc004::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         if (!Room004Light::IsAtDoor(light->getPositionX(), door->getPositionX())) return;
         doorOpened = 1;
         lastStop = eng::Vec2();
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
 }
 
@@ -89,10 +87,7 @@ void RoomProc004::tickStatePlay(float dt) {
     if (Room004Light::IsUnder(pos.x, lightX)) {
         if (!Room004Light::IsAtDoor(pos.x, door->getPositionX())) return;
         if (doorOpened) {
-            player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-            player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-            player->StartAction();
-            state = StateMoveToDoor;
+            LeaveThroughDoor();
         } else if (pos.x != lastStop.x) {
             lastStop = pos;
             app->PlayEffectAsync("se05", false);
@@ -104,29 +99,9 @@ void RoomProc004::tickStatePlay(float dt) {
     lastStop = eng::Vec2();
     player->CancelAllActions();
     const int d = lightX < pos.x ? CharInfoPlayer::kLeft : CharInfoPlayer::kRight;
-    player->AddActionMove(d, std::fabs(lightX - pos.x) * kSecondsPerPoint, eng::Vec2(lightX, pos.y));
+    player->AddActionMove(d, std::fabs(lightX - pos.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          eng::Vec2(lightX, pos.y));
     player->AddActionWait(d, 0);
     player->StartAction();
     followDelay = kFollowDelay;
-}
-
-void RoomProc004::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
-void RoomProc004::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

@@ -7,7 +7,6 @@
 class RoomProc004 : public RoomProcBase {
 public:
     explicit RoomProc004(eng::Node* parent);
-    void tick(float dt) override;
 
 protected:
     void Init() override;
@@ -16,8 +15,7 @@ protected:
     void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void tickStatePlay(float dt);
-    void tickStateMoveToDoor();
+    void tickStatePlay(float dt) override;
     bool IsOnHandle(const eng::Vec2& touchUI) const;
 
     eng::RefPtr<SpriteUnRetina> light;

@@ -4,11 +4,9 @@
 
 namespace {
 const eng::Rect kLadder(193, 32, 14, 48);
-const eng::Vec2 kRoomOrigin(16, 48); // room coordinates are UI points minus this
 constexpr float kBallLeft = 24, kBallRight = 264;
 constexpr float kLadderLeft = 208, kLadderRight = 288;
 constexpr float kLadderPlaced = 210;
-constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 } // namespace
 
 RoomProc005::RoomProc005(eng::Node* parent) : RoomProcBase(parent) {
@@ -50,8 +48,7 @@ void RoomProc005::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     }
     if (doorOpened == 0 && IsHit(door, gl, kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
 }
 
@@ -85,7 +82,7 @@ void RoomProc005::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 
 void RoomProc005::tickBall() {
     const eng::Vec2 ui = ToUI(ball->getPosition());
-    const float before = ui.x - kRoomOrigin.x;
+    const float before = ui.x - kRoomCorner.x;
     float x = before + ballSpeed.x;
     if (x <= kBallLeft) {
         x = kBallLeft;
@@ -95,7 +92,7 @@ void RoomProc005::tickBall() {
         ballSpeed.x = 0;
     }
     const bool arrived = (before > kBallLeft && x == kBallLeft) || (before < kBallRight && x == kBallRight);
-    ball->setPosition(UI(x + kRoomOrigin.x, ui.y));
+    ball->setPosition(UI(x + kRoomCorner.x, ui.y));
     if (arrived) app->PlayEffectAsync("se05", false);
 }
 
@@ -107,41 +104,16 @@ void RoomProc005::tickStatePlay(float dt) {
     if (doorOpened != 0 && ToUI(ladder->getPosition()).x <= kLadderPlaced) state = StateInitMoveToDoor;
 }
 
-void RoomProc005::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc005::tickStateInitMoveToDoor() {
     draggingTouch = nullptr;
     const eng::Vec2 p = ToUI(player->GetPosition());
     const eng::Vec2 d = ToUI(door->getPosition());
     const float lx = ToUI(ladder->getPosition()).x;
-    player->AddActionMove(CharInfoPlayer::kRight, (lx - p.x) * kSecondsPerPoint, UI(lx, p.y));
-    player->AddActionMove(CharInfoPlayer::kClimb, (p.y - d.y) * kSecondsPerPoint, UI(lx, d.y + 2));
-    player->AddActionMove(CharInfoPlayer::kLeft, (lx - d.x) * kSecondsPerPoint, UI(d.x, d.y + 2));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc005::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    player->AddActionMove(CharInfoPlayer::kRight, (lx - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(lx, p.y));
+    player->AddActionMove(CharInfoPlayer::kClimb, (p.y - d.y) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(lx, d.y + 2));
+    player->AddActionMove(CharInfoPlayer::kLeft, (lx - d.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(d.x, d.y + 2));
+    LeaveThroughDoor();
 }

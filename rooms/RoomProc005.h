@@ -6,7 +6,6 @@
 class RoomProc005 : public RoomProcBase {
 public:
     explicit RoomProc005(eng::Node* parent);
-    void tick(float dt) override;
     void didAccelerate(const eng::Acceleration& sample) override;
 
 protected:
@@ -17,9 +16,8 @@ protected:
 
 private:
     void tickBall();
-    void tickStatePlay(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStatePlay(float dt) override;
+    void tickStateInitMoveToDoor() override;
     bool IsInGrabArea(const eng::Vec2& uiPoint) const;
 
     eng::RefPtr<SpriteUnRetina> ledge, ladder, ball;

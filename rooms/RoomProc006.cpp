@@ -8,7 +8,6 @@ namespace {
 const eng::Rect kHoldArea(96, 144, 64, 64); // UI, around the top of the stream
 constexpr float kHoldToStop = 3;
 constexpr float kNarrowFrom = 1;
-constexpr float kSecondsPerPoint = 0.009375f;
 
 bool InHoldArea(const eng::Vec2& ui) {
     return ui.x >= kHoldArea.origin.x && ui.x <= kHoldArea.origin.x + kHoldArea.size.width &&
@@ -81,8 +80,7 @@ void RoomProc006::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     }
     if (doorOpened == 0 && IsHit(door, t->getLocation(), kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
         CheckClear();
     }
 }
@@ -100,27 +98,6 @@ void RoomProc006::StopWaterSound() {
     if (waterSound < 0) return;
     app->StopEffect(static_cast<unsigned>(waterSound));
     waterSound = -1;
-}
-
-void RoomProc006::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-    tickAnime(dt);
 }
 
 void RoomProc006::tickStatePlay(float dt) {
@@ -204,19 +181,18 @@ void RoomProc006::tickStateInitMoveToDoor() {
     const eng::Vec2 p = ToUI(player->GetPosition());
     const float doorX = ToUI(door->getPosition()).x;
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
-    player->AddActionMove(CharInfoPlayer::kRight, (70 - p.x) * kSecondsPerPoint, UI(70, 336));
+    player->AddActionMove(CharInfoPlayer::kRight, (70 - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(70, 336));
     player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UI(98, 367));
-    player->AddActionMove(CharInfoPlayer::kRight, 112 * kSecondsPerPoint, UI(210, 367));
+    player->AddActionMove(CharInfoPlayer::kRight, 112 * CharInfoPlayer::kWalkSecondsPerPoint, UI(210, 367));
     player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UI(249, 336));
-    player->AddActionMove(CharInfoPlayer::kRight, (doorX - 249) * kSecondsPerPoint, UI(doorX, 336));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
+    player->AddActionMove(CharInfoPlayer::kRight, (doorX - 249) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(doorX, 336));
+    LeaveThroughDoor();
 }
 
 void RoomProc006::tickStateMoveToDoor() {
     if (!player->IsEndAction()) return;
     swimmer->stopAllActions();
-    tickStateMoveToDoorCommon();
+    RoomProcBase::tickStateMoveToDoor();
 }

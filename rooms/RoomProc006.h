@@ -22,7 +22,6 @@ class RoomProc006 : public RoomProcBase {
 public:
     explicit RoomProc006(eng::Node* parent);
     ~RoomProc006() override;
-    void tick(float dt) override;
 
 protected:
     void Init() override;
@@ -39,7 +38,8 @@ private:
         WaterDrained = 4
     };
 
-    void tickStatePlay(float dt);
+    void tickFrameEnd(float dt) override { tickAnime(dt); }
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubWaitStopWater(float dt);
     void tickStatePlaySubInitStopWater2();
     void InitStopWater2End();
@@ -48,8 +48,8 @@ private:
     void FlipChange(eng::Node* node);
     void ApplyNarrowing(float holdTime);
     void StopWaterSound();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
+    void tickStateMoveToDoor() override;
 
     std::vector<eng::RefPtr<AnimeInfo>> animations;
     eng::RefPtr<SpriteUnRetina> stream, pool, drain, swimmer;

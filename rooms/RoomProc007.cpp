@@ -3,8 +3,6 @@
 #include <cmath>
 
 namespace {
-const eng::Vec2 kRoomOrigin(16, 48);
-constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 
 struct Wall {
     float x, y, w, h;
@@ -96,21 +94,20 @@ void RoomProc007::didAccelerate(const eng::Acceleration& sample) {
 void RoomProc007::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (touches.empty() || doorOpened != 0) return;
     if (!IsHit(door, touches.front()->getLocation(), kDoorTolerance)) return;
-    app->PlayEffectAsync("se01", false);
-    door->setTextureRect(kDoorOpen);
+    ShowDoorOpen();
     doorOpened = 1;
 }
 
 void RoomProc007::tickCharPos() {
-    eng::Vec2 centre = ToUI(player->GetPosition()) - kRoomOrigin;
+    eng::Vec2 centre = ToUI(player->GetPosition()) - kRoomCorner;
     const bool wasLanded = landed;
     landed = Fall(player->GetRotateDierction(), fallSpeed, centre);
     fallSpeed += 0.125f;
-    player->SetPosition(UI(centre + kRoomOrigin));
+    player->SetPosition(UI(centre + kRoomCorner));
     if (landed && !wasLanded) app->PlayEffectAsync("se12", false);
 }
 
-void RoomProc007::tickStatePlay() {
+void RoomProc007::tickStatePlay(float) {
     tickCharPos();
     if (player->GetRotateDierction() != kDown || player->IsStateAction()) return;
     if (!IsInFrontOfDoor(ToUI(player->GetPosition()), ToUI(door->getPosition()))) return;
@@ -123,37 +120,10 @@ void RoomProc007::tickStatePlay() {
     }
 }
 
-void RoomProc007::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay();
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc007::tickStateInitMoveToDoor() {
     const eng::Vec2 p = player->GetPosition();
     const eng::Vec2 d = door->getPosition();
-    player->AddActionMove(CharInfoPlayer::kLeft, std::fabs(d.x - p.x) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kLeft, std::fabs(d.x - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
                           eng::Vec2(d.x, d.y - 2));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc007::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    LeaveThroughDoor();
 }

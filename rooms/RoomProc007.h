@@ -6,7 +6,6 @@
 class RoomProc007 : public RoomProcBase {
 public:
     explicit RoomProc007(eng::Node* parent);
-    void tick(float dt) override;
     void didAccelerate(const eng::Acceleration& sample) override;
 
     // Gravity directions are the player's quarter turns: feet down, left, up, right.
@@ -27,9 +26,8 @@ protected:
 
 private:
     void tickCharPos();
-    void tickStatePlay();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStatePlay(float) override;
+    void tickStateInitMoveToDoor() override;
 
     int doorOpened = 0;
     bool turnedToDoor = false;

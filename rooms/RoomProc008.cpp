@@ -166,28 +166,7 @@ void RoomProc008::TouchesEndedStatePlayStateSubWaitSnow() {
     button->setTextureRect(kButtonUp);
 }
 
-void RoomProc008::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay();
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-    tickSnowInfo(dt);
-}
-
-void RoomProc008::tickStatePlay() {
+void RoomProc008::tickStatePlay(float) {
     if (subState == SubMakePanelButton) tickStatePlaySubMakePanelButton();
     // A finger lifted while the in-game layer passed no touches on never reached TouchesEnded.
     if (holding && eng::Director::instance().liveTouchCount() == 0) TouchesEndedStatePlayStateSubWaitSnow();
@@ -215,12 +194,4 @@ void RoomProc008::tickSnowInfo(float dt) {
         if (flakes[i]->IsWaitDelete()) flakes.erase(flakes.begin() + static_cast<long>(i));
     }
     if (static_cast<int>(flakes.size()) < (holding ? kFlakesHeavy : kFlakesCalm)) AddFlake();
-}
-
-void RoomProc008::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kLeft);
-}
-
-void RoomProc008::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

@@ -50,7 +50,6 @@ public:
 
     explicit RoomProc008(eng::Node* parent);
     ~RoomProc008() override;
-    void tick(float dt) override;
 
     // The drift timer: the hold time after dt more seconds of holding, never above kFullHold.
     static float AdvanceHoldTime(float holdTime, float dt);
@@ -69,12 +68,11 @@ private:
     void TouchesBeganStatePlayStateSubSetPanel(const eng::Vec2& glPoint);
     void TouchesBeganStatePlayStateSubWaitSnow(const eng::Vec2& glPoint);
     void TouchesEndedStatePlayStateSubWaitSnow();
-    void tickStatePlay();
+    void tickFrameEnd(float dt) override { tickSnowInfo(dt); }
+    void tickStatePlay(float) override;
     void tickStatePlaySubMakePanelButton();
     void tickSnowInfo(float dt);
     void AddFlake();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
 
     std::vector<eng::RefPtr<PanelInfo>> panels;
     std::vector<eng::RefPtr<RoomProc008SnowInfo>> flakes;

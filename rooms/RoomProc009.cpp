@@ -6,7 +6,6 @@ namespace {
 const eng::Rect kBlockARect(281, 8, 14, 16);
 const eng::Rect kBlockRect(257, 8, 14, 16);
 const eng::Rect kBlockTolerance(-8, -8, 16, 16);
-constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 constexpr float kCheckInterval = 0.5f;
 constexpr float kColumnUIX = Room009SlideBlocks::kColumnX + 16;
 
@@ -50,8 +49,7 @@ void RoomProc009::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     }
     if (!doorOpened && IsHit(door, gl, kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
 }
 
@@ -87,42 +85,16 @@ void RoomProc009::tickStatePlay(float dt) {
     if (doorOpened && layout.IsStacked()) state = StateInitMoveToDoor;
 }
 
-void RoomProc009::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 // Over to the stack, up its side, across to the door.
 void RoomProc009::tickStateInitMoveToDoor() {
     const eng::Vec2 pos = ToUI(player->GetPosition());
     const eng::Vec2 doorUI = ToUI(door->getPosition());
-    player->AddActionMove(CharInfoPlayer::kRight, (kColumnUIX - pos.x) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kRight, (kColumnUIX - pos.x) * CharInfoPlayer::kWalkSecondsPerPoint,
                           UI(kColumnUIX, pos.y));
-    player->AddActionMove(CharInfoPlayer::kClimb, (pos.y - doorUI.y) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kClimb, (pos.y - doorUI.y) * CharInfoPlayer::kWalkSecondsPerPoint,
                           UI(kColumnUIX, doorUI.y + 2));
-    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(kColumnUIX - doorUI.x) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kRight,
+                          std::fabs(kColumnUIX - doorUI.x) * CharInfoPlayer::kWalkSecondsPerPoint,
                           UI(doorUI.x, doorUI.y + 2));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc009::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    LeaveThroughDoor();
 }

@@ -7,7 +7,6 @@
 class RoomProc009 : public RoomProcBase {
 public:
     explicit RoomProc009(eng::Node* parent);
-    void tick(float dt) override;
 
 protected:
     void Init() override;
@@ -16,9 +15,8 @@ protected:
     void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void tickStatePlay(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStatePlay(float dt) override;
+    void tickStateInitMoveToDoor() override;
     int BlockAt(const eng::Vec2& glPoint);
     void PlaceBlock(int block);
 

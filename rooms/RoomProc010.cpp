@@ -94,29 +94,3 @@ bool RoomProc010::ClearCheck() const {
     }
     return true;
 }
-
-void RoomProc010::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
-void RoomProc010::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kLeft);
-}
-
-void RoomProc010::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
-}

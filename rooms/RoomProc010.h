@@ -7,7 +7,6 @@
 class RoomProc010 : public RoomProcBase {
 public:
     explicit RoomProc010(eng::Node* parent);
-    void tick(float dt) override;
 
 protected:
     void Init() override;
@@ -20,8 +19,6 @@ private:
     bool ClearCheck() const;
     void PartsMoveEnd(int part);
     void TakePart(const eng::Vec2& glPoint);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
 
     eng::RefPtr<SpriteUnRetina> parts[Room010Parts::kCount];
     int selectedPart = -1;

@@ -87,8 +87,7 @@ void RoomProc011::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     // The door can be opened at any time; the player still has to be carried there.
     if (doorOpened == 0 && IsHit(door, gl, kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
 }
 
@@ -210,7 +209,7 @@ void RoomProc011::TouchesEndedStatePlaySubMoveCrane() {
     if (holdingPlayer && craneX >= kCraneRightX) {
         subState = kSubInitDropPlayer;
     } else if (!holdingPlayer && craneX <= kCraneLeftX) {
-        clearDelay = 0.45f;
+        clearDelay = kClearDelay;
         subState = kSubInitDownCrane;
     }
     leftButton->setTextureRect(kLeftButtonUp);
@@ -219,27 +218,6 @@ void RoomProc011::TouchesEndedStatePlaySubMoveCrane() {
 }
 
 // ---- per frame
-
-void RoomProc011::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
 
 void RoomProc011::tickStatePlay(float dt) {
     switch (subState) {
@@ -423,7 +401,7 @@ void RoomProc011::tickStateMoveToDoor() {
     player->AddActionWait(CharInfoPlayer::kBack, 0.5f);
     player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
     player->StartAction();
-    clearDelay = 0.45f;
+    clearDelay = kClearDelay;
     state = StateInitClear;
 }
 

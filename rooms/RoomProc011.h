@@ -11,7 +11,6 @@ public:
 
     explicit RoomProc011(eng::Node* parent);
     ~RoomProc011() override;
-    void tick(float dt) override;
 
     // Wall slot s (0..7) and frame slots, in UI points.
     static eng::Vec2 WallSlot(int s);
@@ -42,7 +41,7 @@ private:
     };
     enum MoveDirection { kMoveNone = 0, kMoveLeft = 1, kMoveRight = 2 };
 
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubMakePanel(float dt);
     void tickStatePlaySubMoveCrane(float dt);
     void tickStatePlaySubInitDownCrane(float dt);
@@ -65,8 +64,8 @@ private:
     bool IsFrameComplete(bool left) const;
     void BuildButton(bool left);
     void StartCraneMove(const eng::Vec2& craneUI);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
+    void tickStateMoveToDoor() override;
 
     std::array<eng::RefPtr<SpriteUnRetina>, kPieceCount> pieces;
     eng::RefPtr<SpriteUnRetina> leftButton;

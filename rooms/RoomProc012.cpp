@@ -127,8 +127,7 @@ void RoomProc012::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     const eng::Vec2 p = touches.front()->getLocation();
     if (doorOpened == 0 && IsHit(door, p, kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
     if (subState == kSubShakeMax) TouchesBeganStatePlaySubShakeMax(p);
 }
@@ -233,26 +232,6 @@ void RoomProc012::ShowerMoveEnd() {
     --liveDrops;
 }
 
-void RoomProc012::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc012::tickStateInitMoveToDoor() {
     const eng::Vec2 d = ToUI(door->getPosition());
     const eng::Vec2 p = ToUI(player->GetPosition());
@@ -262,12 +241,5 @@ void RoomProc012::tickStateInitMoveToDoor() {
     player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UI(d.x, d.y - 6));
     player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UI(d.x, d.y + 2));
     player->AddActionPlayEffect("se12");
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc012::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    LeaveThroughDoor();
 }

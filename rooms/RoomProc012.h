@@ -59,7 +59,6 @@ class RoomProc012 : public RoomProcBase {
 public:
     explicit RoomProc012(eng::Node* parent);
     ~RoomProc012() override;
-    void tick(float dt) override;
     void didAccelerate(const eng::Acceleration& sample) override;
 
     size_t BubbleCount() const { return bubbles.size(); }
@@ -72,7 +71,7 @@ protected:
 private:
     enum SubState { kSubIdle = 0, kSubShakeMax = 1, kSubInitShotCap = 2, kSubShotCap = 3 };
 
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubIdle(float dt);
     void tickStatePlaySubShakeMax(float dt);
     void tickStatePlaySubInitShotCap();
@@ -81,8 +80,7 @@ private:
     void tickCarbonationInfo(float dt, bool addBubbles);
     void AddShower();
     void ShowerMoveEnd();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
 
     std::vector<eng::RefPtr<RoomProc012CarbonationInfo>> bubbles;
     eng::RefPtr<SpriteUnRetina> cap, liquid;

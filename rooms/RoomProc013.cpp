@@ -246,30 +246,7 @@ void RoomProc013::DropParts(int t) {
 
 void RoomProc013::OpenTheDoor() {
     doorOpened = 1;
-    app->PlayEffectAsync("se01", false);
-    door->setTextureRect(kDoorOpen);
-    state = StateInitMoveToDoor;
-}
-
-void RoomProc013::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
+    OpenDoor();
 }
 
 void RoomProc013::tickStatePlay(float dt) {
@@ -333,12 +310,4 @@ void RoomProc013::tickStatePlaySubWaitOpenDoor(float dt) {
         clearDelay = 0;
         OpenTheDoor();
     }
-}
-
-void RoomProc013::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kLeft);
-}
-
-void RoomProc013::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

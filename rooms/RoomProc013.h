@@ -48,7 +48,6 @@ public:
 
     explicit RoomProc013(eng::Node* parent);
     ~RoomProc013() override;
-    void tick(float dt) override;
 
     // The combination: each counter shows the digit of the tile that stayed from its pair.
     static bool IsCombinationRight(const std::array<int, kCounterCount>& digits,
@@ -68,13 +67,11 @@ private:
     void DropParts(int tile);
     void PanelShakeEnd(int tile);
     bool IsEnableOpenDoor() const;
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubIdle(float dt);
     void tickStatePlaySubInitShowDoor();
     void tickStatePlaySubShowDoor(float dt);
     void tickStatePlaySubWaitOpenDoor(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
     void OpenTheDoor();
 
     std::array<std::unique_ptr<ValueSprite>, kCounterCount> counters;

@@ -17,7 +17,7 @@ eng::RefPtr<Texture2DMutable> MakeEmptyPicture() {
 }
 } // namespace
 
-RoomProc014::RoomProc014(eng::Node* parent) : RoomProcBase(parent) {
+RoomProc014::RoomProc014(eng::Node* parent) : RoomProcBase(parent, CharInfoPlayer::kRight) {
     Init();
 }
 
@@ -146,29 +146,4 @@ void RoomProc014::ForgetFinger(const eng::Touch* touch) {
 void RoomProc014::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     for (eng::Touch* t : touches) ForgetFinger(t);
     previousDistance = 0;
-}
-
-void RoomProc014::tick(float dt) {
-    switch (state) {
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
-void RoomProc014::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kRight);
-}
-
-void RoomProc014::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

@@ -14,7 +14,6 @@ public:
 
     explicit RoomProc014(eng::Node* parent);
     ~RoomProc014() override;
-    void tick(float dt) override;
 
     // The two pictures, painted from the atlas (144 x 184 each).
     static void ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture);
@@ -30,8 +29,6 @@ protected:
 
 private:
     void PinchStep(const eng::Vec2& a, const eng::Vec2& b);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
     void ForgetFinger(const eng::Touch* touch);
 
     eng::RefPtr<Texture2DMutable> roomPicture;

@@ -52,8 +52,7 @@ void RoomProc015::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (block && IsHit(block, p) && block->getNumberOfRunningActions() == 0) BlockShake();
     if (doorOpened == 0 && IsHit(door, p, kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
 }
 
@@ -192,31 +191,7 @@ void RoomProc015::tickStatePlaySubWaitOpenDoor() {
     if (doorOpened != 0) state = StateInitMoveToDoor;
 }
 
-void RoomProc015::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc015::tickStateInitMoveToDoor() {
     const eng::Vec2 d = ToUI(door->getPosition());
     QueueWalkOutTo(CharInfoPlayer::kRight, UI(d.x, d.y - 2));
-}
-
-void RoomProc015::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

@@ -6,7 +6,6 @@
 class RoomProc015 : public RoomProcBase {
 public:
     explicit RoomProc015(eng::Node* parent);
-    void tick(float dt) override;
     void didAccelerate(const eng::Acceleration& sample) override;
 
 protected:
@@ -29,13 +28,12 @@ private:
     void FadeoutEnd();
     void AddDebris();
     void PlaceRoom();
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubIdle(float dt);
     void tickStatePlaySubInitDrop();
     void tickStatePlaySubInitFadeout();
     void tickStatePlaySubWaitOpenDoor();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
 
     eng::RefPtr<SpriteUnRetina> block; // null once broken
     eng::RefPtr<SpriteUnRetina> ceilingLedge;

@@ -7,7 +7,6 @@ namespace {
 const eng::Rect kPlayerFront(40, 8, 15, 16);
 constexpr float kRoomW = 288, kRoomH = 368;
 constexpr float kMaxSpeed = 16;
-constexpr float kSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 // Where the player shows through each of the eight wrapped neighbours (y up).
 const eng::Vec2 kCopyOffsets[8] = {{-kRoomW, 0},      {0, -kRoomH},       {kRoomW, 0},
                                    {0, kRoomH},       {-kRoomW, -kRoomH}, {kRoomW, -kRoomH},
@@ -60,8 +59,7 @@ void RoomProc016::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (touches.empty() || doorOpened != 0) return;
     if (!IsHit(door, touches.front()->getLocation(), kDoorTolerance)) return;
     doorOpened = 1;
-    app->PlayEffectAsync("se01", false);
-    door->setTextureRect(kDoorOpen);
+    ShowDoorOpen();
 }
 
 void RoomProc016::PlaceCopies() {
@@ -69,7 +67,7 @@ void RoomProc016::PlaceCopies() {
     for (int i = 0; i < 8; ++i) copies[i]->setPosition(at + kCopyOffsets[i]);
 }
 
-void RoomProc016::tickStatePlay() {
+void RoomProc016::tickStatePlay(float) {
     const eng::Vec2 doorUI = ToUI(door->getPosition());
     const eng::Vec2 moved = ToUI(player->GetPosition() + velocity);
     const eng::Vec2 ui = WrapAndPush(moved, velocity, doorOpened == 0, doorUI);
@@ -79,36 +77,10 @@ void RoomProc016::tickStatePlay() {
     if (std::hypot(doorUI.x - ui.x, doorUI.y - ui.y) < 16) state = StateInitMoveToDoor;
 }
 
-void RoomProc016::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay();
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc016::tickStateInitMoveToDoor() {
     const eng::Vec2 d = ToUI(door->getPosition());
     const eng::Vec2 p = ToUI(player->GetPosition());
-    player->AddActionMove(CharInfoPlayer::kFront, std::fabs(d.x - p.x) * kSecondsPerPoint, UI(d.x, d.y + 2));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc016::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    player->AddActionMove(CharInfoPlayer::kFront, std::fabs(d.x - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(d.x, d.y + 2));
+    LeaveThroughDoor();
 }

@@ -6,7 +6,6 @@
 class RoomProc016 : public RoomProcBase {
 public:
     explicit RoomProc016(eng::Node* parent);
-    void tick(float dt) override;
     void didAccelerate(const eng::Acceleration& sample) override;
 
     // Tilt gathers into the velocity (points per frame, y up), each axis kept within +-16.
@@ -21,9 +20,8 @@ protected:
 
 private:
     void PlaceCopies();
-    void tickStatePlay();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStatePlay(float) override;
+    void tickStateInitMoveToDoor() override;
 
     eng::RefPtr<SpriteUnRetina> copies[8];
     eng::Vec2 velocity; // points per frame, y up

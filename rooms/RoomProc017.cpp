@@ -6,10 +6,8 @@ namespace {
 const eng::Rect kRoomMargin(-16, -16, 32, 32);
 const eng::Rect kGrabTolerance(-8, -8, 16, 16);
 // Draggable positions are kept relative to the background's top-left corner.
-const eng::Vec2 kRoomCorner(16, 48);
 constexpr float kLadderTop = -119, kLadderBottom = 153;
 constexpr float kShelfLeft = 120, kShelfRight = 232;
-constexpr float kSecondsPerPoint = 0.009375f;
 } // namespace
 
 RoomProc017::RoomProc017(eng::Node* parent) : RoomProcBase(parent) {
@@ -64,8 +62,7 @@ void RoomProc017::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     }
     if (doorOpened == 0 && IsHit(door, gl, kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
 }
 
@@ -106,27 +103,7 @@ void RoomProc017::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     if (GetTouch(touches, false)) dragged = nullptr;
 }
 
-void RoomProc017::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay();
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
-void RoomProc017::tickStatePlay() {
+void RoomProc017::tickStatePlay(float) {
     if (IsWayOut(doorOpened, ToUI(ladder->getPosition()), ToUI(shelf->getPosition())))
         state = StateInitMoveToDoor;
 }
@@ -136,15 +113,11 @@ void RoomProc017::tickStateInitMoveToDoor() {
     const eng::Vec2 l = ToUI(ladder->getPosition());
     const eng::Vec2 d = ToUI(door->getPosition());
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
-    player->AddActionMove(CharInfoPlayer::kLeft, std::fabs(p.x - l.x) * kSecondsPerPoint, UI(l.x, p.y));
-    player->AddActionMove(CharInfoPlayer::kClimb, std::fabs(p.y - d.y) * kSecondsPerPoint, UI(l.x, d.y + 2));
-    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(l.x - d.x) * kSecondsPerPoint, UI(d.x, d.y + 2));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc017::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    player->AddActionMove(CharInfoPlayer::kLeft, std::fabs(p.x - l.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(l.x, p.y));
+    player->AddActionMove(CharInfoPlayer::kClimb, std::fabs(p.y - d.y) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(l.x, d.y + 2));
+    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(l.x - d.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UI(d.x, d.y + 2));
+    LeaveThroughDoor();
 }

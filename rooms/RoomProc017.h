@@ -6,7 +6,6 @@
 class RoomProc017 : public RoomProcBase {
 public:
     explicit RoomProc017(eng::Node* parent);
-    void tick(float dt) override;
 
     // Travel limits, in points from the room's top-left corner: the ladder's centre y and the shelf's
     // centre x after a drag step that would take them to `wanted`.
@@ -22,9 +21,8 @@ protected:
     void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void tickStatePlay();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStatePlay(float) override;
+    void tickStateInitMoveToDoor() override;
     void DragBy(const eng::Vec2& d);
 
     eng::RefPtr<SpriteUnRetina> ladder;

@@ -8,7 +8,6 @@ const eng::Rect kSlotPlain(96, 56, 18, 18);
 const eng::Rect kSlotSelected(72, 64, 18, 18);
 const eng::Rect kKeyTolerance(-8, -8, 16, 16);
 const eng::Vec2 kSlotUI(160, 384);
-constexpr float kSecondsPerPoint = 0.009375f;
 constexpr int kShakesPerDrop = 5;
 
 bool InBox(const eng::Vec2& p, float x0, float x1, float y0, float y1) {
@@ -61,8 +60,7 @@ void RoomProc018::TouchesBeganStatePlaySubIdle(const eng::Vec2& p) {
     if (doorState == 1 && IsHit(door, p, kDoorTolerance)) {
         if (keyState == 2 && itemSelected) {
             keyState = 3;
-            app->PlayEffectAsync("se01", false);
-            door->setTextureRect(kDoorOpen);
+            ShowDoorOpen();
             doorState = 2;
             key->setVisible(false);
             itemSelected = false;
@@ -106,28 +104,7 @@ void RoomProc018::TouchesMovedStatePlaySubIdle(const eng::Vec2& ui) {
 
 void RoomProc018::TouchesEndedStatePlay(const eng::TouchSet&) {}
 
-void RoomProc018::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StatePlay:
-        tickStatePlay();
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
-void RoomProc018::tickStatePlay() {
+void RoomProc018::tickStatePlay(float) {
     switch (subState) {
     case SubIdle:
         tickStatePlaySubIdle();
@@ -239,17 +216,12 @@ void RoomProc018::tickStateInitMoveToDoor() {
     const eng::Vec2 d = door->getPosition();
     const float y = d.y - 2; // two points below the door's centre on screen
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
-    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(UI(142, 0).x - p.x) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kRight,
+                          std::fabs(UI(142, 0).x - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
                           eng::Vec2(UI(142, 0).x, y));
     player->AddActionJump(CharInfoPlayer::kRight, 0.4f, eng::Vec2(UI(178, 0).x, y));
-    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(d.x - UI(178, 0).x) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kRight,
+                          std::fabs(d.x - UI(178, 0).x) * CharInfoPlayer::kWalkSecondsPerPoint,
                           eng::Vec2(d.x, y));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc018::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    LeaveThroughDoor();
 }

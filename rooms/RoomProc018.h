@@ -7,7 +7,6 @@
 class RoomProc018 : public RoomProcBase {
 public:
     explicit RoomProc018(eng::Node* parent);
-    void tick(float dt) override;
 
 protected:
     void Init() override;
@@ -28,7 +27,7 @@ private:
         SubDropTree = 8,
     };
 
-    void tickStatePlay();
+    void tickStatePlay(float) override;
     void tickStatePlaySubIdle();
     void tickStatePlaySubInitShake();
     void tickStatePlaySubInitDropDoor();
@@ -43,8 +42,7 @@ private:
     void TouchesMovedStatePlaySubIdle(const eng::Vec2& uiPoint);
     void UpdateSelectItem(bool selected);
     bool IsEnableClear() const { return doorState >= 2 && treeFelled >= 1; }
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
 
     eng::RefPtr<SpriteUnRetina> slot, felledTree, stump, crown, trunk, key;
     eng::Vec2 swipeStart;

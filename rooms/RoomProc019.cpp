@@ -14,7 +14,6 @@ const eng::Rect kRightHalf(440, 160, 8, 16);
 const eng::Rect kCounterDigit0(848, 88, 16, 16);
 // 8 points wider on the left, right and bottom, 16 on the top.
 const eng::Rect kSwitchTolerance(-8, -8, 16, 24);
-const eng::Vec2 kRoomOrigin(16, 48);
 constexpr float kBallRadius = 0.234375f; // 7.5 points
 constexpr int kBallZ = 50;
 
@@ -165,27 +164,6 @@ void RoomProc019::EnterForeground() {
     kickTimer = 1.5f;
 }
 
-void RoomProc019::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc019::tickStatePlay(float dt) {
     if (!frozen) tickWorld(dt);
     clearDelay -= dt;
@@ -237,7 +215,7 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     const eng::Vec2 ui = touch->getLocationInView();
     const float dx = ui.x - previousTouchPoint.x;
     if (dragged == leftHalf.get()) {
-        const eng::Vec2 a = ToUI(leftHalf->getPosition()) - kRoomOrigin;
+        const eng::Vec2 a = ToUI(leftHalf->getPosition()) - kRoomCorner;
         if (a.x < 136) {
             float x = a.x + dx;
             if (x <= 8) x = 8;
@@ -245,10 +223,10 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
                 x = 136;
                 app->PlayEffectAsync("se10", false);
             }
-            leftHalf->setPosition(UI(x + kRoomOrigin.x, a.y + kRoomOrigin.y));
+            leftHalf->setPosition(UI(x + kRoomCorner.x, a.y + kRoomCorner.y));
         }
     } else if (dragged == rightHalf.get()) {
-        const eng::Vec2 a = ToUI(rightHalf->getPosition()) - kRoomOrigin;
+        const eng::Vec2 a = ToUI(rightHalf->getPosition()) - kRoomCorner;
         if (a.x > 152) {
             float x = a.x + dx;
             if (x <= 152) {
@@ -256,7 +234,7 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
                 app->PlayEffectAsync("se10", false);
             }
             if (x >= 280) x = 280;
-            rightHalf->setPosition(UI(x + kRoomOrigin.x, a.y + kRoomOrigin.y));
+            rightHalf->setPosition(UI(x + kRoomCorner.x, a.y + kRoomCorner.y));
         }
     }
     if (ToUI(leftHalf->getPosition()).x >= 152 && ToUI(rightHalf->getPosition()).x <= 168)
@@ -268,12 +246,4 @@ void RoomProc019::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     if (!dragged) return;
     if (trackedTouch && !GetTouch(touches, false)) return;
     dragged = nullptr;
-}
-
-void RoomProc019::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kLeft);
-}
-
-void RoomProc019::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

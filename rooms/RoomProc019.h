@@ -17,7 +17,6 @@ public:
 
     explicit RoomProc019(eng::Node* parent);
     ~RoomProc019() override;
-    void tick(float dt) override;
     void EnterForeground() override;
 
     // The door opens when every counter shows the number of balls of its colour.
@@ -52,9 +51,7 @@ private:
     void AddBall(int colour);
     void Kick(b2Body* body);
     void StartDragAt(eng::Touch* touch);
-    void tickStatePlay(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStatePlay(float dt) override;
 
     eng::RefPtr<SpriteUnRetina> leftHalf;
     eng::RefPtr<SpriteUnRetina> rightHalf;

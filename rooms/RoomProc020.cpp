@@ -6,7 +6,6 @@
 
 namespace {
 const eng::Rect kCoverPixel(64, 40, 1, 1);
-const eng::Vec2 kOrigin(16, 48);   // the background's top-left corner, UI
 const eng::Vec2 kMiddle(144, 184); // the middle point, maze coordinates
 const eng::Vec2 kDoorStartUI(256, 92);
 const eng::Vec2 kPlayerStartUI(63, 368);
@@ -74,8 +73,8 @@ void RoomProc020::StepDoor(eng::Vec2& rd, const eng::Vec2& s) {
 
 int RoomProc020::GetFadeoutPosCount(const eng::Vec2& doorUI, const eng::Vec2& playerUI) {
     auto distance = [](const eng::Vec2& ui) {
-        const float dx = ui.x - kOrigin.x - kMiddle.x;
-        const float dy = ui.y - kOrigin.y - kMiddle.y;
+        const float dx = ui.x - kRoomCorner.x - kMiddle.x;
+        const float dy = ui.y - kRoomCorner.y - kMiddle.y;
         return static_cast<int>(std::sqrt(dx * dx + dy * dy));
     };
     return (distance(doorUI) <= 12 ? 1 : 0) + (distance(playerUI) <= 8 ? 1 : 0);
@@ -87,8 +86,7 @@ void RoomProc020::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (subState == SubIdle) MoveProcCore(t->getLocationInView());
     if (doorOpened == 0 && IsHit(door, t->getLocation(), kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect({32, 28, 16, 20});
+        ShowDoorOpen();
     }
 }
 
@@ -104,15 +102,17 @@ void RoomProc020::MoveProcCore(const eng::Vec2& touchUI) {
     const eng::Vec2 p = ToUI(playerSprite->getPosition());
     const eng::Vec2 s = GetStepDirection(p, touchUI);
     if ((s.x != 0 || s.y != 0) && playerSprite->getNumberOfRunningActions() == 0) {
-        eng::Vec2 r(p.x - kOrigin.x, p.y - kOrigin.y);
+        eng::Vec2 r(p.x - kRoomCorner.x, p.y - kRoomCorner.y);
         if (StepPlayer(r, s)) {
-            playerSprite->runAction(eng::MoveTo::create(kStepTime, UI(r.x + kOrigin.x, r.y + kOrigin.y)));
+            playerSprite->runAction(
+                eng::MoveTo::create(kStepTime, UI(r.x + kRoomCorner.x, r.y + kRoomCorner.y)));
             app->PlayEffectAsync("se07", false);
             if (door->getNumberOfRunningActions() == 0) {
                 const eng::Vec2 d = ToUI(door->getPosition());
-                eng::Vec2 rd(d.x - kOrigin.x, d.y - kOrigin.y);
+                eng::Vec2 rd(d.x - kRoomCorner.x, d.y - kRoomCorner.y);
                 StepDoor(rd, s);
-                door->runAction(eng::MoveTo::create(kStepTime, UI(rd.x + kOrigin.x, rd.y + kOrigin.y)));
+                door->runAction(
+                    eng::MoveTo::create(kStepTime, UI(rd.x + kRoomCorner.x, rd.y + kRoomCorner.y)));
             }
         }
     }
@@ -124,26 +124,6 @@ void RoomProc020::CheckPosition() {
     const int count = GetFadeoutPosCount(ToUI(door->getPosition()), ToUI(player->GetPosition()));
     if (count == 1) subState = SubInitFadeout;
     if (count == 2) subState = doorOpened ? SubInitClear : SubInitFadeout;
-}
-
-void RoomProc020::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
 }
 
 void RoomProc020::tickStatePlay(float dt) {
@@ -210,12 +190,5 @@ void RoomProc020::SubInitClearEnd() {
 }
 
 void RoomProc020::tickStateInitMoveToDoor() {
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc020::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    LeaveThroughDoor();
 }

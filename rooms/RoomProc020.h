@@ -7,7 +7,6 @@
 class RoomProc020 : public RoomProcBase {
 public:
     explicit RoomProc020(eng::Node* parent);
-    void tick(float dt) override;
 
     // Maze values: 1 wall, 0 free, 2 the middle cell. Points are measured from the background's
     // top-left corner (UI point - (16, 48)); outside the map counts as wall.
@@ -30,12 +29,11 @@ protected:
 private:
     enum SubState { SubIdle = 0, SubInitFadeout = 1, SubFadeout = 2, SubInitClear = 3, SubClear = 4 };
 
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubIdle(float dt);
     void tickStatePlaySubInitFadeout();
     void tickStatePlaySubInitClear();
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
     void MoveProcCore(const eng::Vec2& touchUI);
     void CheckPosition();
     void FadeoutEnd();

@@ -8,7 +8,6 @@ namespace {
 const eng::Rect kButtonUp(616, 64, 16, 16);
 const eng::Rect kButtonPressed(616, 88, 16, 16);
 const eng::Rect kButtonTolerance(-16, -16, 32, 32);
-constexpr float kSecondsPerPoint = 0.009375f;
 } // namespace
 
 bool Room021ButtonTimers::IsAnyHeld() const {
@@ -89,9 +88,7 @@ void RoomProc021::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         }
         if (doorState == 1) {
             doorState = 2;
-            app->PlayEffectAsync("se01", false);
-            door->setTextureRect(kDoorOpen);
-            state = StateInitMoveToDoor;
+            OpenDoor();
             return;
         }
     }
@@ -131,28 +128,6 @@ void RoomProc021::LetGoDeadFingers() {
         if (holders[i]) LetGo(i);
 }
 
-void RoomProc021::tick(float dt) {
-    RoomProcBase::tick(dt);
-    LetGoDeadFingers();
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc021::tickStatePlay(float dt) {
     const unsigned cameUp = buttons.Tick(dt);
     for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
@@ -164,15 +139,9 @@ void RoomProc021::tickStateInitMoveToDoor() {
     const eng::Vec2 d = door->getPosition();
     const eng::Vec2 top(d.x, d.y - 2); // two points below the door's centre on screen
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
-    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(p.x - d.x) * kSecondsPerPoint,
+    player->AddActionMove(CharInfoPlayer::kRight, std::fabs(p.x - d.x) * CharInfoPlayer::kWalkSecondsPerPoint,
                           eng::Vec2(d.x, p.y));
-    player->AddActionMove(CharInfoPlayer::kClimb, std::fabs(p.y - top.y) * kSecondsPerPoint, top);
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
-}
-
-void RoomProc021::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
+    player->AddActionMove(CharInfoPlayer::kClimb,
+                          std::fabs(p.y - top.y) * CharInfoPlayer::kWalkSecondsPerPoint, top);
+    LeaveThroughDoor();
 }

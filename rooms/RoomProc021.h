@@ -31,7 +31,6 @@ private:
 class RoomProc021 : public RoomProcBase {
 public:
     explicit RoomProc021(eng::Node* parent);
-    void tick(float dt) override;
     bool IsEnablePushTitleButton() override { return !buttons.IsAnyHeld(); }
     // Fingers lifted after the door opened still let their buttons go.
     void TouchesEnded(const eng::TouchSet& touches) override;
@@ -43,9 +42,9 @@ protected:
     void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void tickStatePlay(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickFrameStart(float) override { LetGoDeadFingers(); }
+    void tickStatePlay(float dt) override;
+    void tickStateInitMoveToDoor() override;
     void PressButton(int i, eng::Touch* touch);
     void LetGo(int i);
     void LetGoDeadFingers();

@@ -148,7 +148,7 @@ void RoomProc022SlotInfo::tickSlot(float dt) {
 
 // ---- the room
 
-RoomProc022::RoomProc022(eng::Node* parent) : RoomProcBase(parent) {
+RoomProc022::RoomProc022(eng::Node* parent) : RoomProcBase(parent, CharInfoPlayer::kRight) {
     Init();
 }
 
@@ -250,28 +250,6 @@ void RoomProc022::UpdateCoinTotal() {
     if (coinTotalLabel) coinTotalLabel->setString(CoinTotalText(coinTotal));
 }
 
-void RoomProc022::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-    tickWorld(dt);
-}
-
 void RoomProc022::tickStatePlay(float dt) {
     switch (subState) {
     case kSubInitSlot:
@@ -360,8 +338,7 @@ void RoomProc022::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 
     if (!doorOpened && IsHit(door, touch->getLocation(), kDoorTolerance)) {
         doorOpened = 1;
-        app->PlayEffectAsync("se01", false);
-        door->setTextureRect(kDoorOpen);
+        ShowDoorOpen();
     }
 }
 
@@ -415,14 +392,6 @@ void RoomProc022::UpdateFramePosY() {
             frame->runAction(eng::MoveTo::create(0.5f, UI(144, target)));
         }
     }
-}
-
-void RoomProc022::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kRight);
-}
-
-void RoomProc022::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }
 
 void RoomProc022::tickStateInitClear(float dt) {

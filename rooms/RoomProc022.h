@@ -67,7 +67,6 @@ public:
 
     explicit RoomProc022(eng::Node* parent);
     ~RoomProc022() override;
-    void tick(float dt) override;
 
     // The frame's lowest point is 96 points down, reached with 35 coins.
     static float FrameTargetY(int coinsCounted);
@@ -101,12 +100,11 @@ private:
     void UpdateFramePosY();
     void UpdateCoinTotal();
     void TouchesBeganStatePlaySubSlot(eng::Touch* touch);
-    void tickStatePlay(float dt);
+    void tickFrameEnd(float dt) override { tickWorld(dt); }
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubInitSlot(float dt);
     void tickStatePlaySubSlot(float dt);
     void tickStatePlaySubWaitStopSlot(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
 
     CSettings* settings = nullptr;
     eng::RefPtr<SpriteUnRetina> stopButton;

@@ -1,7 +1,6 @@
 #include "rooms/RoomProc023.h"
 
 namespace {
-const eng::Vec2 kRoomCorner(16, 48);
 constexpr float kCoverLeft = 32, kCoverRight = 256, kCoverTop = 0, kCoverBottom = 246;
 } // namespace
 
@@ -64,29 +63,4 @@ void RoomProc023::TouchesMovedStatePlay(const eng::TouchSet& touches) {
 
 void RoomProc023::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     if (GetTouch(touches, false)) dragged = nullptr;
-}
-
-void RoomProc023::tick(float dt) {
-    switch (state) {
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
-void RoomProc023::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kLeft);
-}
-
-void RoomProc023::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

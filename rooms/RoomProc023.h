@@ -6,7 +6,6 @@
 class RoomProc023 : public RoomProcBase {
 public:
     explicit RoomProc023(eng::Node* parent);
-    void tick(float dt) override;
 
     // The cover's position after a drag step, relative to the room's top-left corner, kept in limits.
     static eng::Vec2 LimitCover(const eng::Vec2& wanted);
@@ -21,8 +20,6 @@ protected:
 
 private:
     void GrabCover(eng::Touch* touch);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
 
     eng::RefPtr<SpriteUnRetina> cover;
     SpriteUnRetina* dragged = nullptr; // the cover while held

@@ -23,7 +23,7 @@ constexpr float kScrollSeconds = 1.0f;
 
 } // namespace
 
-RoomProc024::RoomProc024(eng::Node* parent) : RoomProcBase(parent) {
+RoomProc024::RoomProc024(eng::Node* parent) : RoomProcBase(parent, CharInfoPlayer::kRight) {
     Init();
 }
 
@@ -133,26 +133,6 @@ void RoomProc024::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
     trackedTouch = nullptr;
 }
 
-void RoomProc024::tick(float dt) {
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProc024::tickStatePlay(float dt) {
     if (subState == SubInitScroll)
         tickStatePlaySubInitScroll();
@@ -186,12 +166,4 @@ void RoomProc024::tickStatePlaySubScroll(float dt) {
 void RoomProc024::RemoveStage(StageInfo* stage) {
     for (const auto& s : stage->sprites) s->removeFromParentAndCleanup(true);
     stage->sprites.clear();
-}
-
-void RoomProc024::tickStateInitMoveToDoor() {
-    QueueWalkOut(CharInfoPlayer::kRight);
-}
-
-void RoomProc024::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }

@@ -20,7 +20,6 @@ public:
     enum ScrollDirection { ScrollRight = 0, ScrollLeft = 1, ScrollUp = 2, ScrollDown = 3 };
 
     explicit RoomProc024(eng::Node* parent);
-    void tick(float dt) override;
 
     // The sector of a stroke (UI points): 0 down, 1 left, 2 up, 3 right; -1 when too short to count.
     static int SwipeSector(const eng::Vec2& d);
@@ -39,11 +38,9 @@ private:
     eng::RefPtr<StageInfo> MakeNewStageInfo(bool right, bool doorStage, int lamps, int figure, int direction);
     void TouchesBeganStatePlaySubIdle(const eng::TouchSet& touches);
     void TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches);
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubInitScroll();
     void tickStatePlaySubScroll(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
     void RemoveStage(StageInfo* stage);
 
     std::vector<eng::RefPtr<StageInfo>> stages; // oldest first

@@ -13,7 +13,6 @@ const eng::Rect kScreenFrames[3] = {{776, 8, 64, 48}, {776, 64, 64, 48}, {776, 1
 const eng::Rect kGamePiece(568, 152, 16, 17);
 const eng::Rect kPieceTolerance(-16, -16, 32, 32);
 const eng::Rect kRightWall(268, 64, 38, 288); // UI
-const eng::Vec2 kRoomOrigin(16, 48);
 const eng::Vec2 kStandPlace(160, 321);
 const eng::Color4B kEmpty{0, 0, 0, 0};
 } // namespace
@@ -127,13 +126,13 @@ void RoomProc025::TouchesMovedStatePlaySubIdle(const eng::TouchSet& touches) {
     const eng::Vec2 ui = touch->getLocationInView();
     if (dragged && !(previousTouchPoint == eng::Vec2(0, 0))) {
         const eng::Vec2 d = ui - previousTouchPoint;
-        const eng::Vec2 a = ToUI(gamePiece->getPosition()) - kRoomOrigin;
+        const eng::Vec2 a = ToUI(gamePiece->getPosition()) - kRoomCorner;
         float x = a.x + d.x, y = a.y + d.y;
         if (x < 16) x = 16;
         if (x >= 272) x = 272;
         if (y < 17) y = 17;
         if (y >= 288) y = 288;
-        gamePiece->setPosition(UI(x + kRoomOrigin.x, y + kRoomOrigin.y));
+        gamePiece->setPosition(UI(x + kRoomCorner.x, y + kRoomCorner.y));
     }
     previousTouchPoint = ui;
 }
@@ -155,8 +154,7 @@ void RoomProc025::TouchesBeganStatePlaySubGameScreen(const eng::TouchSet& touche
     if (touches.empty() || !screenPictureSprite) return;
     if (screenPictureSprite->getScale() != kScreenScaleFull) return;
     if (!IsHit(door, touches.front()->getLocation(), kDoorTolerance)) return;
-    app->PlayEffectAsync("se01", false);
-    door->setTextureRect(kDoorOpen);
+    ShowDoorOpen();
     static_cast<SpriteUnRetina*>(overlay.get())->setTextureRect(kBackgroundDoorTouched);
     state = StateInitMoveToDoor;
     RemovePictureSprites();
@@ -198,27 +196,6 @@ void RoomProc025::TouchesEndedStatePlaySubGameScreen(const eng::TouchSet&) {
 }
 
 // ---- per frame
-
-void RoomProc025::tick(float dt) {
-    RoomProcBase::tick(dt);
-    switch (state) {
-    case StatePlay:
-        tickStatePlay(dt);
-        break;
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
 
 void RoomProc025::tickStatePlay(float dt) {
     if (subState == kSubInitGameScreen)
@@ -263,7 +240,8 @@ void RoomProc025::tickStatePlaySubGameScreen(float dt) {
 }
 
 void RoomProc025::tickStateInitMoveToDoor() {
-    const float walk = std::fabs(door->getPositionX() - player->GetPosition().x) * 0.009375f;
+    const float walk =
+        std::fabs(door->getPositionX() - player->GetPosition().x) * CharInfoPlayer::kWalkSecondsPerPoint;
     const eng::Vec2 doorPos = door->getPosition();
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
     player->AddActionMove(CharInfoPlayer::kRight, walk, eng::Vec2(doorPos.x, doorPos.y - 2));
@@ -272,10 +250,6 @@ void RoomProc025::tickStateInitMoveToDoor() {
     player->StartAction();
     AddProcBGMVolumeFadeTo(walk + 0.5f, 0.5f, 0);
     state = StateMoveToDoor;
-}
-
-void RoomProc025::tickStateMoveToDoor() {
-    tickStateMoveToDoorCommon();
 }
 
 void RoomProc025::tickStateInitClear(float dt) {

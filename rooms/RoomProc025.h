@@ -13,7 +13,6 @@ public:
 
     explicit RoomProc025(eng::Node* parent);
     ~RoomProc025() override;
-    void tick(float dt) override;
 
     // The room with the piece on its stand (144 x 184), and the room the screen shows with the player
     // and the closed door in it (245 x 184), both cut from the atlas.
@@ -45,11 +44,10 @@ private:
     void TouchesBeganStatePlaySubGameScreen(const eng::TouchSet& touches);
     void TouchesMovedStatePlaySubGameScreen(const eng::TouchSet& touches);
     void TouchesEndedStatePlaySubGameScreen(const eng::TouchSet& touches);
-    void tickStatePlay(float dt);
+    void tickStatePlay(float dt) override;
     void tickStatePlaySubInitGameScreen();
     void tickStatePlaySubGameScreen(float dt);
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
     bool HitsPiece(const eng::Vec2& glPoint);
     void RemovePictureSprites();
 

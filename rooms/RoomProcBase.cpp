@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
-RoomProcBase::RoomProcBase(eng::Node* parent_) : parent(parent_), app(GameApp::shared()) {}
+RoomProcBase::RoomProcBase(eng::Node* parent_, int walkOutDirection_)
+    : parent(parent_), app(GameApp::shared()), walkOutDirection(walkOutDirection_) {}
 
 RoomProcBase::~RoomProcBase() {
     if (clearBanner) clearBanner->removeFromParentAndCleanup(true);
@@ -50,6 +51,25 @@ SpriteUnRetina* RoomProcBase::AddSprite(const eng::Rect& atlasRect, const eng::V
 void RoomProcBase::tick(float dt) {
     if (doorSoundCooldown > 0) doorSoundCooldown = std::max(doorSoundCooldown - dt, 0.0f);
     tickProc(dt);
+    tickFrameStart(dt);
+    switch (state) {
+    case StatePlay:
+        tickStatePlay(dt);
+        break;
+    case StateInitMoveToDoor:
+        tickStateInitMoveToDoor();
+        break;
+    case StateMoveToDoor:
+        tickStateMoveToDoor();
+        break;
+    case StateInitClear:
+        tickStateInitClear(dt);
+        break;
+    default:
+        break;
+    }
+    player->tick(dt);
+    tickFrameEnd(dt);
 }
 
 void RoomProcBase::TouchesBegan(const eng::TouchSet& touches) {
@@ -119,10 +139,18 @@ void RoomProcBase::tickProc(float dt) {
     }
 }
 
-void RoomProcBase::OpenDoor() {
+void RoomProcBase::ShowDoorOpen() {
     app->PlayEffectAsync(sound::door_open, false);
     door->setTextureRect(kDoorOpen);
+}
+
+void RoomProcBase::OpenDoor() {
+    ShowDoorOpen();
     state = StateInitMoveToDoor;
+}
+
+void RoomProcBase::tickStateInitMoveToDoor() {
+    QueueWalkOut(walkOutDirection);
 }
 
 void RoomProcBase::QueueWalkOut(int d) {
@@ -133,16 +161,22 @@ void RoomProcBase::QueueWalkOut(int d) {
 void RoomProcBase::QueueWalkOutTo(int d, const eng::Vec2& target) {
     float distance = std::fabs(door->getPositionX() - player->GetPosition().x);
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
+    // The walking speed, multiplied in this order: distance x kWalkSecondsPerPoint rounds differently,
+    // and a walk that ends a frame later would change the rooms' timing.
     player->AddActionMove(d, distance / 160.0f * 30.0f * 0.05f, target);
+    LeaveThroughDoor();
+}
+
+void RoomProcBase::LeaveThroughDoor() {
     player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
     player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
     player->StartAction();
     state = StateMoveToDoor;
 }
 
-void RoomProcBase::tickStateMoveToDoorCommon() {
+void RoomProcBase::tickStateMoveToDoor() {
     if (!player->IsEndAction()) return;
-    clearDelay = 0.45f;
+    clearDelay = kClearDelay;
     state = StateInitClear;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What every room shares: its sprite batch on "game_dot.png", the door, the player, timed procedures,
 // single-touch tracking, hit tests with a room margin, the locked-door rattle, the room states and the
-// clear sequence. The in-game layer sees a room only through the virtual operations below.
+// life cycle (play, the door, the walk-out, the clear sequence). A room overrides only the steps its
+// puzzle changes. The in-game layer sees a room only through the public operations below.
 #include "app/GameApp.h"
 #include "app/SpriteUnRetina.h"
 #include "app/TextureUpdateWrapper.h"
@@ -23,14 +24,21 @@ public:
     static constexpr eng::Rect kDoorClosed = art::game_dot::door_closed;
     static constexpr eng::Rect kDoorOpen = art::game_dot::door_open;
     static constexpr eng::Rect kDoorTolerance{0, -20, 0, 20};
+    // The room picture's top-left corner on the screen (UI points); room coordinates count from it.
+    static constexpr eng::Vec2 kRoomCorner{16, 48};
+    // The pause between the player's fade-out and the clear banner.
+    static constexpr float kClearDelay = 0.45f;
 
-    explicit RoomProcBase(eng::Node* parent);
+    // walkOutDirection: the way the player faces on the common walk-out to the door (QueueWalkOut).
+    explicit RoomProcBase(eng::Node* parent, int walkOutDirection = CharInfoPlayer::kLeft);
     ~RoomProcBase() override;
 
     virtual bool IsEnablePushTitleButton() { return true; }
     virtual bool IsEnableTimeAtackCount() { return state >= StatePlay && state <= StateMoveToDoor; }
     virtual void EnterForeground() {}
-    virtual void tick(float dt);
+    // One frame, in this order: the rattle's cooldown and the timed procedures, tickFrameStart, the
+    // current state's step, the player, tickFrameEnd.
+    void tick(float dt);
     virtual void TouchesBegan(const eng::TouchSet& touches);
     virtual void TouchesMoved(const eng::TouchSet& touches);
     virtual void TouchesEnded(const eng::TouchSet& touches);
@@ -49,6 +57,16 @@ protected:
     virtual void TouchesEndedStatePlay(const eng::TouchSet&) {}
     virtual void TouchesEndedStateClear(const eng::TouchSet&) {}
     virtual void InitClearEnd() { state = StateWaitDelete; }
+
+    // The steps of tick. Every frame, before the state's step and after the player's:
+    virtual void tickFrameStart(float) {}
+    virtual void tickFrameEnd(float) {}
+    // The puzzle, frame by frame, while the room is played.
+    virtual void tickStatePlay(float) {}
+    // The door has opened: queue the walk-out (by default QueueWalkOut in the room's direction).
+    virtual void tickStateInitMoveToDoor();
+    // Walking out: once the player's queue has ended, the clear delay (kClearDelay) starts.
+    virtual void tickStateMoveToDoor();
     virtual void tickStateInitClear(float dt);
 
     // The tracked touch of the set; with take, the first touch when none is tracked yet.
@@ -64,14 +82,19 @@ protected:
     static eng::Vec2 UI(float x, float y);
     static eng::Vec2 UI(const eng::Vec2& ui) { return UI(ui.x, ui.y); }
     static eng::Vec2 ToUI(const eng::Vec2& gl);
+    // The door opens: its sound and its open picture. OpenDoor also starts the walk-out.
+    void ShowDoorOpen();
     void OpenDoor();
-    // The common walk-out: wait front, move facing `d` to below the door, wait back, fade out.
+    // The common walk-out: wait front, move facing `d` to below the door, then LeaveThroughDoor.
     void QueueWalkOut(int d);
     void QueueWalkOutTo(int d, const eng::Vec2& glTarget);
-    void tickStateMoveToDoorCommon();
+    // The end of every walk-out, after the room's own moves: face the door for 0.25 s, fade out in
+    // 0.5 s; starts the player's queue and goes to StateMoveToDoor.
+    void LeaveThroughDoor();
 
     eng::Node* parent;
     GameApp* app;
+    int walkOutDirection;
     eng::RefPtr<eng::SpriteBatchNode> batch;
     eng::RefPtr<SpriteUnRetina> clearBanner;
     eng::RefPtr<eng::Sprite> overlay;

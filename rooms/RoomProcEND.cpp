@@ -82,33 +82,13 @@ void RoomProcEND::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (app->IsHit(door, touches.front()->getLocation(), kDoorTolerance)) OpenDoor();
 }
 
-void RoomProcEND::tick(float dt) {
-    switch (state) {
-    case StateInitMoveToDoor:
-        tickStateInitMoveToDoor();
-        break;
-    case StateMoveToDoor:
-        tickStateMoveToDoor();
-        break;
-    case StateInitClear:
-        tickStateInitClear(dt);
-        break;
-    default:
-        break;
-    }
-    player->tick(dt);
-}
-
 void RoomProcEND::tickStateInitMoveToDoor() {
     eng::Vec2 doorPos = door->getPosition();
     float distance = std::fabs(player->GetPosition().x - doorPos.x);
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
     player->AddActionMove(CharInfoPlayer::kLeft, distance * 0.1875f * 0.05f,
                           eng::Vec2(doorPos.x, doorPos.y - 2));
-    player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
-    player->AddActionFadeOut(CharInfoPlayer::kBack, 0.5f);
-    player->StartAction();
-    state = StateMoveToDoor;
+    LeaveThroughDoor();
 }
 
 void RoomProcEND::tickStateMoveToDoor() {

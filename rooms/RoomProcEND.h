@@ -9,7 +9,6 @@ class RoomProcEND : public RoomProcBase {
 public:
     explicit RoomProcEND(eng::Node* parent);
     ~RoomProcEND() override;
-    void tick(float dt) override;
 
 protected:
     void Init() override;
@@ -20,8 +19,8 @@ protected:
     void tickStateInitClear(float dt) override;
 
 private:
-    void tickStateInitMoveToDoor();
-    void tickStateMoveToDoor();
+    void tickStateInitMoveToDoor() override;
+    void tickStateMoveToDoor() override;
     int TotalTime() const;
     SpriteUnRetina* AddEndSprite(const eng::Rect& rect, const eng::Vec2& ui, int z);
     eng::LabelBMFont* AddLabel(const std::string& text, const eng::Vec2& ui);

@@ -16,11 +16,6 @@ public:
         RoomProcBase::Init();
         state = StatePlay;
     }
-    void tick(float dt) override {
-        RoomProcBase::tick(dt);
-        if (state == StateInitClear) tickStateInitClear(dt);
-        player->tick(dt);
-    }
     using RoomProcBase::AddProcBGMVolumeFadeTo;
     using RoomProcBase::clearBanner;
     using RoomProcBase::clearDelay;
