@@ -9,6 +9,4 @@ public:
 protected:
     void Init() override;
     void TouchesBeganStatePlay(const eng::TouchSet& touches) override;
-
-private:
 };

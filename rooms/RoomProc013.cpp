@@ -18,7 +18,6 @@ const eng::Rect kTileTolerance(-8, -24, 16, 48);
 const eng::Rect kDoorEffect[3] = {{376, 32, 16, 16}, {400, 32, 16, 16}, {424, 32, 16, 16}};
 constexpr float kScreenWidth = 320;
 constexpr float kScreenHeight = 480;
-constexpr uintptr_t kFloorTag = 3;
 
 eng::Rect TileRect(int t) {
     return eng::Rect(float(378 + 16 * t), 11, 11, 11);
@@ -45,26 +44,7 @@ void RoomProc013World::InitWorld() {
     bodies.fill(nullptr);
     lost.fill(false);
 
-    const float halfW = kScreenWidth / 2 / kPointsPerMetre;  // 5
-    const float halfH = kScreenHeight / 2 / kPointsPerMetre; // 7.5
-    b2BodyDef def;
-    def.position.Set(halfW, halfH);
-    wallsBody = world->CreateBody(&def);
-
-    b2PolygonShape box;
-    b2FixtureDef floor;
-    // The floor line lies 4 metres above the screen's bottom edge, on the room's floor.
-    box.SetAsBox(halfW, 0, b2Vec2(0, -3.5f), 0);
-    floor.shape = &box;
-    floor.density = 0;
-    floor.userData.pointer = kFloorTag;
-    wallsBody->CreateFixture(&floor);
-    box.SetAsBox(halfW, 0, b2Vec2(0, halfH), 0);
-    wallsBody->CreateFixture(&box, 0);
-    box.SetAsBox(0, halfH, b2Vec2(-halfW, 0), 0);
-    wallsBody->CreateFixture(&box, 0);
-    box.SetAsBox(0, halfH, b2Vec2(halfW, 0), 0);
-    wallsBody->CreateFixture(&box, 0);
+    wallsBody = room_physics::AddWalls(*world, {352, 0, 0, kScreenWidth});
 }
 
 void RoomProc013World::AddTile(int tile, const eng::Vec2& glPoint) {

@@ -69,38 +69,10 @@ void RoomProc019::InitWorld() {
     world->SetAllowSleeping(true);
     world->SetContinuousPhysics(true);
 
-    b2BodyDef wallDef;
-    wallDef.position = UIToWorld(160, 240);
-    wallBody = world->CreateBody(&wallDef);
-    const float halfWidth = 160 / kPointsPerMetre, halfHeight = 240 / kPointsPerMetre;
-    b2PolygonShape line;
-    b2FixtureDef floor;
-    line.SetAsBox(halfWidth, 0, b2Vec2(0, (240 - 352) / kPointsPerMetre), 0);
-    floor.shape = &line;
-    floor.density = 0;
-    floor.userData.pointer = 3;
-    wallBody->CreateFixture(&floor);
-    line.SetAsBox(halfWidth, 0, b2Vec2(0, (240 - 48) / kPointsPerMetre), 0);
-    wallBody->CreateFixture(&line, 0);
-    line.SetAsBox(0, halfHeight, b2Vec2((16 - 160) / kPointsPerMetre, 0), 0);
-    wallBody->CreateFixture(&line, 0);
-    line.SetAsBox(0, halfHeight, b2Vec2((304 - 160) / kPointsPerMetre, 0), 0);
-    wallBody->CreateFixture(&line, 0);
-
+    wallBody = room_physics::AddWalls(*world, {352, 48, 16, 304});
     // The three boxes the counters sit on.
-    for (int i = 0; i < kColourCount; ++i) {
-        b2BodyDef boxDef;
-        boxDef.position = UIToWorld(float(88 + 72 * i), 120);
-        b2Body* box = world->CreateBody(&boxDef);
-        b2PolygonShape shape;
-        shape.SetAsBox(0.75f, 0.75f);
-        b2FixtureDef fixture;
-        fixture.shape = &shape;
-        fixture.friction = 0.2f;
-        fixture.restitution = 0;
-        fixture.density = 0;
-        box->CreateFixture(&fixture);
-    }
+    for (int i = 0; i < kColourCount; ++i)
+        room_physics::AddStaticBox(*world, float(88 + 72 * i), 120, 0.75f, 0.75f);
 }
 
 void RoomProc019::Kick(b2Body* body) {

@@ -212,29 +212,14 @@ void RoomProc022::Init() {
     subState = kSubInitSlot;
 }
 
-b2Body* RoomProc022::AddStaticBox(float uiX, float uiY, float halfWidth, float halfHeight) {
-    b2BodyDef def;
-    def.position = UIToWorld(uiX, uiY);
-    b2Body* body = world->CreateBody(&def);
-    b2PolygonShape box;
-    box.SetAsBox(halfWidth, halfHeight);
-    b2FixtureDef fixture;
-    fixture.shape = &box;
-    fixture.friction = 0.2f;
-    fixture.restitution = 0;
-    fixture.density = 0;
-    body->CreateFixture(&fixture);
-    return body;
-}
-
 void RoomProc022::InitWorld() {
     world = std::make_unique<b2World>(b2Vec2(0, -10));
     world->SetAllowSleeping(true);
     world->SetContinuousPhysics(true);
-    trayBodies[0] = AddStaticBox(144, 336, 3.0f, 0.5f);
-    trayBodies[1] = AddStaticBox(64, 304, 0.5f, 1.5f);
-    trayBodies[2] = AddStaticBox(224, 304, 0.5f, 1.5f);
-    AddStaticBox(272, 384, 1.0f, 1.0f);
+    trayBodies[0] = room_physics::AddStaticBox(*world, 144, 336, 3.0f, 0.5f);
+    trayBodies[1] = room_physics::AddStaticBox(*world, 64, 304, 0.5f, 1.5f);
+    trayBodies[2] = room_physics::AddStaticBox(*world, 224, 304, 0.5f, 1.5f);
+    room_physics::AddStaticBox(*world, 272, 384, 1.0f, 1.0f);
 }
 
 void RoomProc022::AddCoin() {

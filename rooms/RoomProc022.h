@@ -95,7 +95,6 @@ private:
     enum SubState { kSubInitSlot = 1, kSubSlot = 2, kSubWaitStopSlot = 3 };
 
     void InitWorld();
-    b2Body* AddStaticBox(float uiX, float uiY, float halfWidth, float halfHeight);
     void tickWorld(float dt);
     void UpdateFramePosY();
     void UpdateCoinTotal();
