@@ -45,8 +45,7 @@ BenchScene& Shared() {
                 pixels[i + 2] = uint8_t(255 - 50 * t);
                 pixels[i + 3] = (i / 4) % 5 == 0 ? 0 : 255; // some transparent pixels, as in real art
             }
-            eng::RefPtr<eng::Texture2D> texture = new eng::Texture2D();
-            texture->release();
+            eng::RefPtr<eng::Texture2D> texture = eng::adopt(new eng::Texture2D());
             texture->initWithData(pixels.data(), kSide, kSide, eng::Size(kSide, kSide));
             texture->setAliasTexParameters();
             b->textures.push_back(texture);

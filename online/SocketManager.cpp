@@ -68,9 +68,7 @@ void SocketManager::DefaultServerAddress(std::string& host, int& port) {
 }
 
 SocketManager::SocketManager(const SocketManagerContext& context) : context_(context) {
-    SocketManagerImpl* impl = SocketManagerImpl::create(this);
-    impl_ = impl;
-    impl->release(); // the RefPtr holds the one reference
+    impl_ = eng::adopt(SocketManagerImpl::create(this));
 }
 
 namespace {

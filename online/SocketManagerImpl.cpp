@@ -24,9 +24,7 @@ void SocketManagerImpl::Connect(const std::string& host, int port) {
         client_ = nullptr; // the worker is joined here, on the main thread
     }
     ++connection_;
-    CSockClient* client = CSockClient::create(this);
-    client_ = client;  // the RefPtr takes its own reference...
-    client->release(); // ...and the one from create() is given back
+    client_ = eng::adopt(CSockClient::create(this));
     client_->Connect(host.c_str(), port);
 }
 

@@ -207,8 +207,7 @@ void GameMainLayer::tickAdRefresh(float dt) {
 
 void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
     roomClock = 0;
-    roomProc = eng::RefPtr<RoomProcBase>(CreateRoomProc(roomIndex, this));
-    roomProc->release();
+    roomProc = eng::adopt(CreateRoomProc(roomIndex, this));
     if (timerLabel) timerLabel->setVisible(roomIndex < kEndingRoom);
     char text[16];
     std::snprintf(text, sizeof text, "%02d", roomIndex + 1);

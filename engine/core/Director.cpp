@@ -176,9 +176,7 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
                 touches_[id]->moveTo(point);
             } else {
                 if (touches_.empty() && firstTouchId_ < 0) firstTouchId_ = id;
-                RefPtr<Touch> touch(new Touch(id, point));
-                touch->release(); // the RefPtr holds the only reference
-                touches_[id] = touch;
+                touches_[id] = adopt(new Touch(id, point));
             }
             touches.push_back(touches_[id]);
         } else {

@@ -74,4 +74,12 @@ private:
     T* ptr_ = nullptr;
 };
 
+// Takes over the one reference that a freshly made object starts with (`new T`, or a maker that hands
+// the caller its object), so the RefPtr is its only owner: RefPtr<Room> room = adopt(new Room(...)).
+template <class T> RefPtr<T> adopt(T* fresh) {
+    RefPtr<T> ref(fresh);
+    if (fresh) fresh->release();
+    return ref;
+}
+
 } // namespace eng

@@ -234,12 +234,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     for (auto& [name, texture] : textures_) {
         if (name == key) return texture.get();
     }
-    RefPtr<Texture2D> texture;
-    {
-        auto* fresh = new Texture2D();
-        texture = fresh;
-        fresh->release(); // the RefPtr holds the only reference
-    }
+    RefPtr<Texture2D> texture = adopt(new Texture2D());
     if (!texture->initWithFile(key)) return nullptr;
     textures_.emplace_back(key, texture);
     return texture.get();

@@ -238,12 +238,6 @@ std::vector<std::string> wrapLines(const WidthOf& textWidth, const std::string& 
     return lines;
 }
 
-template <class T> RefPtr<T> adopt(T* object) {
-    RefPtr<T> ref(object);
-    object->release();
-    return ref;
-}
-
 bool isSystemFont(const std::string& fontName) {
     return fontName.empty() || fontName == "Arial" || fontName == "Helvetica";
 }

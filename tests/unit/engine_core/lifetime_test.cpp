@@ -22,6 +22,8 @@ public:
     static Tracked* create(int* destroyed, bool spawnOnDeath = false) {
         return autoreleased(new Tracked(destroyed, spawnOnDeath));
     }
+    // Not autoreleased: the caller holds the one reference.
+    static Tracked* make(int* destroyed) { return new Tracked(destroyed, false); }
     ~Tracked() override {
         ++*destroyed_;
         if (spawnOnDeath_) create(destroyed_);
@@ -57,6 +59,18 @@ TEST_F(CoreLifetimeTest, PoolDrainsAtFrameEndIncludingObjectsAutoreleasedWhileDr
     EXPECT_EQ(destroyed, 2);
     kept = nullptr;
     EXPECT_EQ(destroyed, 3);
+}
+
+TEST_F(CoreLifetimeTest, AdoptedObjectBelongsToItsRefPtrAlone) {
+    int destroyed = 0;
+    RefPtr<Tracked> only = adopt(Tracked::make(&destroyed));
+    EXPECT_EQ(only->getReferenceCount(), 1u);
+    EXPECT_EQ(AutoreleasePool::pendingCount(), 0u);
+    frame(); // no pool holds it, so a frame changes nothing
+    EXPECT_EQ(destroyed, 0);
+    only = nullptr;
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(adopt<Tracked>(nullptr));
 }
 
 TEST_F(CoreLifetimeTest, RemovedAndReplacedNodesDieWithTheirLastReference) {

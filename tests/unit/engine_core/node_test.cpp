@@ -221,8 +221,7 @@ TEST_F(CoreNodeTest, UiAndGlPointsConvertBothWays) {
     EXPECT_EQ(director.convertToUI({10, 450}), Vec2(10, 30));
     EXPECT_EQ(director.convertToGL({0, 480}), Vec2(0, 0));
 
-    RefPtr<Touch> touch(new Touch(3, {20, 40}));
-    touch->release();
+    RefPtr<Touch> touch = adopt(new Touch(3, {20, 40}));
     touch->moveTo({25, 60});
     EXPECT_EQ(touch->getLocation(), Vec2(25, 420));
     EXPECT_EQ(touch->getPreviousLocation(), Vec2(20, 440));

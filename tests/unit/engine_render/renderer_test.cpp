@@ -115,8 +115,7 @@ TEST_F(RendererTest, TurnedSpritesDrawAsTriangles) {
             std::memcpy(&quarters[size_t(y * 16 + x) * 4], &c, 4);
         }
     }
-    RefPtr<Texture2D> picture = new Texture2D();
-    picture->release();
+    RefPtr<Texture2D> picture = adopt(new Texture2D());
     ASSERT_TRUE(picture->initWithData(quarters.data(), 16, 16, Size(16, 16)));
     picture->setAliasTexParameters();
     RefPtr<Node> root = Node::create();
@@ -144,8 +143,7 @@ TEST_F(RendererTest, OneGeometryCallPerBatch) {
     EXPECT_EQ(2, renderer_->drawCalls()); // the batch, then the colour quad
 
     // Textures taking turns cost a call each; an unchanged texture keeps the run going.
-    RefPtr<Texture2D> other = new Texture2D();
-    other->release();
+    RefPtr<Texture2D> other = adopt(new Texture2D());
     const auto px = QuadPixels();
     ASSERT_TRUE(other->initWithData(px.data(), 2, 2, Size(2, 2)));
     RefPtr<Node> mixed = Node::create();
@@ -265,8 +263,7 @@ TEST_F(RendererTest, SpriteGeometryFollowsTheTextureRect) {
 TEST_F(RendererTest, ContextLossThenDrawGivesTheSamePixels) {
     RefPtr<Node> root = buildScene();
     // A texture made from data, outside the cache, must come back too.
-    RefPtr<Texture2D> made = new Texture2D();
-    made->release();
+    RefPtr<Texture2D> made = adopt(new Texture2D());
     const std::vector<uint8_t> yellow = {255, 255, 0, 255};
     ASSERT_TRUE(made->initWithData(yellow.data(), 1, 1, Size(1, 1)));
     Sprite* dot = Sprite::createWithTexture(made);

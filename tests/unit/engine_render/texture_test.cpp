@@ -21,11 +21,7 @@ protected:
 };
 
 RefPtr<Texture2D> MakeTexture() {
-    RefPtr<Texture2D> t;
-    auto* fresh = new Texture2D();
-    t = fresh;
-    fresh->release();
-    return t;
+    return adopt(new Texture2D());
 }
 
 TEST_F(TextureTest, LoadsPngAsRgbaTopRowFirst) {

@@ -154,9 +154,7 @@ TEST_F(HttpClientTest, RequesterStaysAliveUntilItsCompletionHasRun) {
     bool destroyed = false;
     bool aliveInCompletion = false;
     {
-        auto* requester = new Requester(&destroyed);
-        eng::RefPtr<eng::Ref> keep(requester);
-        requester->release(); // only the RefPtr holds it now
+        eng::RefPtr<eng::Ref> keep = eng::adopt(new Requester(&destroyed));
         client.get(
             server.url("/ok"), "kept", [&](const HttpResponse&) { aliveInCompletion = !destroyed; }, keep);
     }
@@ -170,9 +168,7 @@ TEST_F(HttpClientTest, ShutdownAbandonsRunningRequestsAndReleasesTheirRequesters
     bool destroyed = false;
     bool ran = false;
     {
-        auto* requester = new Requester(&destroyed);
-        eng::RefPtr<eng::Ref> keep(requester);
-        requester->release();
+        eng::RefPtr<eng::Ref> keep = eng::adopt(new Requester(&destroyed));
         client.get(
             server.url("/silent"), "abandoned", [&](const HttpResponse&) { ran = true; }, keep);
     }

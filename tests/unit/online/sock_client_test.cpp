@@ -109,9 +109,8 @@ Bytes Frame(const Bytes& body) {
 
 // Owns a client for one test and releases it on the test thread.
 struct ClientHolder {
-    CSockClient* client;
-    explicit ClientHolder(CSockClientDelegate* d) : client(CSockClient::create(d)) {}
-    ~ClientHolder() { client->release(); }
+    eng::RefPtr<CSockClient> client;
+    explicit ClientHolder(CSockClientDelegate* d) : client(eng::adopt(CSockClient::create(d))) {}
 };
 
 TEST(SockClientTest, SendsQueuedBeforeConnectArriveWholeAndInOrder) {

@@ -30,8 +30,7 @@ class RoomBaseTest : public PlayTest {
 protected:
     void SetUp() override {
         PlayTest::SetUp();
-        room = eng::RefPtr<BareRoom>(new BareRoom(Running()));
-        room->release();
+        room = eng::adopt(new BareRoom(Running()));
     }
     void TearDown() override {
         room = nullptr;
@@ -131,10 +130,8 @@ TEST_F(RoomBaseTest, WalkingFramesAlternateAndRightIsMirrored) {
 }
 
 TEST_F(RoomBaseTest, GetTouchFollowsTheFirstFingerOnly) {
-    eng::RefPtr<eng::Touch> first(new eng::Touch(1, {10, 10}));
-    eng::RefPtr<eng::Touch> second(new eng::Touch(2, {20, 20}));
-    first->release();
-    second->release();
+    eng::RefPtr<eng::Touch> first = eng::adopt(new eng::Touch(1, {10, 10}));
+    eng::RefPtr<eng::Touch> second = eng::adopt(new eng::Touch(2, {20, 20}));
     EXPECT_EQ(room->GetTouch({first}, true), first.get());
     EXPECT_EQ(room->GetTouch({second}, true), nullptr);
     EXPECT_EQ(room->GetTouch({second, first}, false), first.get());
