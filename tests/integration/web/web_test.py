@@ -11,7 +11,9 @@ and device-motion events), scripts (repository scripts through ?script=), online
 the account over the game server's WebSocket, sends the avatar and fetches the rankings; the ending
 room's score reaches the ranking), apps (the app list and icons come over the page's fetch and the
 Other Apps page shows them), offline (a refused or unreachable server, and the server stopped while
-the page plays: the offline messages, and every step still returns).
+the page plays: the offline messages, and every step still returns), online-scripts (the desktop's
+online play scripts through ?script= against the page's server: account, avatar, friends, rankings,
+a server that does not answer).
 
 The page runs with ?step=1: it advances only when the test asks, frame by frame, so nothing here
 depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten or the page."""
@@ -471,11 +473,11 @@ def swipe(page, x1, x2, times=1):
         page.step(36)
 
 
-def add_player(served, nickname, best, coins):
+def add_player(served, nickname, best, coins, friend_id="9999999999"):
     """Another player, straight into the server's database (made earlier on some phone)."""
     served.query("INSERT INTO players (account_hash, friend_id, os_type, nickname, avatar_type, best_time,"
                  " best_time_seq, first_time, coins, coins_seq, created_at) VALUES (?, ?, 1, ?, 3, ?, 1, ?, ?, 1, 0)",
-                 hashlib.sha256(nickname.encode()).hexdigest(), "9" * 10, nickname, best, best, coins)
+                 hashlib.sha256(nickname.encode()).hexdigest(), friend_id, nickname, best, best, coins)
 
 
 def case_online(args, served, browser):
@@ -592,6 +594,50 @@ def case_offline(args, served, browser):
     print("offline: messages shown, the page kept stepping")
 
 
+# The desktop's online play scripts (tests/integration/online/scripts), run in the page through
+# ?script= against the page's own server: its header's players go straight into the database, @PORT@ is
+# the HTTP side's port (a port nobody answers at for "# server down"), and its "# db" checks are asked
+# of the database afterwards. Scripts that continue a saved account ("# as") stay on the desktop.
+ONLINE_SCRIPTS = ["first_use.play", "friend_id_and_ranking.play", "friends_from_save.play", "rankings_fetch.play",
+                  "back_closes_avatar_screens.play", "server_down.play", "ranking_server_down.play"]
+
+
+def run_online_script(served, browser, folder, name):
+    with open(os.path.join(folder, name), encoding="utf-8") as f:
+        text = f.read()
+    assert "\n# as " not in text, f"{name}: a saved account is not a case for the page"
+    # "Server down": the page's server stays up, the script's server is one nobody answers at.
+    with socket_nobody_listens() as dead:
+        port = dead if "\n# server down" in text else served.port
+    text = text.replace("@PORT@", str(port))
+    for i, (nickname, best, coins) in enumerate(re.findall(r"^# player (\S+) (\d+) (\d+)$", text, re.M)):
+        friend_id = str(9000000000 + i)
+        add_player(served, nickname, int(best), int(coins), friend_id)
+        text = text.replace("{" + nickname + "}", friend_id)
+    with open(os.path.join(served.web, name), "w", encoding="utf-8") as f:
+        f.write(text)
+    browser.open(served.url("script=" + name))
+    state = browser.wait_for("window.mgScript && /passed|failed/.test(mgScript.status) && mgScript", 300,
+                             f"{name} to finish")
+    assert state["status"] == "passed", f"{name}: {state.get('message')}"
+    for query, want in re.findall(r"^# db (.*) = (.*)$", text, re.M):
+        got = " ".join(str(v) for row in served.query(query) for v in row)
+        assert got == want, f"{name}: {query} gave {got!r}, expected {want!r}"
+    print(f"{name}: passed in the page against the server")
+
+
+def case_online_scripts(args, served, browser):
+    folder = os.path.join(SOURCE, "tests/integration/online/scripts")
+    for n, name in enumerate(ONLINE_SCRIPTS):
+        # Each script on a fresh database, as on the desktop.
+        own = Served(args.server, args.page) if n else None
+        try:
+            run_online_script(own or served, browser, folder, name)
+        finally:
+            if own:
+                own.close()
+
+
 class socket_nobody_listens:
     """A loopback port that was free a moment ago: connections to it are refused."""
 
@@ -607,7 +653,8 @@ class socket_nobody_listens:
 
 
 CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts,
-         "online": case_online, "apps": case_apps, "offline": case_offline}
+         "online": case_online, "apps": case_apps, "offline": case_offline,
+         "online-scripts": case_online_scripts}
 
 
 def main():
