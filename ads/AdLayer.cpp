@@ -1,6 +1,6 @@
 #include "ads/AdLayer.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 
@@ -113,7 +113,7 @@ void AdLayer::ToucheBegan(const eng::Vec2& point) {
 
 void AdLayer::ToucheEnded(const eng::Vec2& point) {
     if (pressed && HitsFrontPicture(point)) {
-        if (GameApp* game = GameApp::shared()) game->SendAppIconClick(2, 0);
+        if (GameAppBase* game = GameAppBase::shared()) game->SendAppIconClick(2, 0);
         if (app) app->ShowMyAppWebView();
     }
     pressed = false;

@@ -2,7 +2,7 @@
 
 #include "ads/CAppInfoDownloadManager.h"
 #include "ads/IconSprite.h"
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
@@ -92,7 +92,7 @@ void RecommendLayer::ToucheEnded(const eng::Vec2& point) {
     if (state != kStateIdle) return;
     if (pressed && HitsIcon(point)) {
         if (app) app->PlayEffectAsync(sound::button);
-        if (GameApp* game = GameApp::shared()) game->SendAppIconClick(1, appNumber);
+        if (GameAppBase* game = GameAppBase::shared()) game->SendAppIconClick(1, appNumber);
         timer = 0;
         state = kStateWaitOpen;
     }

@@ -14,16 +14,16 @@
 #include "engine/io/FileUtils.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Scene.h"
-#include "online/SocketManager.h"
+#include "play/GameMainLayer.h"
 #include "save/CSettings.h"
 #include "title/TitleLayer.h"
 #include <ctime>
 
-GameApp::GameApp() = default;
-
-GameApp::~GameApp() {
-    socketManager_.reset();
+GameApp::GameApp() {
+    SetScreenSwitch(this);
 }
+
+GameApp::~GameApp() = default;
 
 GameApp* GameApp::shared() {
     return dynamic_cast<GameApp*>(eng::Application::getInstance());
@@ -53,7 +53,7 @@ bool GameApp::applicationDidFinishLaunching() {
     GetAppInfoDownloadManager()->Init();
     GetAdMediationManager()->Init();
 
-    if (socketManagerEnabled_) socketManager_ = SocketManager::create();
+    if (socketManagerEnabled_) SetSocketManager(CreateSocketManager());
 
     director.runWithScene(firstScene_ ? firstScene_() : LaunchLayer::scene());
     return true;
@@ -88,28 +88,11 @@ void GameApp::TouchCancel() {
     if (auto* title = dynamic_cast<TitleLayer*>(scene->getChildByTag(1))) title->TouchCancel();
 }
 
-void GameApp::SendAppIconClick(int place, int appNo) {
-    if (socketManager_) socketManager_->SendAppIconClick(place, appNo);
+eng::Scene* GameApp::TitleScene() {
+    return TitleLayer::scene();
 }
 
-GameApp::ScoreRoute GameApp::RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime,
-                                        int coinTotal) {
-    ScoreRoute route;
-    if (sendingDisabled) return route;
-    // A best time of 0 means none yet and is sent; 1 .. 12000 hundredths cannot be a real run.
-    bool bestOk = bestClearTime == 0 || (bestClearTime >= 12001 && bestClearTime <= 9999998);
-    bool firstOk = firstClearTime >= 0 && firstClearTime <= 9999998;
-    bool coinsOk = coinTotal >= 0 && coinTotal <= 9999999;
-    if (!bestOk || !firstOk || !coinsOk) return route;
-    route.toServer = true;
-    route.toLeaderboard = bestClearTime >= 18000;
-    return route;
-}
-
-void GameApp::SendScore(int bestClearTime, int firstClearTime, int coinTotal) {
-    CSettings* settings = GetSetting();
-    ScoreRoute route =
-        RouteScore(settings && settings->disableSendScore, bestClearTime, firstClearTime, coinTotal);
-    if (route.toServer && socketManager_) socketManager_->SendScore(bestClearTime, firstClearTime, coinTotal);
-    if (route.toLeaderboard) NativeSendScore(bestClearTime);
+eng::Scene* GameApp::GameScene(int roomIndex, bool timeAttack) {
+    return GameMainLayer::scene(roomIndex,
+                                timeAttack ? GameMainLayer::kModeTimeAttack : GameMainLayer::kModeNormal);
 }

@@ -2,6 +2,7 @@
 // The game's single application object: starts the services and the launch scene, pauses and resumes
 // with the app, and forwards the two online reports to the socket manager.
 #include "app/GameAppBase.h"
+#include "app/ScreenSwitch.h"
 #include "engine/core/Application.h"
 #include "engine/core/Ref.h"
 #include <functional>
@@ -11,9 +12,7 @@
 namespace eng {
 class Scene;
 }
-class SocketManager;
-
-class GameApp : public eng::Application, public GameAppBase {
+class GameApp : public eng::Application, public GameAppBase, public ScreenSwitch {
 public:
     GameApp();
     ~GameApp() override;
@@ -28,16 +27,9 @@ public:
     virtual void applicationDidBecomeActive() {}
 
     static void TouchCancel();
-    void SendAppIconClick(int place, int appNo);
-    void SendScore(int bestClearTime, int firstClearTime, int coinTotal);
-    SocketManager* GetSocketManager() const { return socketManager_.get(); }
 
-    // Where a score goes: the server gets the values within range, the leaderboard long best times.
-    struct ScoreRoute {
-        bool toServer = false;
-        bool toLeaderboard = false;
-    };
-    static ScoreRoute RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime, int coinTotal);
+    eng::Scene* TitleScene() override;
+    eng::Scene* GameScene(int roomIndex, bool timeAttack) override;
 
     // Set by a front end before run().
     // A fixed random seed in place of the time (the play-script runner's "seed").
@@ -51,7 +43,6 @@ public:
 
 private:
     bool musicWasPlaying_ = false;
-    eng::RefPtr<SocketManager> socketManager_;
     std::optional<long> seed_;
     std::string settingsDirectory_;
     std::function<eng::Scene*()> firstScene_;

@@ -10,8 +10,10 @@
 #include "app/TextureUpdateManager.h"
 #include "assetgen/ArtRects.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
+#include "online/SocketManager.h"
 #include "save/CSettings.h"
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +59,7 @@ GameAppBase::GameAppBase()
 }
 
 GameAppBase::~GameAppBase() {
+    socketManager_.reset();
     settings_.reset();
     textureUpdateManager_.reset();
     appInfoDownloadManager_.reset();
@@ -66,6 +69,53 @@ GameAppBase::~GameAppBase() {
 
 GameAppBase* GameAppBase::current() {
     return gCurrent;
+}
+
+GameAppBase* GameAppBase::shared() {
+    return dynamic_cast<GameAppBase*>(eng::Application::getInstance());
+}
+
+SocketManager* GameAppBase::CreateSocketManager() {
+    SocketManagerContext context;
+    if (GameAppBase* app = current()) {
+        context.settings = app->GetSetting();
+        context.appNo = app->GetAppNo();
+        context.isInternetConnection = [] {
+            GameAppBase* now = current();
+            return !now || now->IsInternetConnection();
+        };
+    }
+    SocketManager::DefaultServerAddress(context.host, context.port);
+    return SocketManager::createWithContext(context);
+}
+
+void GameAppBase::SetSocketManager(SocketManager* manager) {
+    socketManager_ = manager;
+}
+
+void GameAppBase::SendAppIconClick(int place, int appNo) {
+    if (socketManager_) socketManager_->SendAppIconClick(place, appNo);
+}
+
+GameAppBase::ScoreRoute GameAppBase::RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime,
+                                                int coinTotal) {
+    ScoreRoute route;
+    if (sendingDisabled) return route;
+    // A best time of 0 means none yet and is sent; 1 .. 12000 hundredths cannot be a real run.
+    bool bestOk = bestClearTime == 0 || (bestClearTime >= 12001 && bestClearTime <= 9999998);
+    bool firstOk = firstClearTime >= 0 && firstClearTime <= 9999998;
+    bool coinsOk = coinTotal >= 0 && coinTotal <= 9999999;
+    if (!bestOk || !firstOk || !coinsOk) return route;
+    route.toServer = true;
+    route.toLeaderboard = bestClearTime >= 18000;
+    return route;
+}
+
+void GameAppBase::SendScore(int bestClearTime, int firstClearTime, int coinTotal) {
+    ScoreRoute route =
+        RouteScore(settings_ && settings_->disableSendScore, bestClearTime, firstClearTime, coinTotal);
+    if (route.toServer && socketManager_) socketManager_->SendScore(bestClearTime, firstClearTime, coinTotal);
+    if (route.toLeaderboard) NativeSendScore(bestClearTime);
 }
 
 void GameAppBase::SetSetting(std::unique_ptr<CSettings> settings) {

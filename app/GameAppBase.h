@@ -2,6 +2,7 @@
 // The services every screen reaches: sound with the player's switches, files, sprite hit tests,
 // localized texts, the host's ad, social and store calls, and the long-lived managers.
 #include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@ class AdMediationManager;
 class CAppInfoDownloadManager;
 class CSettings;
 class LayerBase;
+class ScreenSwitch;
+class SocketManager;
 class TextureUpdateManager;
 
 class GameAppBase {
@@ -24,12 +27,30 @@ public:
 
     // The living services object (the GameApp), or null.
     static GameAppBase* current();
+    // The services of the running application, or null (as in tests that build services alone).
+    static GameAppBase* shared();
 
     CSettings* GetSetting() const { return settings_.get(); }
     TextureUpdateManager* GetTextureUpdateManager() const { return textureUpdateManager_.get(); }
     CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_.get(); }
     AdMediationManager* GetAdMediationManager() const { return adMediationManager_.get(); }
     int GetOSType() const { return 1; }
+    // The application's socket manager for its own reports; null when it runs without one.
+    SocketManager* GetSocketManager() const { return socketManager_.get(); }
+    // An autoreleased socket manager bound to the living services (keep it in a RefPtr).
+    static SocketManager* CreateSocketManager();
+    // How a screen reaches another without knowing it; null when no application installed one.
+    ScreenSwitch* GetScreenSwitch() const { return screenSwitch_; }
+
+    // Online reports through the application's socket manager.
+    void SendAppIconClick(int place, int appNo);
+    void SendScore(int bestClearTime, int firstClearTime, int coinTotal);
+    // Where a score goes: the server gets the values within range, the leaderboard long best times.
+    struct ScoreRoute {
+        bool toServer = false;
+        bool toLeaderboard = false;
+    };
+    static ScoreRoute RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime, int coinTotal);
 
     // Sound. Effects obey "settingSound", music "settingMusic", both the host's permission.
     void PreloadEffect(const char* name);
@@ -112,6 +133,8 @@ public:
 protected:
     void SetSetting(std::unique_ptr<CSettings> settings);
     void SetTextureUpdateManager(std::unique_ptr<TextureUpdateManager> manager);
+    void SetSocketManager(SocketManager* manager);
+    void SetScreenSwitch(ScreenSwitch* screens) { screenSwitch_ = screens; }
 
 private:
     bool EffectsAllowed() const;
@@ -123,4 +146,6 @@ private:
     std::unique_ptr<AdContext> adContext_;
     std::unique_ptr<CAppInfoDownloadManager> appInfoDownloadManager_;
     std::unique_ptr<AdMediationManager> adMediationManager_;
+    eng::RefPtr<SocketManager> socketManager_;
+    ScreenSwitch* screenSwitch_ = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "app/TextureUpdateWrapper.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "app/TextureUpdateManager.h"
 #include <algorithm>
 
-TextureUpdateWrapper::TextureUpdateWrapper() : app(GameApp::shared()) {}
+TextureUpdateWrapper::TextureUpdateWrapper() : app(GameAppBase::shared()) {}
 
 TextureUpdateWrapper::~TextureUpdateWrapper() {
     if (TextureUpdateManager* m = manager())

@@ -5,7 +5,7 @@
 namespace eng {
 class Texture2D;
 }
-class GameApp;
+class GameAppBase;
 class TextureUpdateManager;
 
 class TextureUpdateWrapper {
@@ -22,7 +22,7 @@ public:
 
 protected:
     // The application, taken at construction (null when there is none, as in some tests).
-    GameApp* app = nullptr;
+    GameAppBase* app = nullptr;
 
 private:
     TextureUpdateManager* manager() const;

@@ -1,6 +1,5 @@
 #include "online/SocketManager.h"
 
-#include "app/GameAppBase.h"
 #include "protocol/PacketAd.h"
 #include "protocol/PacketAvatar.h"
 #include "protocol/PacketScore.h"
@@ -30,20 +29,6 @@ void CopyRanking(const std::vector<ScoreResRankingInfo>& from, const AvatarInfo&
     }
 }
 } // namespace
-
-SocketManager* SocketManager::create() {
-    SocketManagerContext context;
-    if (GameAppBase* app = GameAppBase::current()) {
-        context.settings = app->GetSetting();
-        context.appNo = app->GetAppNo();
-        context.isInternetConnection = [] {
-            GameAppBase* current = GameAppBase::current();
-            return !current || current->IsInternetConnection();
-        };
-    }
-    DefaultServerAddress(context.host, context.port);
-    return createWithContext(context);
-}
 
 SocketManager* SocketManager::createWithContext(const SocketManagerContext& context) {
     return eng::autoreleased(new SocketManager(context));

@@ -27,7 +27,8 @@ public:
     virtual void OnRecvScoreResRanking() {}
 };
 
-// What a manager needs from the application. create() fills it from GameApp; tests build their own.
+// What a manager needs from the application. The services fill it (GameAppBase::CreateSocketManager);
+// tests build their own.
 struct SocketManagerContext {
     CSettings* settings = nullptr;
     int appNo = 0;
@@ -53,8 +54,6 @@ public:
     };
     static constexpr int kOSType = 1;
 
-    // An autoreleased manager bound to the running GameApp (keep it in a RefPtr).
-    static SocketManager* create();
     // An autoreleased manager bound to an explicit context.
     static SocketManager* createWithContext(const SocketManagerContext& context);
     // The server address of this build: MARROWGATE_SERVER=host:port overrides the built-in one.

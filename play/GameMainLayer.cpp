@@ -2,7 +2,8 @@
 
 #include "ads/CAppInfoDownloadManager.h"
 #include "ads/GameFeatIcon.h"
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
+#include "app/ScreenSwitch.h"
 #include "app/TextFormat.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
@@ -13,7 +14,6 @@
 #include "play/RoomIndex.h"
 #include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
-#include "title/TitleLayer.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,7 +77,7 @@ GameMainLayer* GameMainLayer::create(int roomIndex, int mode) {
 // An index outside the rooms and the ending plays room 1 as room 1, so its clear time lands in
 // room 1's slot and never beside the list.
 GameMainLayer::GameMainLayer(int roomIndex_, int mode_)
-    : app(GameApp::shared()), roomIndex(roomIndex_ >= 0 && roomIndex_ <= kEndingRoom ? roomIndex_ : 0),
+    : app(GameAppBase::shared()), roomIndex(roomIndex_ >= 0 && roomIndex_ <= kEndingRoom ? roomIndex_ : 0),
       mode(mode_) {}
 
 GameMainLayer::~GameMainLayer() {
@@ -274,7 +274,8 @@ void GameMainLayer::tickStatePlay(float dt) {
 }
 
 void GameMainLayer::GoToTitle() {
-    eng::Director::instance().replaceScene(eng::TransitionFade::create(0.5f, TitleLayer::scene()));
+    if (ScreenSwitch* screens = app ? app->GetScreenSwitch() : nullptr)
+        eng::Director::instance().replaceScene(eng::TransitionFade::create(0.5f, screens->TitleScene()));
     state = kStateGoToTitle;
 }
 

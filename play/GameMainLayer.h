@@ -5,6 +5,7 @@
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
+#include "rooms/PlayRun.h"
 #include "rooms/RoomProcBase.h"
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 
 class CSettings;
 class GameFeatIcon;
-class GameApp;
+class GameAppBase;
 
 // The icon ad of the tweet screen: one of our other apps, opened in the store a moment after a tap.
 class MyIconAdInfo {
@@ -26,9 +27,8 @@ public:
     eng::RefPtr<eng::Sprite> badge;
 };
 
-class GameMainLayer : public LayerBase {
+class GameMainLayer : public LayerBase, public PlayRun {
 public:
-    enum Mode { kModeNormal = 0, kModeTimeAttack = 1 };
     // The layer's states; the Init states set up and move on in the same frame.
     enum State {
         kStateConstructed = 0,
@@ -54,7 +54,6 @@ public:
         kPressedGameFeat = 5,
         kPressedIconAd = 6,
     };
-    static constexpr float kClockCap = 5999.999f;
 
     static eng::Scene* scene(int roomIndex, int mode);
     static GameMainLayer* create(int roomIndex, int mode);
@@ -79,8 +78,8 @@ public:
     // Read by the room procedures and the headless runner.
     int GetState() const { return state; }
     int GetRoomIndex() const { return roomIndex; }
-    int GetMode() const { return mode; }
-    float GetTotalClock() const { return totalClock; }
+    int GetMode() const override { return mode; }
+    float GetTotalClock() const override { return totalClock; }
     float GetRoomClock() const { return roomClock; }
     RoomProcBase* GetRoomProc() const { return roomProc.get(); }
     std::string GetTimerText() const { return timerLabel ? timerLabel->getString() : std::string(); }
@@ -120,7 +119,7 @@ private:
     eng::LabelTTF* MakeCaption(const std::string& text, float size, const eng::Size& box,
                                const eng::Vec2& ui);
 
-    GameApp* app;
+    GameAppBase* app;
     CSettings* settings = nullptr;
     eng::RefPtr<eng::SpriteBatchNode> batchA, batchB, batchSystem, batchSystemDot;
     eng::RefPtr<eng::Sprite> titleButton, tweetButton, nextButton, reviewButton;

@@ -1,6 +1,6 @@
 #include "rooms/CharInfoPlayer.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
@@ -14,7 +14,7 @@ constexpr eng::Rect kWalkPicture[2] = {player_walk0, player_stand};
 constexpr eng::Rect kClimbPicture[2] = {player_climb0, player_climb1};
 } // namespace
 
-CharInfoPlayer::CharInfoPlayer(eng::SpriteBatchNode* batch_) : app(GameApp::shared()), batch(batch_) {
+CharInfoPlayer::CharInfoPlayer(eng::SpriteBatchNode* batch_) : app(GameAppBase::shared()), batch(batch_) {
     Init();
 }
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-class GameApp;
+class GameAppBase;
 
 class ActionInfo : public eng::Ref {
 public:
@@ -63,7 +63,7 @@ private:
     void ShowStartPicture(int d);
     void ShowStandingPicture();
 
-    GameApp* app;
+    GameAppBase* app;
     eng::SpriteBatchNode* batch; // the room's, not owned
     eng::RefPtr<SpriteUnRetina> sprite;
     std::deque<eng::RefPtr<ActionInfo>> queue;

@@ -1,9 +1,9 @@
 #include "rooms/ProcBase.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include <algorithm>
 
-ProcBase::ProcBase() : app(GameApp::shared()) {}
+ProcBase::ProcBase() : app(GameAppBase::shared()) {}
 
 ProcBGMVolumeFadeTo* ProcBGMVolumeFadeTo::create(float delay, float duration, float targetVolume) {
     return eng::autoreleased(new ProcBGMVolumeFadeTo(delay, duration, targetVolume));

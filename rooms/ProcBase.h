@@ -2,7 +2,7 @@
 // Small procedures a room ticks until they report that they are finished.
 #include "engine/core/Ref.h"
 
-class GameApp;
+class GameAppBase;
 
 class ProcBase : public eng::Ref {
 public:
@@ -12,7 +12,7 @@ public:
     virtual void tick(float dt) = 0;
 
 protected:
-    GameApp* app;
+    GameAppBase* app;
     int value = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "rooms/RoomProcBase.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
@@ -9,7 +9,7 @@
 #include <cstdio>
 
 RoomProcBase::RoomProcBase(eng::Node* parent_, int walkOutDirection_)
-    : parent(parent_), app(GameApp::shared()), walkOutDirection(walkOutDirection_) {}
+    : parent(parent_), app(GameAppBase::shared()), walkOutDirection(walkOutDirection_) {}
 
 RoomProcBase::~RoomProcBase() {
     if (clearBanner) clearBanner->removeFromParentAndCleanup(true);

@@ -3,7 +3,7 @@
 // single-touch tracking, hit tests with a room margin, the locked-door rattle, the room states and the
 // life cycle (play, the door, the walk-out, the clear sequence). A room overrides only the steps its
 // puzzle changes. The in-game layer sees a room only through the public operations below.
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "app/SpriteUnRetina.h"
 #include "app/TextureUpdateWrapper.h"
 #include "assetgen/ArtRects.h"
@@ -93,7 +93,7 @@ protected:
     void LeaveThroughDoor();
 
     eng::Node* parent;
-    GameApp* app;
+    GameAppBase* app;
     int walkOutDirection;
     eng::RefPtr<eng::SpriteBatchNode> batch;
     eng::RefPtr<SpriteUnRetina> clearBanner;

@@ -1,11 +1,11 @@
 #include "rooms/RoomProcEND.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
-#include "play/GameMainLayer.h"
+#include "rooms/PlayRun.h"
 #include "save/CSettings.h"
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ std::string FormatTime(const char* prefix, int t) {
     return text;
 }
 
-eng::FiniteTimeAction* PlayEffectLater(GameApp* app, const char* name) {
+eng::FiniteTimeAction* PlayEffectLater(GameAppBase* app, const char* name) {
     return eng::CallFunc::create([app, name] { app->PlayEffectAsync(name, false); });
 }
 } // namespace
@@ -98,12 +98,12 @@ void RoomProcEND::tickStateMoveToDoor() {
 }
 
 int RoomProcEND::TotalTime() const {
-    auto* layer = dynamic_cast<GameMainLayer*>(parent);
+    auto* layer = dynamic_cast<const PlayRun*>(parent);
     int mode = layer ? layer->GetMode() : -1;
-    if (mode == GameMainLayer::kModeTimeAttack) {
-        return static_cast<int>(std::min(layer->GetTotalClock(), GameMainLayer::kClockCap) * 100);
+    if (mode == PlayRun::kModeTimeAttack) {
+        return static_cast<int>(std::min(layer->GetTotalClock(), PlayRun::kClockCap) * 100);
     }
-    if (mode == GameMainLayer::kModeNormal) {
+    if (mode == PlayRun::kModeNormal) {
         const CSettings* settings = app->GetSetting();
         int sum = 0;
         for (int t : settings->firstClearTimeRoom) sum += t;
@@ -118,16 +118,16 @@ void RoomProcEND::tickStateInitClear(float dt) {
     clearDelay = 0;
 
     CSettings* settings = app->GetSetting();
-    auto* layer = dynamic_cast<GameMainLayer*>(parent);
-    const bool timeAttack = layer && layer->GetMode() == GameMainLayer::kModeTimeAttack;
+    auto* layer = dynamic_cast<const PlayRun*>(parent);
+    const bool timeAttack = layer && layer->GetMode() == PlayRun::kModeTimeAttack;
     const int t = TotalTime();
     const bool firstComplete = settings->firstClearTime == 0;
     if (firstComplete) settings->firstClearTime = t;
     const bool showTime = firstComplete || timeAttack;
     settings->UpdateBestClearTime(t);
     settings->Save();
-    GameApp::getInstance()->SendScore(settings->bestClearTime, settings->firstClearTime,
-                                      settings->room22CoinTotal);
+    GameAppBase::shared()->SendScore(settings->bestClearTime, settings->firstClearTime,
+                                     settings->room22CoinTotal);
     app->PlayBackgroundMusic(sound::ending_music, false);
 
     SpriteUnRetina* title = AddEndSprite(art::system_dot::ending_title, {160, 96}, 0);

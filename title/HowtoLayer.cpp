@@ -1,6 +1,6 @@
 #include "title/HowtoLayer.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Sprite.h"
@@ -30,7 +30,7 @@ bool HowtoLayer::Init() {
     setTouchEnabled(true);
     setMultiTouchEnabled(true);
     setKeypadEnabled(true);
-    app = GameApp::shared();
+    app = GameAppBase::shared();
     // The picture's file name is a localized text, so each language can have its own.
     const std::string file = title::TextOr("screenHowto", "screen_howto.png");
     if (eng::Sprite* picture = eng::Sprite::create(file)) {

@@ -2,7 +2,7 @@
 // The how-to screen pushed over the title: one picture explaining the game, closed from its corner.
 #include "app/LayerBase.h"
 
-class GameApp;
+class GameAppBase;
 
 class HowtoLayer : public LayerBase {
 public:
@@ -19,7 +19,7 @@ protected:
     void Close();
 
 private:
-    GameApp* app = nullptr;
+    GameAppBase* app = nullptr;
     bool pressed = false;
     bool active = true;
 };

@@ -1,6 +1,6 @@
 #include "title/OptionLayer.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
@@ -37,7 +37,7 @@ bool OptionLayer::Init() {
     setTouchEnabled(true);
     setMultiTouchEnabled(true);
     setKeypadEnabled(true);
-    app = GameApp::shared();
+    app = GameAppBase::shared();
     settings = app ? app->GetSetting() : nullptr;
     if (settings) {
         musicAtOpen = settings->settingMusic;

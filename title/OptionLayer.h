@@ -8,7 +8,7 @@
 #include <deque>
 
 class CSettings;
-class GameApp;
+class GameAppBase;
 
 class OptionLayer : public LayerBase {
 public:
@@ -33,7 +33,7 @@ private:
     void AddCodeTap(const eng::Vec2& uiPoint);
     void Close();
 
-    GameApp* app = nullptr;
+    GameAppBase* app = nullptr;
     CSettings* settings = nullptr;
     eng::RefPtr<eng::SpriteBatchNode> batch;
     eng::RefPtr<eng::Sprite> musicSwitch, soundSwitch;

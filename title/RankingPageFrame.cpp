@@ -1,6 +1,6 @@
 #include "title/RankingPageFrame.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
 #include "title/TitleArt.h"
@@ -41,7 +41,7 @@ const char* RankingMessageKey(RankingStatus status, bool hasRows) {
     return nullptr;
 }
 
-void RankingMessage::Add(TitleNodeBase& page, const GameApp* app) {
+void RankingMessage::Add(TitleNodeBase& page, const GameAppBase* app) {
     app_ = app;
     label_ = eng::LabelTTF::create("", "Arial", 16, kMessageBox, eng::TextAlignment::Center,
                                    eng::TextVAlignment::Center);

@@ -8,7 +8,7 @@
 namespace eng {
 class SpriteBatchNode;
 }
-class GameApp;
+class GameAppBase;
 class TitleNodeBase;
 
 namespace title {
@@ -31,13 +31,13 @@ const char* RankingMessageKey(RankingStatus status, bool hasRows);
 class RankingMessage {
 public:
     // app gives the texts (the key itself is shown without one).
-    void Add(TitleNodeBase& page, const GameApp* app);
+    void Add(TitleNodeBase& page, const GameAppBase* app);
     void Update(RankingStatus status, bool hasRows);
     // The label, null before Add (tests).
     eng::LabelTTF* Label() const { return label_.get(); }
 
 private:
-    const GameApp* app_ = nullptr;
+    const GameAppBase* app_ = nullptr;
     eng::RefPtr<eng::LabelTTF> label_;
 };
 

@@ -1,6 +1,6 @@
 #include "title/TitleNodeAchievement.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "save/CSettings.h"

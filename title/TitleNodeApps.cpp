@@ -2,7 +2,7 @@
 
 #include "ads/CAppInfoDownloadManager.h"
 #include "ads/IconSprite.h"
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
@@ -181,7 +181,7 @@ bool TitleNodeApps::ToucheEnded(const eng::TouchSet& touches) {
     if (!touch || pressed == 0 || SlotAt(touch->getLocation()) != pressed) return false;
     if (pressed > static_cast<int>(apps.size())) return false;
     if (app) app->PlayEffectAsync(sound::button);
-    if (GameApp* game = GameApp::shared())
+    if (GameAppBase* game = GameAppBase::shared())
         game->SendAppIconClick(0, apps[static_cast<size_t>(pressed - 1)].appNumber);
     timer = 0;
     chosenSlot = pressed;

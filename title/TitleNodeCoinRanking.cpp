@@ -1,6 +1,6 @@
 #include "title/TitleNodeCoinRanking.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "online/avatar/RankingLayout.h"
 #include "online/avatar/RankingRowsView.h"

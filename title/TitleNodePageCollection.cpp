@@ -1,7 +1,7 @@
 #include "title/TitleNodePageCollection.h"
 
 #include "ads/AdLayer.h"
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "save/CSettings.h"
@@ -38,7 +38,7 @@ TitleNodePageCollection::~TitleNodePageCollection() {
 bool TitleNodePageCollection::Init() {
     if (!TitleNodeCollectionBase::Init()) return false;
     settings = app ? app->GetSetting() : nullptr;
-    if (app) socketManager = SocketManager::create();
+    if (app) socketManager = GameAppBase::CreateSocketManager();
 
     AddSubPage(TitleNodeRoomSelect::create());
     AddSubPage(TitleNodeFernwildGames::create());
@@ -147,7 +147,7 @@ void TitleNodePageCollection::tickWaitGetRanking(float dt) {
     socketManager->ReqRanking(this);
     rankingRequested = true;
     for (int i = 0; i < 3; ++i) {
-        SocketManager* manager = SocketManager::create();
+        SocketManager* manager = GameAppBase::CreateSocketManager();
         if (!manager) continue;
         extraManagers.emplace_back(manager);
         if (i == 0) manager->ReqEnableGameFeat();

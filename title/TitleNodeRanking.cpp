@@ -1,6 +1,6 @@
 #include "title/TitleNodeRanking.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "online/avatar/AvatarInfoSender.h"
 #include "online/avatar/RankingLayout.h"
@@ -60,7 +60,7 @@ void TitleNodeRanking::tickUpdateRanking() {
 void TitleNodeRanking::RequestOwnRecord() {
     // A manager of the page's own: the application's one may be sending the avatar record, and a
     // request there would replace that connection before the record is out.
-    if (!requestManager) requestManager = SocketManager::create();
+    if (!requestManager) requestManager = GameAppBase::CreateSocketManager();
     if (!requestManager || !requestManager->IsStateIdle() || !settings) return;
     ownRecordWanted = false;
     requestManager->AvatarReqInfo({settings->avatarInfo.friendID}, this);

@@ -1,12 +1,12 @@
 #include "title/TitleNodeRoomSelect.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
+#include "app/ScreenSwitch.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Transition.h"
-#include "play/GameMainLayer.h"
 #include "save/CSettings.h"
 #include "title/TitleArt.h"
 #include "title/TitleRules.h"
@@ -96,7 +96,8 @@ bool TitleNodeRoomSelect::ToucheEnded(const eng::TouchSet& touches) {
     if (!button || !app->IsHit(button, touch->getLocation())) return false;
     app->PlayEffectAsync(sound::button, false);
     app->DestroyIMobileIconAdView();
-    eng::Director::instance().replaceScene(
-        eng::TransitionFade::create(0.5f, GameMainLayer::scene(j, GameMainLayer::kModeNormal)));
+    if (ScreenSwitch* screens = app->GetScreenSwitch())
+        eng::Director::instance().replaceScene(
+            eng::TransitionFade::create(0.5f, screens->GameScene(j, false)));
     return false;
 }

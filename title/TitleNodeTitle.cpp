@@ -5,12 +5,12 @@
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
+#include "app/ScreenSwitch.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Transition.h"
 #include "online/avatar/TitleNodeAvatarBase.h"
 #include "online/avatar/TitleNodeAvatarSetting.h"
-#include "play/GameMainLayer.h"
 #include "save/CSettings.h"
 #include "title/HowtoLayer.h"
 #include "title/OptionLayer.h"
@@ -254,8 +254,8 @@ void TitleNodeTitle::TouchEndedIdle() {
         }
         if (timeAttackHighlight) timeAttackHighlight->setVisible(false);
         if (app) app->ShowAdView(false, 0);
-        director.replaceScene(
-            eng::TransitionFade::create(0.5f, GameMainLayer::scene(0, GameMainLayer::kModeTimeAttack)));
+        if (ScreenSwitch* screens = app ? app->GetScreenSwitch() : nullptr)
+            director.replaceScene(eng::TransitionFade::create(0.5f, screens->GameScene(0, true)));
         break;
     case kOption:
         state = kStatePushed;

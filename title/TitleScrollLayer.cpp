@@ -1,7 +1,7 @@
 #include "title/TitleScrollLayer.h"
 
 #include "ads/AdLayer.h"
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
@@ -37,7 +37,7 @@ TitleScrollLayer::~TitleScrollLayer() = default;
 
 bool TitleScrollLayer::Init() {
     if (!initWithColor({0, 0, 0, 0})) return false;
-    app = GameApp::shared();
+    app = GameAppBase::shared();
     winSize = eng::Director::instance().getWinSize();
 
     TitleNodeTitle* titlePage = TitleNodeTitle::create();

@@ -11,7 +11,7 @@
 #include <vector>
 
 class AdLayer;
-class GameApp;
+class GameAppBase;
 class TitleNodeBase;
 
 class TitleScrollLayer : public eng::LayerColor {
@@ -65,7 +65,7 @@ private:
     bool HitsArrow(const eng::Sprite* arrow, const eng::Vec2& glPoint) const;
     bool PagesDisplaced() const;
 
-    GameApp* app = nullptr;
+    GameAppBase* app = nullptr;
     eng::RefPtr<AdLayer> adLayer;
     PageNode* currentPage = nullptr;
     std::vector<std::unique_ptr<PageNode>> pages;

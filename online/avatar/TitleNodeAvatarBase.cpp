@@ -1,6 +1,6 @@
 #include "online/avatar/TitleNodeAvatarBase.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"

@@ -1,6 +1,6 @@
 #include "online/avatar/TitleNodeAvatarChangeAvatar.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "save/CSettings.h"

@@ -2,7 +2,7 @@
 #include "assetgen/Sounds.h"
 #include "title/TitleArt.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/avatar/AvatarText.h"
 

@@ -1,6 +1,6 @@
 #include "online/avatar/TitleNodeAvatarFriendID.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "engine/action/Action.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/avatar/AvatarEditBox.h"
@@ -122,7 +122,7 @@ void TitleNodeAvatarFriendID::OnRecvSystemResCheckFriendID(int value, const char
 void TitleNodeAvatarFriendID::tick(float dt) {
     if (!checkWanted.empty()) {
         // A manager of the screen's own: the application's one may be busy with the account.
-        if (!ownManager) ownManager = SocketManager::create();
+        if (!ownManager) ownManager = GameAppBase::CreateSocketManager();
         SocketManager* manager = ownManager.get();
         if (manager && manager->IsEnableConnect()) {
             pendingManager = manager;

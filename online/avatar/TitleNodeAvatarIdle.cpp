@@ -1,6 +1,6 @@
 #include "online/avatar/TitleNodeAvatarIdle.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/SocketManager.h"

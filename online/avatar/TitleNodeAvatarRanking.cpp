@@ -1,6 +1,6 @@
 #include "online/avatar/TitleNodeAvatarRanking.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
@@ -93,7 +93,7 @@ bool TitleNodeAvatarRanking::Init() {
 void TitleNodeAvatarRanking::RequestRecords() {
     // A manager of the screen's own, so that no other screen's request replaces this one or is
     // replaced by it.
-    if (!ownManager) ownManager = SocketManager::create();
+    if (!ownManager) ownManager = GameAppBase::CreateSocketManager();
     SocketManager* manager = ownManager.get();
     if (!manager || !manager->IsStateIdle()) return;
     pendingManager = manager;

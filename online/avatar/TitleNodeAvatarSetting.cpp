@@ -1,6 +1,6 @@
 #include "online/avatar/TitleNodeAvatarSetting.h"
 
-#include "app/GameApp.h"
+#include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/scene/LabelTTF.h"
