@@ -8,8 +8,8 @@ void RoomProc001::Init() {
     RoomProcBase::Init();
     AddSprite({8, 248, 144, 184}, {160, 232});
     AddSprite({920, 396, 32, 36}, {160, 204});
-    door->setPosition(UI(80, 334));
-    player->SetPosition(UI(240, 336));
+    door->setPosition(UIToGL(80, 334));
+    player->SetPosition(UIToGL(240, 336));
     state = StatePlay;
 }
 

@@ -26,8 +26,8 @@ void RoomProc002::Init() {
     box = AddSprite({160, 8, 16, 16}, {256, 336});
     secondItem = AddSprite({174, 32, 11, 11}, {256, 336});
     secondItem->setVisible(false);
-    door->setPosition(UI(192, 333));
-    player->SetPosition(UI(287, 336));
+    door->setPosition(UIToGL(192, 333));
+    player->SetPosition(UIToGL(287, 336));
     state = StatePlay;
 }
 
@@ -35,16 +35,16 @@ void RoomProc002::UpdateSofaSprite() {
     sofa->setTextureRect(kSofaPose[sofaPose]);
     switch (sofaPose) {
     case 0:
-        sofa->setPosition(UI(112, 336));
+        sofa->setPosition(UIToGL(112, 336));
         sofaMark->setVisible(false);
         break;
     case 1:
-        sofa->setPosition(UI(112, 336));
+        sofa->setPosition(UIToGL(112, 336));
         sofaMark->setVisible(true);
-        sofaMark->setPosition(UI(128, 288));
+        sofaMark->setPosition(UIToGL(128, 288));
         break;
     default:
-        sofa->setPosition(UI(112, 304));
+        sofa->setPosition(UIToGL(112, 304));
         break;
     }
 }
@@ -78,7 +78,7 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (IsHit(firstItem, p, kAround16) && firstItemState == 0) {
         if (sofaPose != 2) return;
         app->PlayEffectAsync("se08", false);
-        firstItem->setPosition(UI(kSlotUI));
+        firstItem->setPosition(UIToGL(kSlotUI));
         firstItemState = 1;
         return;
     }
@@ -100,7 +100,7 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (IsHit(box, p, kAround16) && secondItemState == 0) {
         if (boxState != 1) return;
         app->PlayEffectAsync("se08", false);
-        secondItem->setPosition(UI(kSlotUI));
+        secondItem->setPosition(UIToGL(kSlotUI));
         secondItemState = 1;
         return;
     }
@@ -122,5 +122,5 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc002::tickStateInitMoveToDoor() {
-    QueueWalkOutTo(CharInfoPlayer::kLeft, UI(192, 336));
+    QueueWalkOutTo(CharInfoPlayer::kLeft, UIToGL(192, 336));
 }

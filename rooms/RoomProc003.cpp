@@ -18,14 +18,14 @@ void RoomProc003::Init() {
     AddSprite({160, 248, 144, 184}, {160, 232});
     for (int k = 0; k < Room003BoxStack::kCount; ++k)
         boxes[k] = AddSprite(kBoxRect, {stack.x[k], kBoxBottomY - kBoxPitch * k});
-    door->setPosition(UI(256, 142));
-    player->SetPosition(UI(63, 336));
+    door->setPosition(UIToGL(256, 142));
+    player->SetPosition(UIToGL(63, 336));
     state = StatePlay;
 }
 
 void RoomProc003::PlaceBoxes() {
     for (int k = 0; k < Room003BoxStack::kCount; ++k)
-        boxes[k]->setPosition(UI(stack.x[k], kBoxBottomY - kBoxPitch * k));
+        boxes[k]->setPosition(UIToGL(stack.x[k], kBoxBottomY - kBoxPitch * k));
 }
 
 int RoomProc003::BoxAt(const eng::Vec2& glPoint) {
@@ -40,7 +40,7 @@ void RoomProc003::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (!t) return;
     const eng::Vec2 p = t->getLocation();
     activeTouch = t;
-    previousTouchPoint = ToUI(p);
+    previousTouchPoint = GLToUI(p);
     selectedBox = BoxAt(p);
     if (selectedBox >= 0) return;
     if (!doorOpened && IsHit(door, p, kDoorTolerance)) {
@@ -54,7 +54,7 @@ void RoomProc003::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     eng::Touch* t = GetTouch(touches, false);
     if (!t) return;
     const eng::Vec2 gl = t->getLocation();
-    const eng::Vec2 p = ToUI(gl);
+    const eng::Vec2 p = GLToUI(gl);
     if (selectedBox >= 0 && !IsHit(boxes[selectedBox], gl)) selectedBox = -1;
     if (selectedBox < 0) {
         selectedBox = BoxAt(gl);
@@ -91,20 +91,20 @@ void RoomProc003::tickStatePlay(float dt) {
 
 // The climb: up to the bottom box, one jump onto each box, a last jump onto the ledge, in at the door.
 void RoomProc003::tickStateInitMoveToDoor() {
-    const float px = ToUI(player->GetPosition()).x;
-    const eng::Vec2 doorUI = ToUI(door->getPosition());
+    const float px = GLToUI(player->GetPosition()).x;
+    const eng::Vec2 doorUI = GLToUI(door->getPosition());
     const float x0 = stack.x[0];
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
     player->AddActionMove(CharInfoPlayer::kRight, (x0 - 32 - px) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(x0 - 32, 336));
+                          UIToGL(x0 - 32, 336));
     for (int k = 0; k < Room003BoxStack::kCount; ++k) {
         const float landX = k < Room003BoxStack::kCount - 1 ? stack.x[k] - 12 : stack.x[k];
-        player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UI(landX, 304 - kBoxPitch * k));
+        player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UIToGL(landX, 304 - kBoxPitch * k));
     }
     const float ledgeX = stack.x[Room003BoxStack::kCount - 1] + 24;
-    player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UI(ledgeX, doorUI.y + 2));
+    player->AddActionJump(CharInfoPlayer::kRight, kJumpTime, UIToGL(ledgeX, doorUI.y + 2));
     player->AddActionMove(CharInfoPlayer::kRight,
                           std::fabs(doorUI.x - ledgeX) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(doorUI.x, doorUI.y + 2));
+                          UIToGL(doorUI.x, doorUI.y + 2));
     LeaveThroughDoor();
 }

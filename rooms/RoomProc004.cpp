@@ -21,20 +21,20 @@ void RoomProc004::Init() {
     cover->setScaleX(288);
     cover->setScaleY(368);
     switchSprite = AddSprite(kSwitchOff, {256, 384}, 500);
-    door->setPosition(UI(64, 334));
-    player->SetPosition(UI(256, 336));
+    door->setPosition(UIToGL(64, 334));
+    player->SetPosition(UIToGL(256, 336));
     state = StatePlay;
 }
 
 bool RoomProc004::IsOnHandle(const eng::Vec2& touchUI) const {
-    return Room004Light::IsOnHandle(ToUI(light->getPosition()), touchUI);
+    return Room004Light::IsOnHandle(GLToUI(light->getPosition()), touchUI);
 }
 
 void RoomProc004::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     eng::Touch* t = GetTouch(touches, true);
     if (!t || draggingTouch) return;
     const eng::Vec2 gl = t->getLocation();
-    const eng::Vec2 p = ToUI(gl);
+    const eng::Vec2 p = GLToUI(gl);
     if (!switchedOn) {
         if (!IsHit(switchSprite, gl)) return;
         cover->removeFromParentAndCleanup(true);
@@ -59,7 +59,7 @@ void RoomProc004::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 void RoomProc004::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     eng::Touch* t = GetTouch(touches, false);
     if (!t) return;
-    const eng::Vec2 p = ToUI(t->getLocation());
+    const eng::Vec2 p = GLToUI(t->getLocation());
     if (p.x == previousTouchPoint.x && p.y == previousTouchPoint.y) return;
     if (draggingTouch) {
         const float x = Room004Light::Slide(light->getPositionX(), p.x - previousTouchPoint.x);

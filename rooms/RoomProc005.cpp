@@ -20,8 +20,8 @@ void RoomProc005::Init() {
     ledge = AddSprite({360, 176, 32, 16}, {160, 272});
     ladder = AddSprite(kLadder, {288, 304});
     AddSprite(kLadder, {32, 304});
-    door->setPosition(UI(160, 238));
-    player->SetPosition(UI(63, 336));
+    door->setPosition(UIToGL(160, 238));
+    player->SetPosition(UIToGL(63, 336));
     state = StatePlay;
 }
 
@@ -33,7 +33,7 @@ void RoomProc005::didAccelerate(const eng::Acceleration& sample) {
 }
 
 bool RoomProc005::IsInGrabArea(const eng::Vec2& ui) const {
-    const eng::Vec2 centre = ToUI(ladder->getPosition());
+    const eng::Vec2 centre = GLToUI(ladder->getPosition());
     return std::fabs(ui.x - centre.x) <= 32 && std::fabs(ui.y - centre.y) <= 48;
 }
 
@@ -41,7 +41,7 @@ void RoomProc005::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     eng::Touch* touch = GetTouch(touches, true);
     if (!touch) return;
     const eng::Vec2 gl = touch->getLocation();
-    const eng::Vec2 ui = ToUI(gl);
+    const eng::Vec2 ui = GLToUI(gl);
     if (!draggingTouch && IsInGrabArea(ui)) {
         draggingTouch = touch;
         previousTouchPoint = ui;
@@ -55,7 +55,7 @@ void RoomProc005::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 void RoomProc005::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     eng::Touch* touch = GetTouch(touches, false);
     if (!touch) return;
-    const eng::Vec2 ui = ToUI(touch->getLocation());
+    const eng::Vec2 ui = GLToUI(touch->getLocation());
     if (ui.x == previousTouchPoint.x && ui.y == previousTouchPoint.y) return;
     if (!draggingTouch) {
         if (IsInGrabArea(ui)) {
@@ -68,11 +68,11 @@ void RoomProc005::TouchesMovedStatePlay(const eng::TouchSet& touches) {
         draggingTouch = nullptr;
         return;
     }
-    const eng::Vec2 at = ToUI(ladder->getPosition());
+    const eng::Vec2 at = GLToUI(ladder->getPosition());
     float x = at.x + (ui.x - previousTouchPoint.x);
     if (x < kLadderLeft) x = kLadderLeft;
     if (x >= kLadderRight) x = kLadderRight;
-    ladder->setPosition(UI(x, at.y));
+    ladder->setPosition(UIToGL(x, at.y));
     previousTouchPoint = ui;
 }
 
@@ -81,7 +81,7 @@ void RoomProc005::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc005::tickBall() {
-    const eng::Vec2 ui = ToUI(ball->getPosition());
+    const eng::Vec2 ui = GLToUI(ball->getPosition());
     const float before = ui.x - kRoomCorner.x;
     float x = before + ballSpeed.x;
     if (x <= kBallLeft) {
@@ -92,7 +92,7 @@ void RoomProc005::tickBall() {
         ballSpeed.x = 0;
     }
     const bool arrived = (before > kBallLeft && x == kBallLeft) || (before < kBallRight && x == kBallRight);
-    ball->setPosition(UI(x + kRoomCorner.x, ui.y));
+    ball->setPosition(UIToGL(x + kRoomCorner.x, ui.y));
     if (arrived) app->PlayEffectAsync("se05", false);
 }
 
@@ -101,19 +101,19 @@ void RoomProc005::tickStatePlay(float dt) {
     checkClock -= dt;
     if (checkClock > 0) return;
     checkClock = 0.5f;
-    if (doorOpened != 0 && ToUI(ladder->getPosition()).x <= kLadderPlaced) state = StateInitMoveToDoor;
+    if (doorOpened != 0 && GLToUI(ladder->getPosition()).x <= kLadderPlaced) state = StateInitMoveToDoor;
 }
 
 void RoomProc005::tickStateInitMoveToDoor() {
     draggingTouch = nullptr;
-    const eng::Vec2 p = ToUI(player->GetPosition());
-    const eng::Vec2 d = ToUI(door->getPosition());
-    const float lx = ToUI(ladder->getPosition()).x;
+    const eng::Vec2 p = GLToUI(player->GetPosition());
+    const eng::Vec2 d = GLToUI(door->getPosition());
+    const float lx = GLToUI(ladder->getPosition()).x;
     player->AddActionMove(CharInfoPlayer::kRight, (lx - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(lx, p.y));
+                          UIToGL(lx, p.y));
     player->AddActionMove(CharInfoPlayer::kClimb, (p.y - d.y) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(lx, d.y + 2));
+                          UIToGL(lx, d.y + 2));
     player->AddActionMove(CharInfoPlayer::kLeft, (lx - d.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(d.x, d.y + 2));
+                          UIToGL(d.x, d.y + 2));
     LeaveThroughDoor();
 }

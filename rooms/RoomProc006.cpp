@@ -53,15 +53,15 @@ void RoomProc006::Init() {
 
     pool = AddSprite({361, 88, 78, 15}, {160, 382});
     pool->setAnchorPoint({0.5f, 0});
-    pool->setPosition(UI(160, 382));
+    pool->setPosition(UIToGL(160, 382));
 
     const std::vector<eng::Rect> drainFrames = {{362, 112, 12, 17}, {378, 112, 12, 17}};
     drain = AddSprite(drainFrames[0], {192, 399});
     animations.emplace_back(new AnimeInfo(drain, drainFrames, 0.1f));
     animations.back()->release();
 
-    door->setPosition(UI(272, 334));
-    player->SetPosition(UI(47, 336));
+    door->setPosition(UIToGL(272, 334));
+    player->SetPosition(UIToGL(47, 336));
     startDelay = 0.25f;
     state = StatePlay;
 }
@@ -178,16 +178,17 @@ void RoomProc006::tickAnime(float dt) {
 }
 
 void RoomProc006::tickStateInitMoveToDoor() {
-    const eng::Vec2 p = ToUI(player->GetPosition());
-    const float doorX = ToUI(door->getPosition()).x;
+    const eng::Vec2 p = GLToUI(player->GetPosition());
+    const float doorX = GLToUI(door->getPosition()).x;
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
     player->AddActionMove(CharInfoPlayer::kRight, (70 - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(70, 336));
-    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UI(98, 367));
-    player->AddActionMove(CharInfoPlayer::kRight, 112 * CharInfoPlayer::kWalkSecondsPerPoint, UI(210, 367));
-    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UI(249, 336));
+                          UIToGL(70, 336));
+    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UIToGL(98, 367));
+    player->AddActionMove(CharInfoPlayer::kRight, 112 * CharInfoPlayer::kWalkSecondsPerPoint,
+                          UIToGL(210, 367));
+    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, UIToGL(249, 336));
     player->AddActionMove(CharInfoPlayer::kRight, (doorX - 249) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(doorX, 336));
+                          UIToGL(doorX, 336));
     LeaveThroughDoor();
 }
 

@@ -33,8 +33,8 @@ RoomProc007::RoomProc007(eng::Node* parent) : RoomProcBase(parent) {
 void RoomProc007::Init() {
     RoomProcBase::Init();
     AddSprite({616, 248, 144, 184}, {160, 232});
-    door->setPosition(UI(200, 222));
-    player->SetPosition(UI(71, 368));
+    door->setPosition(UIToGL(200, 222));
+    player->SetPosition(UIToGL(71, 368));
     state = StatePlay;
 }
 
@@ -99,18 +99,18 @@ void RoomProc007::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc007::tickCharPos() {
-    eng::Vec2 centre = ToUI(player->GetPosition()) - kRoomCorner;
+    eng::Vec2 centre = UIToRoom(GLToUI(player->GetPosition()));
     const bool wasLanded = landed;
     landed = Fall(player->GetRotateDierction(), fallSpeed, centre);
     fallSpeed += 0.125f;
-    player->SetPosition(UI(centre + kRoomCorner));
+    player->SetPosition(UIToGL(RoomToUI(centre)));
     if (landed && !wasLanded) app->PlayEffectAsync("se12", false);
 }
 
 void RoomProc007::tickStatePlay(float) {
     tickCharPos();
     if (player->GetRotateDierction() != kDown || player->IsStateAction()) return;
-    if (!IsInFrontOfDoor(ToUI(player->GetPosition()), ToUI(door->getPosition()))) return;
+    if (!IsInFrontOfDoor(GLToUI(player->GetPosition()), GLToUI(door->getPosition()))) return;
     if (doorOpened != 0) {
         state = StateInitMoveToDoor;
     } else if (!turnedToDoor) {

@@ -15,9 +15,6 @@ constexpr int kPanels = 4;
 constexpr int kStartTurns[3][kPanels] = {{2, 2, 3, 3}, {3, 3, 2, 2}, {1, 2, 2, 1}};
 constexpr float kFallHeight = 240;
 
-eng::Vec2 UIToGL(const eng::Vec2& ui) {
-    return eng::Director::instance().convertToGL(ui);
-}
 } // namespace
 
 RoomProc008SnowInfo* RoomProc008SnowInfo::create(eng::SpriteBatchNode* batch, int kind) {
@@ -34,7 +31,7 @@ void RoomProc008SnowInfo::Init(eng::SpriteBatchNode* batch_, int kind_) {
     sprite = SpriteUnRetina::createWithTexture(batch->getTexture(),
                                                {267, static_cast<float>(43 - 8 * kind), 2, 2});
     sprite->setScale(2);
-    sprite->setPosition(UIToGL(start));
+    sprite->setPosition(RoomProcBase::UIToGL(start));
     sprite->setVisible(false);
     batch->addChild(sprite, 20 + 100 * kind);
     duration = (150 - 50 * kind) * 0.05f;
@@ -63,7 +60,7 @@ void RoomProc008SnowInfo::tickStateMove(float dt) {
     const float x = start.x + 8 * std::sin(2 * elapsed);
     elapsed += dt;
     const float y = start.y + (end.y - start.y) * elapsed / duration;
-    sprite->setPosition(UIToGL({x, y}));
+    sprite->setPosition(RoomProcBase::UIToGL({x, y}));
     if (elapsed / duration >= 1) {
         sprite->setVisible(false);
         state = StateFinished;
@@ -111,14 +108,14 @@ void RoomProc008::Init() {
 
     drift = AddSprite({320, 200, 144, 24}, {160, 290}, 450);
     drift->setAnchorPoint({0.5f, 0});
-    drift->setPosition(UI(160, 290));
+    drift->setPosition(UIToGL(160, 290));
     drift->setScaleX(2);
     drift->setScaleY(0);
 
     // The doorway stands open from the start and takes the door's place.
     door->removeFromParentAndCleanup(true);
     door = AddSprite({56, 28, 16, 20}, {64, 270}, 450);
-    player->SetPosition(UI(255, 272));
+    player->SetPosition(UIToGL(255, 272));
     state = StatePlay;
     subState = SubSetPanel;
 

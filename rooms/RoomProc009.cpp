@@ -24,13 +24,13 @@ void RoomProc009::Init() {
     for (int k = 0; k < Room009SlideBlocks::kCount; ++k)
         blocks[k] = AddSprite(k == Room009SlideBlocks::kA ? kBlockARect : kBlockRect,
                               Room009SlideBlocks::ToScreen(layout.Get(k)));
-    door->setPosition(UI(208, 206));
-    player->SetPosition(UI(63, 336));
+    door->setPosition(UIToGL(208, 206));
+    player->SetPosition(UIToGL(63, 336));
     state = StatePlay;
 }
 
 void RoomProc009::PlaceBlock(int block) {
-    blocks[block]->setPosition(UI(Room009SlideBlocks::ToScreen(layout.Get(block))));
+    blocks[block]->setPosition(UIToGL(Room009SlideBlocks::ToScreen(layout.Get(block))));
 }
 
 int RoomProc009::BlockAt(const eng::Vec2& glPoint) {
@@ -57,7 +57,7 @@ void RoomProc009::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     eng::Touch* t = GetTouch(touches, false);
     if (!t) return;
     const eng::Vec2 gl = t->getLocation();
-    const eng::Vec2 p = ToUI(gl);
+    const eng::Vec2 p = GLToUI(gl);
     if (selectedBlock >= 0 && !IsHit(blocks[selectedBlock], gl, kBlockTolerance)) {
         selectedBlock = -1;
         return;
@@ -87,14 +87,14 @@ void RoomProc009::tickStatePlay(float dt) {
 
 // Over to the stack, up its side, across to the door.
 void RoomProc009::tickStateInitMoveToDoor() {
-    const eng::Vec2 pos = ToUI(player->GetPosition());
-    const eng::Vec2 doorUI = ToUI(door->getPosition());
+    const eng::Vec2 pos = GLToUI(player->GetPosition());
+    const eng::Vec2 doorUI = GLToUI(door->getPosition());
     player->AddActionMove(CharInfoPlayer::kRight, (kColumnUIX - pos.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(kColumnUIX, pos.y));
+                          UIToGL(kColumnUIX, pos.y));
     player->AddActionMove(CharInfoPlayer::kClimb, (pos.y - doorUI.y) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(kColumnUIX, doorUI.y + 2));
+                          UIToGL(kColumnUIX, doorUI.y + 2));
     player->AddActionMove(CharInfoPlayer::kRight,
                           std::fabs(kColumnUIX - doorUI.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(doorUI.x, doorUI.y + 2));
+                          UIToGL(doorUI.x, doorUI.y + 2));
     LeaveThroughDoor();
 }

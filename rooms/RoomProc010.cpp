@@ -22,8 +22,8 @@ void RoomProc010::Init() {
     RoomProcBase::Init();
     AddSprite({160, 440, 144, 184}, {160, 232});
     for (int i = 0; i < Room010Parts::kCount; ++i) parts[i] = AddSprite(kPartRects[i], kPartStarts[i], 10);
-    door->setPosition(UI(160, 174));
-    player->SetPosition(UI(271, 176));
+    door->setPosition(UIToGL(160, 174));
+    player->SetPosition(UIToGL(271, 176));
     state = StatePlay;
 }
 
@@ -55,12 +55,12 @@ void RoomProc010::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     eng::Touch* t = GetTouch(touches, false);
     if (!t) return;
     const eng::Vec2 gl = t->getLocation();
-    const eng::Vec2 p = ToUI(gl);
+    const eng::Vec2 p = GLToUI(gl);
     TakePart(gl);
     if (selectedPart >= 0 && !IsCleared(previousTouchPoint)) {
-        const eng::Vec2 from = ToUI(parts[selectedPart]->getPosition());
+        const eng::Vec2 from = GLToUI(parts[selectedPart]->getPosition());
         const eng::Vec2 to(from.x + p.x - previousTouchPoint.x, from.y + p.y - previousTouchPoint.y);
-        parts[selectedPart]->setPosition(UI(Room010Parts::KeepInRoom(selectedPart, to)));
+        parts[selectedPart]->setPosition(UIToGL(Room010Parts::KeepInRoom(selectedPart, to)));
     }
     previousTouchPoint = p;
 }
@@ -70,9 +70,9 @@ void RoomProc010::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     if (selectedPart >= 0) {
         const int part = selectedPart;
         SpriteUnRetina* sprite = parts[part].get();
-        if (Room010Parts::IsNearPlace(part, ToUI(sprite->getPosition()))) {
+        if (Room010Parts::IsNearPlace(part, GLToUI(sprite->getPosition()))) {
             sprite->runAction(eng::Sequence::create({
-                eng::MoveTo::create(kSnapTime, UI(GetCorrectPos(part))),
+                eng::MoveTo::create(kSnapTime, UIToGL(GetCorrectPos(part))),
                 eng::CallFunc::create([this, part] { PartsMoveEnd(part); }),
             }));
         }
@@ -82,14 +82,14 @@ void RoomProc010::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 
 // Ends the snap exactly on the place: the door compares positions exactly.
 void RoomProc010::PartsMoveEnd(int part) {
-    parts[part]->setPosition(UI(GetCorrectPos(part)));
+    parts[part]->setPosition(UIToGL(GetCorrectPos(part)));
     app->PlayEffectAsync("se10", false);
 }
 
 bool RoomProc010::ClearCheck() const {
     for (int i = 0; i < Room010Parts::kCount; ++i) {
         const eng::Vec2 p = parts[i]->getPosition();
-        const eng::Vec2 place = UI(GetCorrectPos(i));
+        const eng::Vec2 place = UIToGL(GetCorrectPos(i));
         if (p.x != place.x || p.y != place.y) return false;
     }
     return true;

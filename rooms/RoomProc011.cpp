@@ -67,8 +67,8 @@ void RoomProc011::Init() {
     for (int i = 0; i < kPieceCount; ++i) pieces[i] = AddSprite(PieceRect(i), WallSlot(order[i]), 500 + i);
 
     crane = AddSprite(kCraneOpen, {160, -2}, 0);
-    door->setPosition(UI(256, 270));
-    player->SetPosition(UI(64, 272));
+    door->setPosition(UIToGL(256, 270));
+    player->SetPosition(UIToGL(64, 272));
     state = StatePlay;
     subState = kSubMakePanel;
 }
@@ -80,7 +80,7 @@ void RoomProc011::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (!touch) return;
     const eng::Vec2 gl = touch->getLocation();
     if (subState == kSubMakePanel)
-        TouchesBeganStatePlaySubMakePanel(ToUI(gl));
+        TouchesBeganStatePlaySubMakePanel(GLToUI(gl));
     else if (subState == kSubMoveCrane)
         TouchesBeganStatePlaySubMoveCrane(gl);
 
@@ -94,7 +94,7 @@ void RoomProc011::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 void RoomProc011::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     eng::Touch* touch = GetTouch(touches, true);
     if (!touch) return;
-    if (subState == kSubMakePanel) TouchesMovedStatePlaySubMakePanel(ToUI(touch->getLocation()));
+    if (subState == kSubMakePanel) TouchesMovedStatePlaySubMakePanel(GLToUI(touch->getLocation()));
 }
 
 void RoomProc011::TouchesEndedStatePlay(const eng::TouchSet& touches) {
@@ -107,7 +107,7 @@ void RoomProc011::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 
 void RoomProc011::TouchesBeganStatePlaySubMakePanel(const eng::Vec2& ui) {
     if (draggedPiece) return;
-    const eng::Vec2 gl = UI(ui);
+    const eng::Vec2 gl = UIToGL(ui);
     SpriteUnRetina* top = nullptr;
     for (const auto& piece : pieces) {
         if (!piece || !IsHit(piece, gl, kAround2)) continue;
@@ -124,7 +124,7 @@ void RoomProc011::TouchesMovedStatePlaySubMakePanel(const eng::Vec2& ui) {
         return;
     }
     if (!draggedPiece) {
-        const eng::Vec2 gl = UI(ui);
+        const eng::Vec2 gl = UIToGL(ui);
         for (const auto& piece : pieces) {
             if (piece && IsHit(piece, gl, kAround16)) {
                 draggedPiece = piece;
@@ -134,18 +134,18 @@ void RoomProc011::TouchesMovedStatePlaySubMakePanel(const eng::Vec2& ui) {
         previousTouchPoint = ui;
         return;
     }
-    eng::Vec2 p = ToUI(draggedPiece->getPosition()) + (ui - previousTouchPoint);
+    eng::Vec2 p = GLToUI(draggedPiece->getPosition()) + (ui - previousTouchPoint);
     const float halfW = draggedPiece->getContentSize().width * draggedPiece->getScaleX() / 2;
     const float halfH = draggedPiece->getContentSize().height * draggedPiece->getScaleY() / 2;
     p.x = std::clamp(p.x, kRoomLeft + halfW, kRoomRight - halfW);
     p.y = std::clamp(p.y, kRoomTop + halfH, kRoomBottom - halfH);
-    draggedPiece->setPosition(UI(p));
+    draggedPiece->setPosition(UIToGL(p));
     previousTouchPoint = ui;
 }
 
 void RoomProc011::TouchesEndedStatePlaySubMakePanel() {
     if (!draggedPiece) return;
-    const eng::Vec2 p = ToUI(draggedPiece->getPosition());
+    const eng::Vec2 p = GLToUI(draggedPiece->getPosition());
     if (!leftButton) SnapToFrame(draggedPiece.get(), p, true);
     if (!rightButton) SnapToFrame(draggedPiece.get(), p, false);
     draggedPiece = nullptr;
@@ -155,7 +155,7 @@ bool RoomProc011::SnapToFrame(SpriteUnRetina* piece, const eng::Vec2& p, bool le
     for (int i = 0; i < 4; ++i) {
         const eng::Vec2 slot = left ? LeftFrameSlot(i) : RightFrameSlot(i);
         if (std::fabs(slot.x - p.x) > kSnapReach || std::fabs(slot.y - p.y) > kSnapReach) continue;
-        const eng::Vec2 slotGL = UI(slot);
+        const eng::Vec2 slotGL = UIToGL(slot);
         const bool taken = std::any_of(pieces.begin(), pieces.end(), [&](const auto& other) {
             return other && other->getPosition() == slotGL;
         });
@@ -171,13 +171,13 @@ bool RoomProc011::SnapToFrame(SpriteUnRetina* piece, const eng::Vec2& p, bool le
 
 void RoomProc011::PanelMoveEnd(SpriteUnRetina* piece, const eng::Vec2& slotUI) {
     // Exactly on the slot: the frames are checked by comparing positions.
-    piece->setPosition(UI(slotUI));
+    piece->setPosition(UIToGL(slotUI));
     app->PlayEffectAsync("se10", false);
     snapDelay = 0.1f;
 }
 
 void RoomProc011::TouchesBeganStatePlaySubMoveCrane(const eng::Vec2& gl) {
-    const eng::Vec2 craneUI = ToUI(crane->getPosition());
+    const eng::Vec2 craneUI = GLToUI(crane->getPosition());
     bool hit = false;
     if (leftButton && IsHit(leftButton, gl)) {
         leftButton->setTextureRect(kLeftButtonDown);
@@ -201,7 +201,7 @@ void RoomProc011::TouchesBeganStatePlaySubMoveCrane(const eng::Vec2& gl) {
 void RoomProc011::StartCraneMove(const eng::Vec2& craneUI) {
     elapsed = 0;
     craneStart = craneUI;
-    playerStart = ToUI(player->GetPosition());
+    playerStart = GLToUI(player->GetPosition());
 }
 
 void RoomProc011::TouchesEndedStatePlaySubMoveCrane() {
@@ -262,7 +262,8 @@ void RoomProc011::tickStatePlay(float dt) {
 bool RoomProc011::IsFrameComplete(bool left) const {
     for (int i = 0; i < 4; ++i) {
         const auto& piece = pieces[left ? i : 4 + i];
-        if (!piece || piece->getPosition() != UI(left ? LeftFrameSlot(i) : RightFrameSlot(i))) return false;
+        if (!piece || piece->getPosition() != UIToGL(left ? LeftFrameSlot(i) : RightFrameSlot(i)))
+            return false;
     }
     return true;
 }
@@ -305,8 +306,8 @@ void RoomProc011::tickStatePlaySubMoveCrane(float dt) {
     const float shift = craneX - craneStart.x;
     crane->setPositionX(craneX);
     if (holdingPlayer) {
-        const eng::Vec2 p = ToUI(player->GetPosition());
-        player->SetPosition(UI(playerStart.x + shift, p.y));
+        const eng::Vec2 p = GLToUI(player->GetPosition());
+        player->SetPosition(UIToGL(playerStart.x + shift, p.y));
     }
     if (!wasAtEnd && elapsed >= duration) app->PlayEffectAsync("se05", false);
 }
@@ -315,7 +316,7 @@ void RoomProc011::tickStatePlaySubInitDownCrane(float dt) {
     clearDelay -= dt;
     if (clearDelay > 0) return;
     clearDelay = 0;
-    craneStart = ToUI(crane->getPosition());
+    craneStart = GLToUI(crane->getPosition());
     elapsed = 0;
     subState = kSubDownCrane;
 }
@@ -323,7 +324,7 @@ void RoomProc011::tickStatePlaySubInitDownCrane(float dt) {
 void RoomProc011::tickStatePlaySubDownCrane(float dt) {
     elapsed = std::min(elapsed + dt, kCraneDropTime);
     const float down = elapsed / kCraneDropTime * kCraneDropDistance;
-    crane->setPosition(UI(craneStart.x, craneStart.y + down));
+    crane->setPosition(UIToGL(craneStart.x, craneStart.y + down));
     if (elapsed < kCraneDropTime) return;
     clearDelay = 0.5f;
     subState = kSubCraneHold;
@@ -343,8 +344,8 @@ void RoomProc011::tickStatePlaySubInitUpCrane(float dt) {
     clearDelay -= dt;
     if (clearDelay > 0) return;
     clearDelay = 0;
-    craneStart = ToUI(crane->getPosition());
-    playerStart = ToUI(player->GetPosition());
+    craneStart = GLToUI(crane->getPosition());
+    playerStart = GLToUI(player->GetPosition());
     elapsed = 0;
     subState = kSubUpCrane;
 }
@@ -352,8 +353,8 @@ void RoomProc011::tickStatePlaySubInitUpCrane(float dt) {
 void RoomProc011::tickStatePlaySubUpCrane(float dt) {
     elapsed = std::min(elapsed + dt, kCraneDropTime);
     const float up = elapsed / kCraneDropTime * kCraneDropDistance;
-    crane->setPosition(UI(craneStart.x, craneStart.y - up));
-    player->SetPosition(UI(playerStart.x, playerStart.y - up));
+    crane->setPosition(UIToGL(craneStart.x, craneStart.y - up));
+    player->SetPosition(UIToGL(playerStart.x, playerStart.y - up));
     if (elapsed < kCraneDropTime) return;
     app->PlayEffectAsync("se05", false);
     clearDelay = 0.5f;
@@ -367,15 +368,15 @@ void RoomProc011::tickStatePlaySubInitDropPlayer() {
 }
 
 void RoomProc011::tickStatePlaySubDropPlayer() {
-    const float landingY = ToUI(door->getPosition()).y + 2;
-    eng::Vec2 p = ToUI(player->GetPosition());
+    const float landingY = GLToUI(door->getPosition()).y + 2;
+    eng::Vec2 p = GLToUI(player->GetPosition());
     p.y += dropSpeed;
     if (p.y >= landingY) {
         p.y = landingY;
         app->PlayEffectAsync("se12", false);
         subState = kSubInitWaitOpenDoor;
     }
-    player->SetPosition(UI(p));
+    player->SetPosition(UIToGL(p));
     dropSpeed += 0.125f;
 }
 

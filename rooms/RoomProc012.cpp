@@ -1,7 +1,6 @@
 #include "rooms/RoomProc012.h"
 
 #include "engine/action/Action.h"
-#include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include <cmath>
 
@@ -35,7 +34,7 @@ void RoomProc012CarbonationInfo::Init() {
     wait = static_cast<float>(2 * eng::RandomBelow(5)) * 0.05f;
     sprite = SpriteUnRetina::createWithTexture(batch->getTexture(), kBubble);
     sprite->setScale(2);
-    sprite->setPosition(eng::Director::instance().convertToGL(start));
+    sprite->setPosition(RoomProcBase::UIToGL(start));
     sprite->setVisible(false);
     batch->addChild(sprite, 11);
 }
@@ -57,7 +56,7 @@ void RoomProc012CarbonationInfo::tickStateWaitShow(float dt) {
 void RoomProc012CarbonationInfo::tickStateMove(float dt) {
     elapsed += dt;
     const float t = elapsed / duration;
-    sprite->setPosition(eng::Director::instance().convertToGL({start.x, start.y + (end.y - start.y) * t}));
+    sprite->setPosition(RoomProcBase::UIToGL({start.x, start.y + (end.y - start.y) * t}));
     if (t < 1) return;
     sprite->setVisible(false);
     state = kStateFinished;
@@ -111,8 +110,8 @@ void RoomProc012::Init() {
     liquid->setScaleY(1.5f);
     AddSprite({592, 8, 32, 48}, {160, 304}, 15);
     cap = AddSprite({632, 8, 9, 6}, {159, 262}, 15);
-    door->setPosition(UI(64, 94));
-    player->SetPosition(UI(159, 240));
+    door->setPosition(UIToGL(64, 94));
+    player->SetPosition(UIToGL(159, 240));
     state = StatePlay;
 }
 
@@ -233,13 +232,13 @@ void RoomProc012::ShowerMoveEnd() {
 }
 
 void RoomProc012::tickStateInitMoveToDoor() {
-    const eng::Vec2 d = ToUI(door->getPosition());
-    const eng::Vec2 p = ToUI(player->GetPosition());
-    player->AddActionMove(CharInfoPlayer::kFront, 0, UI(d.x, p.y));
-    player->AddActionMove(CharInfoPlayer::kFront, 0.3f, UI(d.x, d.y + 2));
+    const eng::Vec2 d = GLToUI(door->getPosition());
+    const eng::Vec2 p = GLToUI(player->GetPosition());
+    player->AddActionMove(CharInfoPlayer::kFront, 0, UIToGL(d.x, p.y));
+    player->AddActionMove(CharInfoPlayer::kFront, 0.3f, UIToGL(d.x, d.y + 2));
     player->AddActionPlayEffect("se12");
-    player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UI(d.x, d.y - 6));
-    player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UI(d.x, d.y + 2));
+    player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UIToGL(d.x, d.y - 6));
+    player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UIToGL(d.x, d.y + 2));
     player->AddActionPlayEffect("se12");
     LeaveThroughDoor();
 }

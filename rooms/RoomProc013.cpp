@@ -4,7 +4,6 @@
 #include "rooms/RoomPhysics.h"
 
 #include "engine/action/Action.h"
-#include "engine/core/Director.h"
 #include <box2d/box2d.h>
 #include <cmath>
 
@@ -131,8 +130,8 @@ void RoomProc013::Init() {
     wigglesLeft[eng::RandomBelow(100) > 49 ? 3 : 1] = 0;
     wigglesLeft[eng::RandomBelow(100) > 49 ? 4 : 2] = 0;
     door->setVisible(false);
-    door->setPosition(UI(80, 334));
-    player->SetPosition(UI(239, 336));
+    door->setPosition(UIToGL(80, 334));
+    player->SetPosition(UIToGL(239, 336));
     state = StatePlay;
     subState = kSubIdle;
 }
@@ -179,7 +178,7 @@ void RoomProc013::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     eng::Touch* touch = GetTouch(touches, true);
     if (!touch) return;
     const eng::Vec2 gl = touch->getLocation();
-    const eng::Vec2 ui = ToUI(gl);
+    const eng::Vec2 ui = GLToUI(gl);
 
     for (int k = 0; k < kCounterCount; ++k) {
         const float left = float(64 + 72 * k);
@@ -257,7 +256,7 @@ void RoomProc013::tickStatePlaySubIdle(float dt) {
 
 void RoomProc013::tickStatePlaySubInitShowDoor() {
     app->PlayEffectAsync("se15", false);
-    doorEffect = AddSprite(kDoorEffect[0], ToUI(door->getPosition()), 10);
+    doorEffect = AddSprite(kDoorEffect[0], GLToUI(door->getPosition()), 10);
     effectFrame = 0;
     clearDelay = 0;
     door->setOpacity(0);

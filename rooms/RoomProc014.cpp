@@ -60,7 +60,7 @@ void RoomProc014::Init() {
         zoomView = eng::Sprite::createWithTexture(roomPicture.get(),
                                                   eng::Rect(0, 0, kPictureSize.width, kPictureSize.height));
         zoomView->setScale(kZoomStart);
-        zoomView->setPosition(UI(160, 232));
+        zoomView->setPosition(UIToGL(160, 232));
         parent->addChild(zoomView.get(), 20);
 
         AddUpdateNeedTexture(figurePicture.get());
@@ -69,7 +69,7 @@ void RoomProc014::Init() {
         figureView = eng::Sprite::createWithTexture(figurePicture.get(),
                                                     eng::Rect(0, 0, kPictureSize.width, kPictureSize.height));
         figureView->setScale(kFigureMax);
-        figureView->setPosition(UI(160, 232));
+        figureView->setPosition(UIToGL(160, 232));
         parent->addChild(figureView.get(), 20);
     }
     atlas = nullptr;
@@ -77,12 +77,12 @@ void RoomProc014::Init() {
     // Over the magnified picture, in the floor's corner; it takes no touches.
     SpriteUnRetina* hint = SpriteUnRetina::createWithTexture(batch->getTexture(), kPinchHint);
     hint->setScale(2);
-    hint->setPosition(UI(268, 396));
+    hint->setPosition(UIToGL(268, 396));
     parent->addChild(hint, 21);
     hintSprite = hint;
 
-    door->setPosition(UI(256, 222));
-    player->SetPosition(UI(149, 224));
+    door->setPosition(UIToGL(256, 222));
+    player->SetPosition(UIToGL(149, 224));
     state = StatePlay;
 }
 

@@ -28,13 +28,13 @@ void RoomProc015::Init() {
 
 // Where everything stands at the start, and again after the black restart.
 void RoomProc015::PlaceRoom() {
-    door->setPosition(UI(kDoorUI));
+    door->setPosition(UIToGL(kDoorUI));
     door->setRotation(180);
     door->setTextureRect(kDoorClosed);
-    player->SetPosition(UI(kPlayerUI));
+    player->SetPosition(UIToGL(kPlayerUI));
     player->GetSprite()->setRotation(0);
-    ceilingLedge->setPosition(UI(kLedgeUI));
-    if (block) block->setPosition(UI(kBlockUI));
+    ceilingLedge->setPosition(UIToGL(kLedgeUI));
+    if (block) block->setPosition(UIToGL(kBlockUI));
     blockHitsLeft = 10;
     doorOpened = 0;
     clearDelay = 0; // the upside-down timer
@@ -167,7 +167,7 @@ void RoomProc015::tickStatePlaySubInitFadeout() {
     SpriteUnRetina* cover = SpriteUnRetina::createWithTexture(batch->getTexture(), {64, 40, 1, 1});
     cover->setScaleX(288);
     cover->setScaleY(368);
-    cover->setPosition(UI(160, 232));
+    cover->setPosition(UIToGL(160, 232));
     cover->setOpacity(0);
     batch->addChild(cover, 999);
     cover->runAction(eng::Sequence::create({eng::FadeTo::create(0.5f, 255), eng::DelayTime::create(0.75f),
@@ -192,6 +192,6 @@ void RoomProc015::tickStatePlaySubWaitOpenDoor() {
 }
 
 void RoomProc015::tickStateInitMoveToDoor() {
-    const eng::Vec2 d = ToUI(door->getPosition());
-    QueueWalkOutTo(CharInfoPlayer::kRight, UI(d.x, d.y - 2));
+    const eng::Vec2 d = GLToUI(door->getPosition());
+    QueueWalkOutTo(CharInfoPlayer::kRight, UIToGL(d.x, d.y - 2));
 }

@@ -20,8 +20,8 @@ RoomProc016::RoomProc016(eng::Node* parent) : RoomProcBase(parent) {
 void RoomProc016::Init() {
     RoomProcBase::Init();
     AddSprite({8, 632, 144, 184}, {160, 232});
-    door->setPosition(UI(64, 92));
-    player->SetPosition(UI(160, 232));
+    door->setPosition(UIToGL(64, 92));
+    player->SetPosition(UIToGL(160, 232));
     for (auto& copy : copies) copy = AddSprite(kPlayerFront, {160, 232}, 500);
     PlaceCopies();
     state = StatePlay;
@@ -68,19 +68,19 @@ void RoomProc016::PlaceCopies() {
 }
 
 void RoomProc016::tickStatePlay(float) {
-    const eng::Vec2 doorUI = ToUI(door->getPosition());
-    const eng::Vec2 moved = ToUI(player->GetPosition() + velocity);
+    const eng::Vec2 doorUI = GLToUI(door->getPosition());
+    const eng::Vec2 moved = GLToUI(player->GetPosition() + velocity);
     const eng::Vec2 ui = WrapAndPush(moved, velocity, doorOpened == 0, doorUI);
-    player->SetPosition(UI(ui));
+    player->SetPosition(UIToGL(ui));
     PlaceCopies();
     if (doorOpened == 0) return;
     if (std::hypot(doorUI.x - ui.x, doorUI.y - ui.y) < 16) state = StateInitMoveToDoor;
 }
 
 void RoomProc016::tickStateInitMoveToDoor() {
-    const eng::Vec2 d = ToUI(door->getPosition());
-    const eng::Vec2 p = ToUI(player->GetPosition());
+    const eng::Vec2 d = GLToUI(door->getPosition());
+    const eng::Vec2 p = GLToUI(player->GetPosition());
     player->AddActionMove(CharInfoPlayer::kFront, std::fabs(d.x - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(d.x, d.y + 2));
+                          UIToGL(d.x, d.y + 2));
     LeaveThroughDoor();
 }

@@ -40,8 +40,8 @@ void RoomProc017::Init() {
     SpriteUnRetina* bracket = AddSprite({16, 16, 1, 1}, {289, 159});
     bracket->setScaleX(30);
     bracket->setScaleY(6);
-    door->setPosition(UI(224, 334));
-    player->SetPosition(UI(223, 112));
+    door->setPosition(UIToGL(224, 334));
+    player->SetPosition(UIToGL(223, 112));
     state = StatePlay;
 }
 
@@ -91,11 +91,11 @@ void RoomProc017::TouchesMovedStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc017::DragBy(const eng::Vec2& d) {
-    const eng::Vec2 a = ToUI(dragged->getPosition()) - kRoomCorner;
+    const eng::Vec2 a = UIToRoom(GLToUI(dragged->getPosition()));
     if (dragged == ladder.get()) {
-        ladder->setPosition(UI(48, LimitLadderY(a.y + d.y) + kRoomCorner.y));
+        ladder->setPosition(UIToGL(48, LimitLadderY(a.y + d.y) + kRoomCorner.y));
     } else {
-        shelf->setPosition(UI(LimitShelfX(a.x + d.x) + kRoomCorner.x, 144));
+        shelf->setPosition(UIToGL(LimitShelfX(a.x + d.x) + kRoomCorner.x, 144));
     }
 }
 
@@ -104,20 +104,20 @@ void RoomProc017::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc017::tickStatePlay(float) {
-    if (IsWayOut(doorOpened, ToUI(ladder->getPosition()), ToUI(shelf->getPosition())))
+    if (IsWayOut(doorOpened, GLToUI(ladder->getPosition()), GLToUI(shelf->getPosition())))
         state = StateInitMoveToDoor;
 }
 
 void RoomProc017::tickStateInitMoveToDoor() {
-    const eng::Vec2 p = ToUI(player->GetPosition());
-    const eng::Vec2 l = ToUI(ladder->getPosition());
-    const eng::Vec2 d = ToUI(door->getPosition());
+    const eng::Vec2 p = GLToUI(player->GetPosition());
+    const eng::Vec2 l = GLToUI(ladder->getPosition());
+    const eng::Vec2 d = GLToUI(door->getPosition());
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
     player->AddActionMove(CharInfoPlayer::kLeft, std::fabs(p.x - l.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(l.x, p.y));
+                          UIToGL(l.x, p.y));
     player->AddActionMove(CharInfoPlayer::kClimb, std::fabs(p.y - d.y) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(l.x, d.y + 2));
+                          UIToGL(l.x, d.y + 2));
     player->AddActionMove(CharInfoPlayer::kRight, std::fabs(l.x - d.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          UI(d.x, d.y + 2));
+                          UIToGL(d.x, d.y + 2));
     LeaveThroughDoor();
 }

@@ -41,9 +41,9 @@ void RoomProc018::Init() {
     trunk = AddSprite({545, 120, 14, 45}, {160, 348});
     trunk->setAnchorPoint({0.5f, 0.15f});
     AddSprite({472, 200, 144, 32}, {160, 384});
-    door->setPosition(UI(208, 257));
+    door->setPosition(UIToGL(208, 257));
     door->setVisible(false);
-    player->SetPosition(UI(47, 336));
+    player->SetPosition(UIToGL(47, 336));
     state = StatePlay;
 }
 
@@ -73,7 +73,7 @@ void RoomProc018::TouchesBeganStatePlaySubIdle(const eng::Vec2& p) {
     if (keyState == 1 && IsHit(key, p, kKeyTolerance)) {
         keyState = 2;
         app->PlayEffectAsync("se08", false);
-        key->setPosition(UI(kSlotUI));
+        key->setPosition(UIToGL(kSlotUI));
         return;
     }
     if (IsHit(slot, p) && (itemSelected || keyState == 2)) {
@@ -217,11 +217,11 @@ void RoomProc018::tickStateInitMoveToDoor() {
     const float y = d.y - 2; // two points below the door's centre on screen
     player->AddActionWait(CharInfoPlayer::kFront, 0.5f);
     player->AddActionMove(CharInfoPlayer::kRight,
-                          std::fabs(UI(142, 0).x - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
-                          eng::Vec2(UI(142, 0).x, y));
-    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, eng::Vec2(UI(178, 0).x, y));
+                          std::fabs(UIToGL(142, 0).x - p.x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          eng::Vec2(UIToGL(142, 0).x, y));
+    player->AddActionJump(CharInfoPlayer::kRight, 0.4f, eng::Vec2(UIToGL(178, 0).x, y));
     player->AddActionMove(CharInfoPlayer::kRight,
-                          std::fabs(d.x - UI(178, 0).x) * CharInfoPlayer::kWalkSecondsPerPoint,
+                          std::fabs(d.x - UIToGL(178, 0).x) * CharInfoPlayer::kWalkSecondsPerPoint,
                           eng::Vec2(d.x, y));
     LeaveThroughDoor();
 }

@@ -55,8 +55,8 @@ void RoomProc019::Init() {
                                               kCounterDigit0, 2));
         counters[i]->SetValue(0);
     }
-    door->setPosition(UI(80, 334));
-    player->SetPosition(UI(239, 336));
+    door->setPosition(UIToGL(80, 334));
+    player->SetPosition(UIToGL(239, 336));
     for (int k = 0; k < kColourCount; ++k) {
         ballCounts[k] = int(eng::RandomUnitFloat() * 5) + 2;
         for (int n = 0; n < ballCounts[k]; ++n) AddBall(k);
@@ -97,7 +97,7 @@ int RoomProc019::GetBodyCount() const {
 int RoomProc019::GetBallsInsideRoom() const {
     int inside = 0;
     for (const Ball& ball : balls) {
-        const eng::Vec2 ui = ToUI(ball.sprite->getPosition());
+        const eng::Vec2 ui = GLToUI(ball.sprite->getPosition());
         if (ui.x > 16 && ui.x < 304 && ui.y > 48 && ui.y < 352) ++inside;
     }
     return inside;
@@ -187,7 +187,7 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     const eng::Vec2 ui = touch->getLocationInView();
     const float dx = ui.x - previousTouchPoint.x;
     if (dragged == leftHalf.get()) {
-        const eng::Vec2 a = ToUI(leftHalf->getPosition()) - kRoomCorner;
+        const eng::Vec2 a = UIToRoom(GLToUI(leftHalf->getPosition()));
         if (a.x < 136) {
             float x = a.x + dx;
             if (x <= 8) x = 8;
@@ -195,10 +195,10 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
                 x = 136;
                 app->PlayEffectAsync("se10", false);
             }
-            leftHalf->setPosition(UI(x + kRoomCorner.x, a.y + kRoomCorner.y));
+            leftHalf->setPosition(UIToGL(RoomToUI({x, a.y})));
         }
     } else if (dragged == rightHalf.get()) {
-        const eng::Vec2 a = ToUI(rightHalf->getPosition()) - kRoomCorner;
+        const eng::Vec2 a = UIToRoom(GLToUI(rightHalf->getPosition()));
         if (a.x > 152) {
             float x = a.x + dx;
             if (x <= 152) {
@@ -206,10 +206,10 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
                 app->PlayEffectAsync("se10", false);
             }
             if (x >= 280) x = 280;
-            rightHalf->setPosition(UI(x + kRoomCorner.x, a.y + kRoomCorner.y));
+            rightHalf->setPosition(UIToGL(RoomToUI({x, a.y})));
         }
     }
-    if (ToUI(leftHalf->getPosition()).x >= 152 && ToUI(rightHalf->getPosition()).x <= 168)
+    if (GLToUI(leftHalf->getPosition()).x >= 152 && GLToUI(rightHalf->getPosition()).x <= 168)
         switchJoined = true;
     previousTouchPoint = ui;
 }

@@ -36,8 +36,8 @@ RoomProc020::RoomProc020(eng::Node* parent) : RoomProcBase(parent) {
 void RoomProc020::Init() {
     RoomProcBase::Init();
     AddSprite({464, 632, 144, 184}, {160, 232});
-    door->setPosition(UI(kDoorStartUI));
-    player->SetPosition(UI(kPlayerStartUI));
+    door->setPosition(UIToGL(kDoorStartUI));
+    player->SetPosition(UIToGL(kPlayerStartUI));
     state = StatePlay;
 }
 
@@ -99,20 +99,18 @@ void RoomProc020::TouchesEndedStatePlay(const eng::TouchSet&) {}
 
 void RoomProc020::MoveProcCore(const eng::Vec2& touchUI) {
     SpriteUnRetina* playerSprite = player->GetSprite();
-    const eng::Vec2 p = ToUI(playerSprite->getPosition());
+    const eng::Vec2 p = GLToUI(playerSprite->getPosition());
     const eng::Vec2 s = GetStepDirection(p, touchUI);
     if ((s.x != 0 || s.y != 0) && playerSprite->getNumberOfRunningActions() == 0) {
-        eng::Vec2 r(p.x - kRoomCorner.x, p.y - kRoomCorner.y);
+        eng::Vec2 r = UIToRoom(p);
         if (StepPlayer(r, s)) {
-            playerSprite->runAction(
-                eng::MoveTo::create(kStepTime, UI(r.x + kRoomCorner.x, r.y + kRoomCorner.y)));
+            playerSprite->runAction(eng::MoveTo::create(kStepTime, UIToGL(RoomToUI(r))));
             app->PlayEffectAsync("se07", false);
             if (door->getNumberOfRunningActions() == 0) {
-                const eng::Vec2 d = ToUI(door->getPosition());
-                eng::Vec2 rd(d.x - kRoomCorner.x, d.y - kRoomCorner.y);
+                const eng::Vec2 d = GLToUI(door->getPosition());
+                eng::Vec2 rd = UIToRoom(d);
                 StepDoor(rd, s);
-                door->runAction(
-                    eng::MoveTo::create(kStepTime, UI(rd.x + kRoomCorner.x, rd.y + kRoomCorner.y)));
+                door->runAction(eng::MoveTo::create(kStepTime, UIToGL(RoomToUI(rd))));
             }
         }
     }
@@ -121,7 +119,7 @@ void RoomProc020::MoveProcCore(const eng::Vec2& touchUI) {
 
 void RoomProc020::CheckPosition() {
     checkTimer = kCheckInterval;
-    const int count = GetFadeoutPosCount(ToUI(door->getPosition()), ToUI(player->GetPosition()));
+    const int count = GetFadeoutPosCount(GLToUI(door->getPosition()), GLToUI(player->GetPosition()));
     if (count == 1) subState = SubInitFadeout;
     if (count == 2) subState = doorOpened ? SubInitClear : SubInitFadeout;
 }
@@ -152,7 +150,7 @@ void RoomProc020::tickStatePlaySubInitFadeout() {
     SpriteUnRetina* cover = SpriteUnRetina::createWithTexture(batch->getTexture(), kCoverPixel);
     cover->setScaleX(288);
     cover->setScaleY(368);
-    cover->setPosition(UI(160, 232));
+    cover->setPosition(UIToGL(160, 232));
     cover->setOpacity(0);
     batch->addChild(cover, 999);
     cover->runAction(eng::Sequence::create({
@@ -169,17 +167,17 @@ void RoomProc020::FadeoutEnd() {
     // A step still under way would carry a piece off its start again.
     door->stopAllActions();
     player->GetSprite()->stopAllActions();
-    door->setPosition(UI(kDoorStartUI));
-    player->SetPosition(UI(kPlayerStartUI));
+    door->setPosition(UIToGL(kDoorStartUI));
+    player->SetPosition(UIToGL(kPlayerStartUI));
     subState = SubIdle;
 }
 
 void RoomProc020::tickStatePlaySubInitClear() {
     door->stopAllActions();
     player->GetSprite()->stopAllActions();
-    door->runAction(eng::MoveTo::create(kStepTime, UI(160, 232)));
+    door->runAction(eng::MoveTo::create(kStepTime, UIToGL(160, 232)));
     player->GetSprite()->runAction(eng::Sequence::create({
-        eng::MoveTo::create(kStepTime, UI(160, 232)),
+        eng::MoveTo::create(kStepTime, UIToGL(160, 232)),
         eng::CallFunc::create([this] { SubInitClearEnd(); }),
     }));
     subState = SubClear;

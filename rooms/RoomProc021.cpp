@@ -54,8 +54,8 @@ void RoomProc021::Init() {
     for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
         buttonSprites[i] = AddSprite(kButtonUp, {i % 2 == 0 ? 48.0f : 272.0f, i < 2 ? 80.0f : 304.0f});
     AddSprite({649, 8, 14, 71}, {160, 281});
-    door->setPosition(UI(160, 190));
-    player->SetPosition(UI(95, 336));
+    door->setPosition(UIToGL(160, 190));
+    player->SetPosition(UIToGL(95, 336));
     state = StatePlay;
 }
 

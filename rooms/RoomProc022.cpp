@@ -59,7 +59,7 @@ bool RoomProc022SlotInfo::Init(eng::SpriteBatchNode* batch_, int index_) {
         startPositions[s] = eng::Vec2(float(112 + 32 * index), s == 0 ? 0 : -kStripLength);
         strips[s] = SpriteUnRetina::createWithTexture(batch->getTexture(), picture);
         strips[s]->setScale(2);
-        strips[s]->setPosition(eng::Director::instance().convertToGL(startPositions[s]));
+        strips[s]->setPosition(RoomProcBase::UIToGL(startPositions[s]));
         batch->addChild(strips[s], 0);
     }
     return true;
@@ -73,7 +73,7 @@ int RoomProc022SlotInfo::SymbolAt(int reel, float offset) {
 }
 
 float RoomProc022SlotInfo::GetOffset() const {
-    return eng::Director::instance().convertToUI(strips[0]->getPosition()).y - startPositions[0].y;
+    return RoomProcBase::GLToUI(strips[0]->getPosition()).y - startPositions[0].y;
 }
 
 bool RoomProc022SlotInfo::Stop() {
@@ -116,9 +116,8 @@ void RoomProc022SlotInfo::tickStateMove(float dt) {
 }
 
 void RoomProc022SlotInfo::tickStateInitStop() {
-    eng::Director& director = eng::Director::instance();
     for (int s = 0; s < 2; ++s) {
-        const float o = director.convertToUI(strips[s]->getPosition()).y - startPositions[s].y;
+        const float o = RoomProcBase::GLToUI(strips[s]->getPosition()).y - startPositions[s].y;
         remaining[s] = kCellHeight - std::fmod(o, kCellHeight);
     }
     state = 4;
@@ -132,17 +131,16 @@ void RoomProc022SlotInfo::tickStateStop(float dt) {
 void RoomProc022SlotInfo::tickSlot(float dt) {
     const float speed = std::min(60 * accelerationTime, 2.0f);
     if (60 * accelerationTime < 2) accelerationTime += dt;
-    eng::Director& director = eng::Director::instance();
     for (int s = 0; s < 2; ++s) {
         float step = 2 * speed;
         if (remaining[s] > 0) {
             step = std::min(step, remaining[s]);
             remaining[s] -= step;
         }
-        eng::Vec2 ui = director.convertToUI(strips[s]->getPosition());
+        eng::Vec2 ui = RoomProcBase::GLToUI(strips[s]->getPosition());
         ui.y += step;
         if (ui.y >= startPositions[s].y + kStripLength) ui = startPositions[s];
-        strips[s]->setPosition(director.convertToGL(ui));
+        strips[s]->setPosition(RoomProcBase::UIToGL(ui));
     }
 }
 
@@ -196,15 +194,15 @@ void RoomProc022::Init() {
     AddSprite(kBackground, {160, 232}, 5);
     coinTotalLabel = eng::LabelBMFont::create(CoinTotalText(coinTotal), "dot_font.fnt");
     if (coinTotalLabel) {
-        coinTotalLabel->setPosition(UI(144, 176));
+        coinTotalLabel->setPosition(UIToGL(144, 176));
         coinTotalLabel->setScale(2 * eng::Director::instance().getContentScaleFactor());
         AddUpdateNeedTexture(coinTotalLabel->getTexture());
         parent->addChild(coinTotalLabel, 10);
     }
     frame = AddSprite(kFrame, {144, 336}, 5);
     stopButton = AddSprite(kStopUp, {144, 144}, 5);
-    door->setPosition(UI(272, 334));
-    player->SetPosition(UI(223, 240));
+    door->setPosition(UIToGL(272, 334));
+    player->SetPosition(UIToGL(223, 240));
     for (int r = 0; r < 3; ++r) reels.emplace_back(RoomProc022SlotInfo::create(batch.get(), r));
     UpdateCoinTotal();
     state = StatePlay;
@@ -372,9 +370,9 @@ void RoomProc022::UpdateFramePosY() {
 
     if (frame->getNumberOfRunningActions() == 0 || changed) {
         const float target = FrameTargetY(coinsCounted);
-        if (std::fabs(ToUI(framePos).y - target) > 0.001f) {
+        if (std::fabs(GLToUI(framePos).y - target) > 0.001f) {
             frame->stopAllActions();
-            frame->runAction(eng::MoveTo::create(0.5f, UI(144, target)));
+            frame->runAction(eng::MoveTo::create(0.5f, UIToGL(144, target)));
         }
     }
 }

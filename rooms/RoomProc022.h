@@ -81,7 +81,7 @@ public:
     int GetBodyCount() const;
     int GetChuteTaps() const { return chuteTaps; }
     int GetSubState() const { return subState; }
-    eng::Vec2 GetFrameUI() const { return ToUI(frame->getPosition()); }
+    eng::Vec2 GetFrameUI() const { return GLToUI(frame->getPosition()); }
     const RoomProc022SlotInfo* GetReel(int r) const { return reels[r].get(); }
     std::string GetCoinTotalLabelText() const;
 

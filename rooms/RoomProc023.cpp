@@ -27,8 +27,8 @@ void RoomProc023::Init() {
     // The door was added by the base before the cover, so the cover hides it.
     cover = AddSprite({768, 632, 256, 304}, {224, 64}, 10);
     AddSprite({8, 976, 144, 32}, {160, 384}, 10);
-    door->setPosition(UI(64, 334));
-    player->SetPosition(UI(255, 336));
+    door->setPosition(UIToGL(64, 334));
+    player->SetPosition(UIToGL(255, 336));
     state = StatePlay;
 }
 
@@ -44,7 +44,7 @@ void RoomProc023::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     GrabCover(touch);
     // The door's own rectangle counts, hidden or not; it opens only through the opening.
     if (IsHit(door, touch->getLocation(), kDoorTolerance) &&
-        IsOpeningOverDoor(ToUI(cover->getPosition()) - kRoomCorner)) {
+        IsOpeningOverDoor(UIToRoom(GLToUI(cover->getPosition())))) {
         OpenDoor();
     }
 }
@@ -55,8 +55,8 @@ void RoomProc023::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     GrabCover(touch);
     const eng::Vec2 ui = touch->getLocationInView();
     if (dragged) {
-        const eng::Vec2 a = ToUI(cover->getPosition()) - kRoomCorner;
-        cover->setPosition(UI(LimitCover(a + (ui - previousTouchPoint)) + kRoomCorner));
+        const eng::Vec2 a = UIToRoom(GLToUI(cover->getPosition()));
+        cover->setPosition(UIToGL(RoomToUI(LimitCover(a + (ui - previousTouchPoint)))));
     }
     previousTouchPoint = ui;
 }

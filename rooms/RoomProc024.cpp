@@ -61,8 +61,8 @@ void RoomProc024::Init() {
     RoomProcBase::Init();
     AddSprite(kBackground, kScreenCentre);
     for (int i = 0; i < 5; ++i) AddSprite(kLampLit, {96.0f + 32 * i, 128});
-    door->setPosition(UI(192, 238));
-    player->SetPosition(UI(127, 240));
+    door->setPosition(UIToGL(192, 238));
+    player->SetPosition(UIToGL(127, 240));
     previousFigure = eng::RandomBelow(2);
     stages.push_back(MakeNewStageInfo(false, false, 0, previousFigure, -1));
     state = StatePlay;

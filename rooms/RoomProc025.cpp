@@ -1,7 +1,6 @@
 #include "rooms/RoomProc025.h"
 
 #include "engine/action/Action.h"
-#include "engine/core/Director.h"
 #include <algorithm>
 #include <cmath>
 
@@ -62,9 +61,9 @@ void RoomProc025::Init() {
     }
     screen->runAction(eng::RepeatForever::create(eng::Sequence::create(frames)));
     gamePiece = AddSprite(kGamePiece, {240, 336});
-    door->setPosition(UI(222, 334));
+    door->setPosition(UIToGL(222, 334));
     door->setVisible(false);
-    player->SetPosition(UI(93, 336));
+    player->SetPosition(UIToGL(93, 336));
     player->GetSprite()->setVisible(false);
     state = StatePlay;
     subState = kSubIdle;
@@ -126,13 +125,13 @@ void RoomProc025::TouchesMovedStatePlaySubIdle(const eng::TouchSet& touches) {
     const eng::Vec2 ui = touch->getLocationInView();
     if (dragged && !(previousTouchPoint == eng::Vec2(0, 0))) {
         const eng::Vec2 d = ui - previousTouchPoint;
-        const eng::Vec2 a = ToUI(gamePiece->getPosition()) - kRoomCorner;
+        const eng::Vec2 a = UIToRoom(GLToUI(gamePiece->getPosition()));
         float x = a.x + d.x, y = a.y + d.y;
         if (x < 16) x = 16;
         if (x >= 272) x = 272;
         if (y < 17) y = 17;
         if (y >= 288) y = 288;
-        gamePiece->setPosition(UI(x + kRoomCorner.x, y + kRoomCorner.y));
+        gamePiece->setPosition(UIToGL(RoomToUI({x, y})));
     }
     previousTouchPoint = ui;
 }
@@ -140,7 +139,7 @@ void RoomProc025::TouchesMovedStatePlaySubIdle(const eng::TouchSet& touches) {
 void RoomProc025::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
     if (!GetTouch(touches, false)) return;
     if (dragged) {
-        const int distance = int(GameAppBase::GetDistance(ToUI(gamePiece->getPosition()), kStandPlace));
+        const int distance = int(GameAppBase::GetDistance(GLToUI(gamePiece->getPosition()), kStandPlace));
         if (distance <= 16) {
             clearDelay = 0;
             app->PlayEffectAsync("se10", false);
@@ -216,7 +215,7 @@ void RoomProc025::tickStatePlaySubInitGameScreen() {
     roomPicture->apply();
     roomPictureSprite = SpriteUnRetina::createWithTexture(roomPicture.get(), {0, 0, 144, 184});
     roomPictureSprite->setScale(2);
-    roomPictureSprite->setPosition(UI(160, 232));
+    roomPictureSprite->setPosition(UIToGL(160, 232));
     parent->addChild(roomPictureSprite, 20);
 
     screenPicture = eng::autoreleased(new Texture2DMutable(1));
@@ -226,7 +225,7 @@ void RoomProc025::tickStatePlaySubInitGameScreen() {
     screenPicture->apply();
     screenPictureSprite = SpriteUnRetina::createWithTexture(screenPicture.get(), {0, 0, 244, 184});
     screenPictureSprite->setScale(kScreenScaleSmall);
-    screenPictureSprite->setPosition(UI(160, 232));
+    screenPictureSprite->setPosition(UIToGL(160, 232));
     parent->addChild(screenPictureSprite, 20);
 
     clearDelay = 0.3f;

@@ -22,7 +22,7 @@ public:
     static float ZoomedScale(float scale, float previous, float distance);
 
     int GetSubState() const { return subState; }
-    eng::Vec2 GetPieceUI() const { return ToUI(gamePiece->getPosition()); }
+    eng::Vec2 GetPieceUI() const { return GLToUI(gamePiece->getPosition()); }
     float GetScreenScale() const { return screenPictureSprite ? screenPictureSprite->getScale() : 0; }
     float GetRoomPictureScale() const { return roomPictureSprite ? roomPictureSprite->getScale() : 0; }
     const Texture2DMutable* GetRoomPicture() const { return roomPicture.get(); }

@@ -33,17 +33,17 @@ void RoomProcBase::Init() {
     player->release();
 }
 
-eng::Vec2 RoomProcBase::UI(float x, float y) {
+eng::Vec2 RoomProcBase::UIToGL(float x, float y) {
     return eng::Director::instance().convertToGL({x, y});
 }
-eng::Vec2 RoomProcBase::ToUI(const eng::Vec2& gl) {
+eng::Vec2 RoomProcBase::GLToUI(const eng::Vec2& gl) {
     return eng::Director::instance().convertToUI(gl);
 }
 
 SpriteUnRetina* RoomProcBase::AddSprite(const eng::Rect& atlasRect, const eng::Vec2& uiPos, int z) {
     SpriteUnRetina* s = SpriteUnRetina::createWithTexture(batch->getTexture(), atlasRect);
     s->setScale(2);
-    s->setPosition(UI(uiPos));
+    s->setPosition(UIToGL(uiPos));
     batch->addChild(s, z);
     return s;
 }
@@ -187,13 +187,13 @@ void RoomProcBase::tickStateInitClear(float dt) {
     app->PlayEffectAsync(sound::clear_jingle, false);
     clearBanner = SpriteUnRetina::create("game_dot.png", art::game_dot::clear_banner);
     clearBanner->setScale(2);
-    clearBanner->setPosition(UI(160, 220));
+    clearBanner->setPosition(UIToGL(160, 220));
     clearBanner->setOpacity(0);
     parent->addChild(clearBanner, 20);
     clearBanner->runAction(eng::Sequence::create({
-        eng::Spawn::create({eng::FadeTo::create(0.15f, 255), eng::MoveTo::create(0.15f, UI(160, 228))}),
-        eng::MoveTo::create(0.1f, UI(160, 224)),
-        eng::MoveTo::create(0.1f, UI(160, 228)),
+        eng::Spawn::create({eng::FadeTo::create(0.15f, 255), eng::MoveTo::create(0.15f, UIToGL(160, 228))}),
+        eng::MoveTo::create(0.1f, UIToGL(160, 224)),
+        eng::MoveTo::create(0.1f, UIToGL(160, 228)),
         eng::DelayTime::create(1.0f),
         eng::CallFunc::create([this] { InitClearEnd(); }),
     }));

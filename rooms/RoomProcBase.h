@@ -44,6 +44,15 @@ public:
     virtual void TouchesEnded(const eng::TouchSet& touches);
     virtual void didAccelerate(const eng::Acceleration&) {}
 
+    // The rooms' coordinates. UI points: the 320 x 480 screen, origin top-left, y down, as rooms are
+    // written. GL points: the engine's, origin bottom-left, y up (sprite positions, touch locations).
+    // Room points: UI points counted from the room picture's corner (kRoomCorner).
+    static eng::Vec2 UIToGL(float x, float y);
+    static eng::Vec2 UIToGL(const eng::Vec2& ui) { return UIToGL(ui.x, ui.y); }
+    static eng::Vec2 GLToUI(const eng::Vec2& gl);
+    static eng::Vec2 RoomToUI(const eng::Vec2& room) { return room + kRoomCorner; }
+    static eng::Vec2 UIToRoom(const eng::Vec2& ui) { return ui - kRoomCorner; }
+
     bool IsStateWaitDelete() const { return state == StateWaitDelete; }
     int GetState() const { return state; }
     CharInfoPlayer* GetPlayer() const { return player.get(); }
@@ -79,9 +88,6 @@ protected:
 
     // Helpers shared by the rooms: a pixel sprite cut from the room atlas, centred at a UI point.
     SpriteUnRetina* AddSprite(const eng::Rect& atlasRect, const eng::Vec2& uiPos, int z = 0);
-    static eng::Vec2 UI(float x, float y);
-    static eng::Vec2 UI(const eng::Vec2& ui) { return UI(ui.x, ui.y); }
-    static eng::Vec2 ToUI(const eng::Vec2& gl);
     // The door opens: its sound and its open picture. OpenDoor also starts the walk-out.
     void ShowDoorOpen();
     void OpenDoor();

@@ -46,7 +46,7 @@ RoomProcEND::~RoomProcEND() {
 SpriteUnRetina* RoomProcEND::AddEndSprite(const eng::Rect& rect, const eng::Vec2& ui, int z) {
     SpriteUnRetina* s = SpriteUnRetina::createWithTexture(batchEnd->getTexture(), rect);
     s->setScale(2);
-    s->setPosition(UI(ui));
+    s->setPosition(UIToGL(ui));
     batchEnd->addChild(s, z);
     return s;
 }
@@ -54,7 +54,7 @@ SpriteUnRetina* RoomProcEND::AddEndSprite(const eng::Rect& rect, const eng::Vec2
 eng::LabelBMFont* RoomProcEND::AddLabel(const std::string& text, const eng::Vec2& ui) {
     eng::LabelBMFont* label = eng::LabelBMFont::create(
         text, "dot_font.fnt", eng::LabelBMFont::kAutomaticWidth, eng::TextAlignment::Center);
-    label->setPosition(UI(ui));
+    label->setPosition(UIToGL(ui));
     label->setScale(eng::Director::instance().getContentScaleFactor() * 2);
     label->setOpacity(0);
     parent->addChild(label, 10);
@@ -72,8 +72,8 @@ void RoomProcEND::Init() {
     AddEndSprite(art::system_dot::ending_house, {160, 204}, 0);
     // The tag line's ribbon, cut from the title picture.
     AddEndSprite({30, 40, 100, 10}, {160, 42}, 0);
-    door->setPosition(UI(160, 230));
-    player->SetPosition(UI(271, 232));
+    door->setPosition(UIToGL(160, 230));
+    player->SetPosition(UIToGL(271, 232));
     state = StatePlay;
 }
 

@@ -23,7 +23,6 @@ public:
     using RoomProcBase::PlayDoorSound;
     using RoomProcBase::procs;
     using RoomProcBase::state;
-    using RoomProcBase::ToUI;
 };
 
 class RoomBaseTest : public PlayTest {
@@ -163,7 +162,7 @@ TEST_F(RoomBaseTest, ClearBannerBouncesAndEndsEightPointsBelowItsStart) {
     ASSERT_EQ(room->state, RoomProcBase::StateWaitDelete);
     EXPECT_EQ(host.CountEffect("se04"), 1u);
     ASSERT_TRUE(room->clearBanner);
-    EXPECT_EQ(BareRoom::ToUI(room->clearBanner->getPosition()), eng::Vec2(160, 228));
+    EXPECT_EQ(BareRoom::GLToUI(room->clearBanner->getPosition()), eng::Vec2(160, 228));
     EXPECT_EQ(room->clearBanner->getOpacity(), 255);
     // 0.45 s delay, 0.35 s bounce, 1.0 s pause.
     EXPECT_NEAR(frames, 108, 4);
