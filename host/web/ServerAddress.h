@@ -81,4 +81,15 @@ inline std::string HostAndPort(const ServerAddress& address, int defaultPort) {
     return address.host + ":" + std::to_string(address.port ? address.port : defaultPort);
 }
 
+// The folder of the browser's storage that holds the player's saves while playing against server
+// (HOST:PORT). The player's own server, the page's or the build's, keeps "marrowgate"; another one
+// that a link's ?server= names gets a player of its own, so the saved account ID, which every request
+// carries, never goes to a server the player did not choose.
+inline std::string DataFolderFor(const std::string& server, bool ownServer) {
+    if (ownServer) return "marrowgate";
+    std::string folder = "marrowgate-server-";
+    for (char c : server) folder += detail::IsAsciiAlnum(c) || c == '.' || c == '-' ? c : '_';
+    return folder;
+}
+
 } // namespace web

@@ -80,7 +80,7 @@ bool WebProgram::start(const PageOptions& options) {
         return false;
     }
     FileUtils& files = FileUtils::instance();
-    files.setWritablePath(std::string(kStorageMount) + "/marrowgate");
+    files.setWritablePath(std::string(kStorageMount) + "/" + options.dataFolder);
     files.setResourceDirectory(options.assetDir);
 
     // The page's style sizes the canvas; SDL follows it (and the screen's pixel density) on resizes.

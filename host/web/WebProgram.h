@@ -16,6 +16,8 @@ struct PageOptions {
     bool stepped = false;
     // With stepped: ?room=N starts in room N (0..24, 25 the ending), as a script's `start room N`.
     int room = -1;
+    // The player's folder in the browser's storage (ServerAddress.h: DataFolderFor).
+    std::string dataFolder = "marrowgate";
 };
 
 // Starts the game; the browser's event loop runs it from then on. False when it cannot start.

@@ -45,6 +45,8 @@ std::string PageText(const char* key) {
     return out;
 }
 
+web::PageOptions g_options;
+
 // The page's own location: "protocol" ("https:"), "host" ("example.org:8080") or "origin".
 EM_JS(char*, LocationTextCopy, (const char* key),
       { return allocateUTF8(String(location[UTF8ToString(key)] || "")); });
@@ -58,7 +60,8 @@ std::string LocationText(const char* key) {
 
 // The game server: the page's ?server=, else the build's setting, else where the page came from. The
 // socket manager and the internet check read it from MARROWGATE_SERVER, as on the desktop. An address
-// that is not a plain host[:port] is refused, said on the page, and the game stays offline.
+// that is not a plain host[:port] is refused, said on the page, and the game stays offline. Another
+// server than the page's own, named by ?server=, plays with saves of its own (DataFolderFor).
 void ChooseServer() {
     const bool secure = LocationText("protocol") == "https:";
     const int schemePort = secure ? 443 : 80;
@@ -84,6 +87,16 @@ void ChooseServer() {
         return;
     }
     const std::string chosen = web::HostAndPort(*address, schemePort);
+    const std::optional<web::ServerAddress> origin = web::ParseServerAddress(LocationText("host"));
+    const bool own =
+        std::string(source) != "page" || (origin && web::HostAndPort(*origin, schemePort) == chosen);
+    g_options.dataFolder = web::DataFolderFor(chosen, own);
+    if (!own)
+        EM_ASM(
+            {
+                if (Module.mgServerElsewhere) Module.mgServerElsewhere(UTF8ToString($0));
+            },
+            chosen.c_str());
     setenv("MARROWGATE_SERVER", chosen.c_str(), 1);
     EM_ASM({ Module.mgServer = UTF8ToString($0); }, chosen.c_str());
     // The first probe: the page starts the game once it has answered.
@@ -95,8 +108,6 @@ void ChooseServer() {
     setenv("MARROWGATE_DOWNLOAD_HOST", downloads.c_str(), 1);
 }
 
-web::PageOptions g_options;
-
 } // namespace
 
 // Called by the page once the storage is read in (and a script, if one was asked for, is fetched).
@@ -105,7 +116,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_start() {
     desktop::CommandLine line;
     line.headless = scripted;
     line.lang = g_options.language;
-    desktop::SetHostMaker([](const DesktopHostOptions& options) -> std::unique_ptr<DesktopHost> {
+    desktop::SetHostMaker([](DesktopHostOptions options) -> std::unique_ptr<DesktopHost> {
+        if (options.dataDir.empty())
+            options.dataDir = std::string(web::kStorageMount) + "/" + g_options.dataFolder + "/";
         return std::make_unique<WebHost>(options);
     });
     desktop::InstallGameBinding(line);

@@ -19,6 +19,7 @@
       inAddress: "in the page's address (?server=)",
       inBuild: "of this build",
       atOrigin: "of this page",
+      elsewhere: (server) => `Playing against the game server ${server}, with a player and saves of its own.`,
     },
     ja: {
       noWasm: "このブラウザは WebAssembly に対応していないため、ゲームを動かせません。新しいブラウザで開いてください。",
@@ -31,6 +32,7 @@
       inAddress: "ページのアドレス (?server=) の",
       inBuild: "このビルドの",
       atOrigin: "このページの",
+      elsewhere: (server) => `ゲームサーバー ${server} で遊びます (プレイヤーとセーブデータは別になります)。`,
     },
   }[language];
   document.documentElement.lang = language;
@@ -127,6 +129,8 @@
         Module.mgStorageReady();
       });
     },
+    // ?server= named another server than the page's own (main.cpp): its saves are kept apart.
+    mgServerElsewhere: (server) => notice(texts.elsewhere(server), 6),
     // The game server's address was refused (main.cpp): said on the page; the game stays offline.
     mgServerRefused: (text, source) => {
       window.mgServerRefused = text;

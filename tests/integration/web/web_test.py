@@ -319,6 +319,8 @@ def case_title(args, served, browser):
         page.open(served.url(f"step=1&seed=3&server=127.0.0.1:{dead}"))
     page.until("scene title", 600)
     page.step(40)
+    # The game's frame alone, without the page's line about the other server over it.
+    browser.js("document.getElementById('notice').style.display = 'none'")
     shot = browser.screenshot_png()
     work = tempfile.mkdtemp(prefix="marrowgate-title-")
     try:
@@ -570,12 +572,14 @@ def case_offline(args, served, browser):
     swipe(page, 250, 60, 3)
     page.until("text rankingUnreachable", 60)
 
-    # A server that does not answer: the check says offline, and so do the pages.
+    # A server that does not answer: the check says offline, and so do the pages. It is not the page's
+    # own server, so it plays with saves of its own: a first launch again.
     with socket_nobody_listens() as dead:
         page.open(served.url(f"step=1&seed=3&server=127.0.0.1:{dead}"))
         assert browser.js("Module.mgNet.check.answer") is False
-        page.until("scene title", 600)
-        page.step(30)
+        assert f"127.0.0.1:{dead}" in browser.js("document.getElementById('notice').textContent")
+        assert page.setting("avatarInfo.nickName") == "", "the other server's player has this one's saves"
+        first_launch(page, "Mia")
         swipe(page, 40, 280)
         page.until("text appsOffline", 60)
 

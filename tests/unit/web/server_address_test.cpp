@@ -69,4 +69,11 @@ TEST(ServerAddress, DefaultPortOnlyWhenNoneGiven) {
     EXPECT_EQ(web::HostAndPort({"[::1]", 8080}, 80), "[::1]:8080");
 }
 
+TEST(ServerAddress, AnotherServerKeepsItsOwnSaves) {
+    EXPECT_EQ(web::DataFolderFor("127.0.0.1:8080", true), "marrowgate");
+    EXPECT_EQ(web::DataFolderFor("games.example.org:443", false), "marrowgate-server-games.example.org_443");
+    EXPECT_EQ(web::DataFolderFor("[::1]:8080", false), "marrowgate-server-___1__8080");
+    EXPECT_NE(web::DataFolderFor("a.org:80", false), web::DataFolderFor("a.org:81", false));
+}
+
 } // namespace
