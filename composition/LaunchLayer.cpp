@@ -1,7 +1,7 @@
-#include "app/LaunchLayer.h"
+#include "composition/LaunchLayer.h"
 
-#include "app/GameApp.h"
 #include "assetgen/Sounds.h"
+#include "composition/GameApp.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"

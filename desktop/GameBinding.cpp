@@ -1,10 +1,10 @@
 #include "desktop/GameBinding.h"
 
-#include "app/GameApp.h"
-#include "app/LaunchLayer.h"
 #include "app/LayerBase.h"
 #include "app/NativeSettingsHost.h"
 #include "app/TextureUpdateManager.h"
+#include "composition/GameApp.h"
+#include "composition/LaunchLayer.h"
 #include "desktop/CommandLine.h"
 #include "desktop/GameHooks.h"
 #include "desktop/ShownText.h"

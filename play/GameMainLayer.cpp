@@ -1,7 +1,7 @@
 #include "play/GameMainLayer.h"
 
 #include "ads/CAppInfoDownloadManager.h"
-#include "ads/GameFeatIcon.h"
+#include "ads/views/GameFeatIcon.h"
 #include "app/GameAppBase.h"
 #include "app/ScreenSwitch.h"
 #include "app/TextFormat.h"

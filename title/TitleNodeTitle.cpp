@@ -1,7 +1,7 @@
 #include "title/TitleNodeTitle.h"
 
 #include "ads/AdMediationManager.h"
-#include "ads/RecommendLayer.h"
+#include "ads/views/RecommendLayer.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 

@@ -1,6 +1,6 @@
 #include "title/TitleScrollLayer.h"
 
-#include "ads/AdLayer.h"
+#include "ads/views/AdLayer.h"
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"

@@ -1,4 +1,4 @@
-#include "ads/AdLayer.h"
+#include "ads/views/AdLayer.h"
 
 #include "app/GameAppBase.h"
 #include "engine/action/Action.h"

@@ -1,4 +1,4 @@
-#include "ads/GameFeatIcon.h"
+#include "ads/views/GameFeatIcon.h"
 
 #include "app/GameAppBase.h"
 

@@ -1,4 +1,4 @@
-#include "ads/IconSprite.h"
+#include "ads/views/IconSprite.h"
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"

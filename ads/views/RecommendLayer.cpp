@@ -1,7 +1,7 @@
-#include "ads/RecommendLayer.h"
+#include "ads/views/RecommendLayer.h"
 
 #include "ads/CAppInfoDownloadManager.h"
-#include "ads/IconSprite.h"
+#include "ads/views/IconSprite.h"
 #include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"

@@ -2,7 +2,7 @@
 // What the library keeps between the host activity's calls: the one GameApp, the renderer and the
 // JNI host. The renderer's initialisation either starts the game (first call) or, when the process
 // survived and only the GL context was re-created, reloads textures and nothing else.
-#include "app/GameApp.h"
+#include "composition/GameApp.h"
 #include "engine/render/Renderer.h"
 #include "host/jni/JniHost.h"
 #include <memory>

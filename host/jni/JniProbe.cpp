@@ -1,8 +1,8 @@
 // A diagnostics entry for test hosts: answers questions about the running game as short texts, and
 // lets a test host open a tweet from a layer of its own. Nothing here runs unless a host asks.
 #include "app/GameAppBase.h"
-#include "app/LaunchLayer.h"
 #include "app/LayerBase.h"
+#include "composition/LaunchLayer.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Transition.h"

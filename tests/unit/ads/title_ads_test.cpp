@@ -2,10 +2,10 @@
 // with 0, 5 and 15 enabled apps, with its taps.
 #include "AdsTestSupport.h"
 
-#include "ads/AdLayer.h"
 #include "ads/CAppInfoDownloadManager.h"
-#include "ads/RecommendLayer.h"
-#include "app/GameApp.h"
+#include "ads/views/AdLayer.h"
+#include "ads/views/RecommendLayer.h"
+#include "composition/GameApp.h"
 #include "engine/scene/Scene.h"
 #include "title/TitleLayer.h"
 #include "title/TitleNodeApps.h"

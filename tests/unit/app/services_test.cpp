@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "app/GameApp.h"
 #include "app/SpriteUnRetina.h"
+#include "composition/GameApp.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/render/Texture2D.h"
 #include <gtest/gtest.h>

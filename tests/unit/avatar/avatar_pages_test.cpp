@@ -1,8 +1,8 @@
 // The avatar page, its dialogs, the friends' ranking and the two ranking pages inside a real title
 // scene, against a real game server on loopback with its own database. Touches go through the
 // director as a finger's would; typing goes through the open edit box as the desktop's keyboard does.
-#include "app/GameApp.h"
 #include "app/HostBridge.h"
+#include "composition/GameApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"

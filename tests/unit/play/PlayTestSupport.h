@@ -1,8 +1,8 @@
 #pragma once
 // A running GameApp with a recording host and audio, its save data in a fresh directory, and the
 // generated assets, for the tests of the in-game layer, the room base and the player.
-#include "app/GameApp.h"
 #include "app/HostBridge.h"
+#include "composition/GameApp.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"

@@ -2,8 +2,8 @@
 // pages rest after swipes both ways, the page marks, the arrows, and the bad input that must never
 // leave the pages between two rest positions (a second finger, a tap while the pages move, a drag
 // that turns back over its start, a cancelled touch).
-#include "app/GameApp.h"
 #include "app/HostBridge.h"
+#include "composition/GameApp.h"
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
