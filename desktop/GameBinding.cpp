@@ -15,12 +15,12 @@
 #include "engine/scene/Transition.h"
 #include "host/desktop/DesktopHost.h"
 #include "online/SocketManager.h"
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarIdle.h"
 #include "play/GameMainLayer.h"
 #include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
 #include "title/TitleLayer.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarIdle.h"
 #if __has_include("title/OptionLayer.h")
 #include "title/OptionLayer.h"
 #define MG_HAVE_OPTION_LAYER 1

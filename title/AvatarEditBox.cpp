@@ -1,4 +1,4 @@
-#include "online/avatar/AvatarEditBox.h"
+#include "title/AvatarEditBox.h"
 
 #include "engine/io/TextEditBox.h"
 

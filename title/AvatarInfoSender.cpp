@@ -1,4 +1,4 @@
-#include "online/avatar/AvatarInfoSender.h"
+#include "title/AvatarInfoSender.h"
 
 #include "online/SocketManager.h"
 

@@ -1,4 +1,4 @@
-#include "online/avatar/AvatarText.h"
+#include "title/AvatarText.h"
 
 #include "app/TextFormat.h"
 #include "engine/scene/LabelTTF.h"

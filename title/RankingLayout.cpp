@@ -1,7 +1,7 @@
-#include "online/avatar/RankingLayout.h"
+#include "title/RankingLayout.h"
 
-#include "online/avatar/AvatarText.h"
 #include "save/CSettings.h"
+#include "title/AvatarText.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "online/avatar/RankingRowsView.h"
+#include "title/RankingRowsView.h"
 
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
-#include "online/avatar/AvatarText.h"
+#include "title/AvatarText.h"
 #include "title/TitleArt.h"
 #include "title/TitleNodeBase.h"
 

@@ -3,7 +3,7 @@
 // highlight behind the player's own row. Every node made is appended to items, so the next redraw
 // can take them away.
 #include "engine/core/Ref.h"
-#include "online/avatar/RankingLayout.h"
+#include "title/RankingLayout.h"
 #include <vector>
 
 namespace eng {

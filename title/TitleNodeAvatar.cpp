@@ -1,8 +1,8 @@
 #include "title/TitleNodeAvatar.h"
 
 #include "assetgen/ArtRects.h"
-#include "online/avatar/TitleNodeAvatarIdle.h"
 #include "title/TitleArt.h"
+#include "title/TitleNodeAvatarIdle.h"
 
 TitleNodeAvatar* TitleNodeAvatar::create(TitleScrollLayer* parentLayer) {
     auto* page = new TitleNodeAvatar();

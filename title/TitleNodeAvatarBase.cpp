@@ -1,12 +1,12 @@
-#include "online/avatar/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarBase.h"
 
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LabelTTF.h"
-#include "online/avatar/AvatarText.h"
 #include "save/CSettings.h"
+#include "title/AvatarText.h"
 #include "title/TitleArt.h"
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "online/avatar/TitleNodeAvatarChangeAvatar.h"
+#include "title/TitleNodeAvatarChangeAvatar.h"
 
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"

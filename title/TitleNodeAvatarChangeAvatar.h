@@ -1,8 +1,8 @@
 #pragma once
 // The avatar chooser: 105 avatars on three pages of 35 (5 across, 7 down, 36 points apart). Closes
 // with CloseScreen(selected type).
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarDelegate.h"
 
 class TitleNodeAvatarChangeAvatar : public TitleNodeAvatarBase {
 public:

@@ -1,10 +1,10 @@
-#include "online/avatar/TitleNodeAvatarDeleteRanking.h"
+#include "title/TitleNodeAvatarDeleteRanking.h"
 #include "assetgen/Sounds.h"
 #include "title/TitleArt.h"
 
 #include "app/GameAppBase.h"
 #include "engine/scene/LabelTTF.h"
-#include "online/avatar/AvatarText.h"
+#include "title/AvatarText.h"
 
 namespace {
 constexpr int kZ = 100;

@@ -1,7 +1,7 @@
 #pragma once
 // Asks before a friend leaves the avatar ranking: Done closes with CloseScreen(1), Cancel with 0.
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarDelegate.h"
 
 class TitleNodeAvatarDeleteRanking : public TitleNodeAvatarBase {
 public:

@@ -1,13 +1,13 @@
-#include "online/avatar/TitleNodeAvatarFriendID.h"
+#include "title/TitleNodeAvatarFriendID.h"
 
 #include "app/GameAppBase.h"
 #include "engine/action/Action.h"
 #include "engine/scene/LabelTTF.h"
-#include "online/avatar/AvatarEditBox.h"
-#include "online/avatar/AvatarText.h"
-#include "online/avatar/TitleNodeAvatarMessage.h"
 #include "save/CSettings.h"
+#include "title/AvatarEditBox.h"
+#include "title/AvatarText.h"
 #include "title/TitleArt.h"
+#include "title/TitleNodeAvatarMessage.h"
 #include <algorithm>
 
 namespace {

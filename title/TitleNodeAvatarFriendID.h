@@ -3,8 +3,8 @@
 // friend list of the avatar ranking. Closes with CloseScreen(255).
 #include "engine/io/TextEditBox.h"
 #include "online/SocketManager.h"
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarDelegate.h"
 
 class TitleNodeAvatarMessage;
 

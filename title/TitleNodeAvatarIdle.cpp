@@ -1,16 +1,16 @@
-#include "online/avatar/TitleNodeAvatarIdle.h"
+#include "title/TitleNodeAvatarIdle.h"
 
 #include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/SocketManager.h"
-#include "online/avatar/AvatarInfoSender.h"
-#include "online/avatar/AvatarText.h"
-#include "online/avatar/TitleNodeAvatarFriendID.h"
-#include "online/avatar/TitleNodeAvatarRanking.h"
-#include "online/avatar/TitleNodeAvatarSetting.h"
 #include "save/CSettings.h"
+#include "title/AvatarInfoSender.h"
+#include "title/AvatarText.h"
 #include "title/TitleArt.h"
+#include "title/TitleNodeAvatarFriendID.h"
+#include "title/TitleNodeAvatarRanking.h"
+#include "title/TitleNodeAvatarSetting.h"
 #include "title/TitleScrollLayer.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // The avatar page's main screen: the player's avatar, nickname and friend ID, and the buttons that
 // open the friends' ranking, the friend ID entry and the avatar setting dialog. Built without an
 // account, it asks the server for one and sends the avatar once it exists.
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarDelegate.h"
 
 class SocketManager;
 class TitleScrollLayer;

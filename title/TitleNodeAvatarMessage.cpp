@@ -1,8 +1,8 @@
-#include "online/avatar/TitleNodeAvatarMessage.h"
+#include "title/TitleNodeAvatarMessage.h"
 
 #include "assetgen/Sounds.h"
 #include "engine/scene/LabelTTF.h"
-#include "online/avatar/AvatarText.h"
+#include "title/AvatarText.h"
 
 TitleNodeAvatarMessage* TitleNodeAvatarMessage::create(TitleNodeAvatarDelegate* delegate, const char* text) {
     auto* screen = new TitleNodeAvatarMessage();

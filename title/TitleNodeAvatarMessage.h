@@ -1,7 +1,7 @@
 #pragma once
 // A message box over the avatar screens, closed by any tap (CloseScreen(0)).
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarDelegate.h"
 
 class TitleNodeAvatarMessage : public TitleNodeAvatarBase {
 public:

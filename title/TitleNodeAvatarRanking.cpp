@@ -1,14 +1,14 @@
-#include "online/avatar/TitleNodeAvatarRanking.h"
+#include "title/TitleNodeAvatarRanking.h"
 
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/scene/LabelTTF.h"
-#include "online/avatar/AvatarText.h"
-#include "online/avatar/TitleNodeAvatarDeleteRanking.h"
 #include "save/CSettings.h"
+#include "title/AvatarText.h"
 #include "title/TitleArt.h"
+#include "title/TitleNodeAvatarDeleteRanking.h"
 #include <algorithm>
 
 namespace {

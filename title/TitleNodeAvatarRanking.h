@@ -4,8 +4,8 @@
 // friend. Closes with CloseScreen(0).
 #include "engine/core/Ref.h"
 #include "online/SocketManager.h"
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarDelegate.h"
 #include <string>
 #include <vector>
 

@@ -1,16 +1,16 @@
-#include "online/avatar/TitleNodeAvatarSetting.h"
+#include "title/TitleNodeAvatarSetting.h"
 
 #include "app/GameAppBase.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/scene/LabelTTF.h"
 #include "online/SocketManager.h"
-#include "online/avatar/AvatarEditBox.h"
-#include "online/avatar/AvatarInfoSender.h"
-#include "online/avatar/AvatarText.h"
-#include "online/avatar/TitleNodeAvatarChangeAvatar.h"
 #include "save/CSettings.h"
+#include "title/AvatarEditBox.h"
+#include "title/AvatarInfoSender.h"
+#include "title/AvatarText.h"
 #include "title/TitleArt.h"
+#include "title/TitleNodeAvatarChangeAvatar.h"
 
 namespace {
 constexpr int kSubScreenZ = 100;

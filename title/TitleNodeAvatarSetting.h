@@ -3,8 +3,8 @@
 // platform's text input). Closing sends the avatar record and saves when anything changed, or always
 // when the owner asked for it (the title page on a first launch). It cannot close without a nickname.
 #include "engine/io/TextEditBox.h"
-#include "online/avatar/TitleNodeAvatarBase.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarBase.h"
+#include "title/TitleNodeAvatarDelegate.h"
 
 class TitleNodeAvatarChangeAvatar;
 

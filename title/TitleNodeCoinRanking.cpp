@@ -2,9 +2,9 @@
 
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
-#include "online/avatar/RankingLayout.h"
-#include "online/avatar/RankingRowsView.h"
 #include "save/CSettings.h"
+#include "title/RankingLayout.h"
+#include "title/RankingRowsView.h"
 
 TitleNodeCoinRanking* TitleNodeCoinRanking::create() {
     auto* page = new TitleNodeCoinRanking();

@@ -2,10 +2,10 @@
 
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
-#include "online/avatar/AvatarInfoSender.h"
-#include "online/avatar/RankingLayout.h"
-#include "online/avatar/RankingRowsView.h"
 #include "save/CSettings.h"
+#include "title/AvatarInfoSender.h"
+#include "title/RankingLayout.h"
+#include "title/RankingRowsView.h"
 
 TitleNodeRanking* TitleNodeRanking::create() {
     auto* page = new TitleNodeRanking();

@@ -2,7 +2,7 @@
 // The first page of the title screen: the title picture with its start area, the time-attack button
 // once the game has been cleared, and the how-to, option, tweet and post buttons.
 #include "app/SpriteUnRetina.h"
-#include "online/avatar/TitleNodeAvatarDelegate.h"
+#include "title/TitleNodeAvatarDelegate.h"
 #include "title/TitleNodeBase.h"
 
 class CSettings;

@@ -1,10 +1,10 @@
 // The ranking pages' rows worked out from stored lists: rank labels and ties, the lower list's column
 // shift and numbering, the player's own row, the entries each page leaves out, and the time format.
 #include "engine/scene/LabelTTF.h"
-#include "online/avatar/AvatarText.h"
-#include "online/avatar/RankingLayout.h"
-#include "online/avatar/TitleNodeAvatarRanking.h"
 #include "save/CSettings.h"
+#include "title/AvatarText.h"
+#include "title/RankingLayout.h"
+#include "title/TitleNodeAvatarRanking.h"
 
 #include <gtest/gtest.h>
 
