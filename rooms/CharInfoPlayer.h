@@ -27,6 +27,11 @@ class CharInfoPlayer : public eng::Ref {
 public:
     enum Direction { kLeft = 0, kRight = 1, kFront = 2, kBack = 3, kClimb = 4 };
     enum ActionState { kIdle = 0, kActing = 1, kFinished = 2 };
+
+    // The figure alone in one of the player's pictures: without the clear two columns either side.
+    static constexpr eng::Rect Figure(const eng::Rect& picture) {
+        return {picture.origin.x + 2, picture.origin.y, picture.size.width - 4, picture.size.height};
+    }
     // The walking speed: 30 frames of 0.05 s per 160 points (about 107 points a second).
     static constexpr float kWalkSecondsPerPoint = 30.0f * 0.05f / 160.0f;
 

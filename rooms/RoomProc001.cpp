@@ -1,13 +1,15 @@
 #include "rooms/RoomProc001.h"
 
+#include "assetgen/ArtRects.h"
+
 RoomProc001::RoomProc001(eng::Node* parent) : RoomProcBase(parent) {
     Init();
 }
 
 void RoomProc001::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 248, 144, 184}, {160, 232});
-    AddSprite({920, 396, 32, 36}, {160, 204});
+    AddSprite(art::game_dot::room_background_a, {160, 232});
+    AddSprite(art::game_dot::wall_picture, {160, 204});
     door->setPosition(UIToGL(80, 334));
     player->SetPosition(UIToGL(240, 336));
     state = StatePlay;

@@ -1,10 +1,11 @@
 #include "rooms/RoomProc002.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
+
 namespace {
-const eng::Rect kSlotPlain(96, 56, 18, 18);
-const eng::Rect kSlotSelected(72, 64, 18, 18);
-const eng::Rect kSofaPose[3] = {{120, 64, 32, 16}, {120, 40, 32, 16}, {120, 15, 32, 18}};
-const eng::Rect kBoxOpen(182, 8, 20, 16);
+const eng::Rect kSofaPose[3] = {art::game_dot::sofa_rest, art::game_dot::sofa_jolt,
+                                art::game_dot::sofa_lifted};
 const eng::Vec2 kSlotUI(160, 384);
 const eng::Rect kAround16(-16, -16, 32, 32);
 const eng::Rect kBelow16(0, -16, 0, 16);
@@ -16,15 +17,15 @@ RoomProc002::RoomProc002(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc002::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 248, 144, 184}, {160, 232});
-    slot = AddSprite(kSlotPlain, kSlotUI);
-    AddSprite({96, 29, 16, 19}, {48, 333});
-    firstItem = AddSprite({157, 32, 13, 13}, {112, 336});
+    AddSprite(art::game_dot::room_background_a, {160, 232});
+    slot = AddSprite(art::game_dot::slot_plain, kSlotUI);
+    AddSprite(art::game_dot::plant, {48, 333});
+    firstItem = AddSprite(art::game_dot::item_silver_key, {112, 336});
     sofa = AddSprite(kSofaPose[0], {112, 336});
-    sofaMark = AddSprite({139, 1, 10, 8}, {118, 280});
+    sofaMark = AddSprite(art::game_dot::sofa_mark, {118, 280});
     sofaMark->setVisible(false);
-    box = AddSprite({160, 8, 16, 16}, {256, 336});
-    secondItem = AddSprite({174, 32, 11, 11}, {256, 336});
+    box = AddSprite(art::game_dot::box_closed, {256, 336});
+    secondItem = AddSprite(art::game_dot::item_gold_key, {256, 336});
     secondItem->setVisible(false);
     door->setPosition(UIToGL(192, 333));
     player->SetPosition(UIToGL(287, 336));
@@ -50,7 +51,7 @@ void RoomProc002::UpdateSofaSprite() {
 }
 
 void RoomProc002::UpdateSelectItem(bool selected) {
-    slot->setTextureRect(selected ? kSlotSelected : kSlotPlain);
+    slot->setTextureRect(selected ? art::game_dot::slot_selected : art::game_dot::slot_plain);
 }
 
 void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
@@ -63,21 +64,21 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         eng::Rect doubled(r.origin.x - r.size.width / 2, r.origin.y - r.size.height / 2, r.size.width * 2,
                           r.size.height * 2);
         if (doubled.containsPoint(p)) {
-            app->PlayEffectAsync("se07", false);
+            app->PlayEffectAsync(sound::object_moved, false);
             sofaPose = 0;
             UpdateSofaSprite();
             return;
         }
     }
     if (IsHit(sofa, p)) {
-        app->PlayEffectAsync("se07", false);
+        app->PlayEffectAsync(sound::object_moved, false);
         sofaPose = (sofaPose + 1) % 3;
         UpdateSofaSprite();
         return;
     }
     if (IsHit(firstItem, p, kAround16) && firstItemState == 0) {
         if (sofaPose != 2) return;
-        app->PlayEffectAsync("se08", false);
+        app->PlayEffectAsync(sound::item_picked_up, false);
         firstItem->setPosition(UIToGL(kSlotUI));
         firstItemState = 1;
         return;
@@ -87,10 +88,10 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
             PlayDoorSound();
             return;
         }
-        app->PlayEffectAsync("se07", false);
+        app->PlayEffectAsync(sound::object_moved, false);
         firstItemState = 2;
         boxState = 1;
-        box->setTextureRect(kBoxOpen);
+        box->setTextureRect(art::game_dot::box_open);
         firstItem->setVisible(false);
         secondItem->setVisible(true);
         itemSelected = false;
@@ -99,7 +100,7 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     }
     if (IsHit(box, p, kAround16) && secondItemState == 0) {
         if (boxState != 1) return;
-        app->PlayEffectAsync("se08", false);
+        app->PlayEffectAsync(sound::item_picked_up, false);
         secondItem->setPosition(UIToGL(kSlotUI));
         secondItemState = 1;
         return;
@@ -115,7 +116,7 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         }
     }
     if (IsHit(slot, p) && HasItemInSlot()) {
-        app->PlayEffectAsync("se11", false);
+        app->PlayEffectAsync(sound::slot_selected, false);
         itemSelected = !itemSelected;
     }
     UpdateSelectItem(itemSelected);

@@ -1,9 +1,9 @@
 #include "rooms/RoomProc003.h"
 
+#include "assetgen/ArtRects.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kBoxRect(160, 56, 16, 17);
 constexpr float kBoxBottomY = 337, kBoxPitch = 32;
 constexpr float kCheckDelay = 0.05f;
 constexpr float kJumpTime = 0.4f;
@@ -15,9 +15,9 @@ RoomProc003::RoomProc003(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc003::Init() {
     RoomProcBase::Init();
-    AddSprite({160, 248, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room03_background, {160, 232});
     for (int k = 0; k < Room003BoxStack::kCount; ++k)
-        boxes[k] = AddSprite(kBoxRect, {stack.x[k], kBoxBottomY - kBoxPitch * k});
+        boxes[k] = AddSprite(art::game_dot::room03_box, {stack.x[k], kBoxBottomY - kBoxPitch * k});
     door->setPosition(UIToGL(256, 142));
     player->SetPosition(UIToGL(63, 336));
     state = StatePlay;

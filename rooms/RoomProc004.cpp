@@ -1,11 +1,11 @@
 #include "rooms/RoomProc004.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "rooms/Room004Light.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kSwitchOff(208, 8, 16, 14);
-const eng::Rect kSwitchOn(232, 8, 16, 14);
 constexpr float kFollowDelay = 0.5f;
 } // namespace
 
@@ -15,12 +15,12 @@ RoomProc004::RoomProc004(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc004::Init() {
     RoomProcBase::Init();
-    AddSprite({312, 248, 144, 184}, {160, 232});
-    light = AddSprite({8, 88, 304, 152}, {256, 200}, 500);
-    cover = AddSprite({64, 40, 1, 1}, {160, 232}, 500);
+    AddSprite(art::game_dot::room04_background, {160, 232});
+    light = AddSprite(art::game_dot::room04_light, {256, 200}, 500);
+    cover = AddSprite(art::game_dot::frame_pixel, {160, 232}, 500);
     cover->setScaleX(288);
     cover->setScaleY(368);
-    switchSprite = AddSprite(kSwitchOff, {256, 384}, 500);
+    switchSprite = AddSprite(art::game_dot::room04_switch_off, {256, 384}, 500);
     door->setPosition(UIToGL(64, 334));
     player->SetPosition(UIToGL(256, 336));
     state = StatePlay;
@@ -39,9 +39,9 @@ void RoomProc004::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         if (!IsHit(switchSprite, gl)) return;
         cover->removeFromParentAndCleanup(true);
         cover = nullptr;
-        app->PlayEffectAsync("se10", false);
+        app->PlayEffectAsync(sound::ending_sparkle, false);
         switchedOn = 1;
-        switchSprite->setTextureRect(kSwitchOn);
+        switchSprite->setTextureRect(art::game_dot::room04_switch_on);
         return;
     }
     if (IsOnHandle(p)) {
@@ -90,7 +90,7 @@ void RoomProc004::tickStatePlay(float dt) {
             LeaveThroughDoor();
         } else if (pos.x != lastStop.x) {
             lastStop = pos;
-            app->PlayEffectAsync("se05", false);
+            app->PlayEffectAsync(sound::blip, false);
             player->AddActionWait(CharInfoPlayer::kBack, 0.25f);
             player->StartAction();
         }

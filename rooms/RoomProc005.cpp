@@ -1,9 +1,10 @@
 #include "rooms/RoomProc005.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kLadder(193, 32, 14, 48);
 constexpr float kBallLeft = 24, kBallRight = 264;
 constexpr float kLadderLeft = 208, kLadderRight = 288;
 constexpr float kLadderPlaced = 210;
@@ -15,11 +16,11 @@ RoomProc005::RoomProc005(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc005::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 248, 144, 184}, {160, 232});
-    ball = AddSprite({376, 56, 24, 24}, {160, 328});
-    ledge = AddSprite({360, 176, 32, 16}, {160, 272});
-    ladder = AddSprite(kLadder, {288, 304});
-    AddSprite(kLadder, {32, 304});
+    AddSprite(art::game_dot::room_background_a, {160, 232});
+    ball = AddSprite(art::game_dot::room05_ball, {160, 328});
+    ledge = AddSprite(art::game_dot::room05_ledge, {160, 272});
+    ladder = AddSprite(art::game_dot::room05_ladder, {288, 304});
+    AddSprite(art::game_dot::room05_ladder, {32, 304});
     door->setPosition(UIToGL(160, 238));
     player->SetPosition(UIToGL(63, 336));
     state = StatePlay;
@@ -93,7 +94,7 @@ void RoomProc005::tickBall() {
     }
     const bool arrived = (before > kBallLeft && x == kBallLeft) || (before < kBallRight && x == kBallRight);
     ball->setPosition(UIToGL(x + kRoomCorner.x, ui.y));
-    if (arrived) app->PlayEffectAsync("se05", false);
+    if (arrived) app->PlayEffectAsync(sound::blip, false);
 }
 
 void RoomProc005::tickStatePlay(float dt) {

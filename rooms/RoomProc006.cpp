@@ -1,5 +1,7 @@
 #include "rooms/RoomProc006.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include <cmath>
@@ -36,9 +38,9 @@ RoomProc006::~RoomProc006() {
 void RoomProc006::Init() {
     RoomProcBase::Init();
     savedVolume = app->GetEffectsVolume();
-    AddSprite({464, 248, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room06_background, {160, 232});
 
-    swimmer = AddSprite({476, 12, 8, 8}, {240, 96});
+    swimmer = AddSprite(art::game_dot::room06_fish, {240, 96});
     swimmer->runAction(eng::RepeatForever::create(eng::Sequence::create({
         eng::EaseOut::create(eng::MoveBy::create(4, eng::Vec2(-160, 0)), 1.3f),
         eng::CallFuncN::create([this](eng::Node* n) { FlipChange(n); }),
@@ -46,16 +48,17 @@ void RoomProc006::Init() {
         eng::CallFuncN::create([this](eng::Node* n) { FlipChange(n); }),
     })));
 
-    const std::vector<eng::Rect> streamFrames = {{322, 91, 12, 93}, {338, 91, 12, 93}};
+    const std::vector<eng::Rect> streamFrames = {art::game_dot::room06_stream0,
+                                                 art::game_dot::room06_stream1};
     stream = AddSprite(streamFrames[0], {160 - 32, 259});
     animations.emplace_back(new AnimeInfo(stream, streamFrames, 0.1f));
     animations.back()->release();
 
-    pool = AddSprite({361, 88, 78, 15}, {160, 382});
+    pool = AddSprite(art::game_dot::room06_pool, {160, 382});
     pool->setAnchorPoint({0.5f, 0});
     pool->setPosition(UIToGL(160, 382));
 
-    const std::vector<eng::Rect> drainFrames = {{362, 112, 12, 17}, {378, 112, 12, 17}};
+    const std::vector<eng::Rect> drainFrames = {art::game_dot::room06_drain0, art::game_dot::room06_drain1};
     drain = AddSprite(drainFrames[0], {192, 399});
     animations.emplace_back(new AnimeInfo(drain, drainFrames, 0.1f));
     animations.back()->release();
@@ -105,7 +108,7 @@ void RoomProc006::tickStatePlay(float dt) {
         startDelay -= dt;
         if (startDelay < 0 && waterState < WaterStopped) {
             app->SetEffectsVolume(0);
-            waterSound = static_cast<int>(app->PlayEffect("se14", true));
+            waterSound = static_cast<int>(app->PlayEffect(sound::running_water, true));
             fadeIn = 0.5f;
         }
     }

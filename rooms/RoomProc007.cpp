@@ -1,5 +1,7 @@
 #include "rooms/RoomProc007.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include <cmath>
 
 namespace {
@@ -32,7 +34,7 @@ RoomProc007::RoomProc007(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc007::Init() {
     RoomProcBase::Init();
-    AddSprite({616, 248, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room07_maze, {160, 232});
     door->setPosition(UIToGL(200, 222));
     player->SetPosition(UIToGL(71, 368));
     state = StatePlay;
@@ -104,7 +106,7 @@ void RoomProc007::tickCharPos() {
     landed = Fall(player->GetRotateDierction(), fallSpeed, centre);
     fallSpeed += 0.125f;
     player->SetPosition(UIToGL(RoomToUI(centre)));
-    if (landed && !wasLanded) app->PlayEffectAsync("se12", false);
+    if (landed && !wasLanded) app->PlayEffectAsync(sound::landing_thud, false);
 }
 
 void RoomProc007::tickStatePlay(float) {

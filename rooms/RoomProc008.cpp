@@ -1,5 +1,7 @@
 #include "rooms/RoomProc008.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 
@@ -7,11 +9,13 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kButtonUp(848, 8, 32, 32);
-const eng::Rect kButtonPressed(848, 48, 32, 32);
 // 8 points wider on each side, 8 points lower and 16 points higher.
 const eng::Rect kButtonTolerance(-8, -8, 16, 24);
 constexpr int kPanels = 4;
+// The four panels' pictures, in panel order (top left, top right, bottom left, bottom right).
+constexpr eng::Rect kPanelPictures[4] = {
+    art::game_dot::room08_panel_top_left, art::game_dot::room08_panel_top_right,
+    art::game_dot::room08_panel_bottom_left, art::game_dot::room08_panel_bottom_right};
 constexpr int kStartTurns[3][kPanels] = {{2, 2, 3, 3}, {3, 3, 2, 2}, {1, 2, 2, 1}};
 constexpr float kFallHeight = 240;
 
@@ -86,18 +90,16 @@ float RoomProc008::DriftScaleY(float t) {
 
 void RoomProc008::Init() {
     RoomProcBase::Init();
-    AddSprite({768, 248, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room08_background, {160, 232});
     for (float x : {8.0f, 312.0f}) {
-        SpriteUnRetina* cover = AddSprite({64, 40, 1, 1}, {x, 232}, 1000);
+        SpriteUnRetina* cover = AddSprite(art::game_dot::frame_pixel, {x, 232}, 1000);
         cover->setScaleX(16);
         cover->setScaleY(368);
     }
 
     const int set = eng::RandomBelow(3);
     for (int i = 0; i < kPanels; ++i) {
-        const float ax = static_cast<float>(216 + 24 * (i % 2));
-        const float ay = static_cast<float>(32 + 24 * (i / 2));
-        SpriteUnRetina* s = AddSprite({ax, ay, 16, 16}, {144.0f + 32 * (i % 2), 352.0f + 32 * (i / 2)});
+        SpriteUnRetina* s = AddSprite(kPanelPictures[i], {144.0f + 32 * (i % 2), 352.0f + 32 * (i / 2)});
         const int turn = kStartTurns[set][i];
         s->setRotation(turn * 90.0f);
         panels.emplace_back(new PanelInfo(turn, s));
@@ -106,7 +108,7 @@ void RoomProc008::Init() {
 
     for (int i = 0; i < kFlakesCalm; ++i) AddFlake();
 
-    drift = AddSprite({320, 200, 144, 24}, {160, 290}, 450);
+    drift = AddSprite(art::game_dot::room08_drift, {160, 290}, 450);
     drift->setAnchorPoint({0.5f, 0});
     drift->setPosition(UIToGL(160, 290));
     drift->setScaleX(2);
@@ -114,6 +116,7 @@ void RoomProc008::Init() {
 
     // The doorway stands open from the start and takes the door's place.
     door->removeFromParentAndCleanup(true);
+    // A cut that no recipe draws: the door is only the hit area here; the doorway pictures show it.
     door = AddSprite({56, 28, 16, 20}, {64, 270}, 450);
     player->SetPosition(UIToGL(255, 272));
     state = StatePlay;
@@ -139,7 +142,7 @@ void RoomProc008::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 void RoomProc008::TouchesBeganStatePlayStateSubSetPanel(const eng::Vec2& p) {
     for (auto& panel : panels) {
         if (!app->GetSpriteRect(panel->sprite, false).containsPoint(p)) continue;
-        app->PlayEffectAsync("se07", false);
+        app->PlayEffectAsync(sound::object_moved, false);
         panel->turn = (panel->turn + 1) % 4;
         panel->sprite->setRotation(panel->turn * 90.0f);
     }
@@ -149,8 +152,8 @@ void RoomProc008::TouchesBeganStatePlayStateSubSetPanel(const eng::Vec2& p) {
 
 void RoomProc008::TouchesBeganStatePlayStateSubWaitSnow(const eng::Vec2& p) {
     if (!IsHit(button, p, kButtonTolerance)) return;
-    app->PlayEffectAsync("se11", false);
-    button->setTextureRect(kButtonPressed);
+    app->PlayEffectAsync(sound::slot_selected, false);
+    button->setTextureRect(art::game_dot::room08_button_pressed);
     holding = true;
 }
 
@@ -160,7 +163,7 @@ void RoomProc008::TouchesEndedStatePlay(const eng::TouchSet&) {
 
 void RoomProc008::TouchesEndedStatePlayStateSubWaitSnow() {
     holding = false;
-    button->setTextureRect(kButtonUp);
+    button->setTextureRect(art::game_dot::room08_button_up);
 }
 
 void RoomProc008::tickStatePlay(float) {
@@ -171,7 +174,7 @@ void RoomProc008::tickStatePlay(float) {
 
 void RoomProc008::tickStatePlaySubMakePanelButton() {
     panels.clear(); // their sprites stay, hidden under the button
-    button = AddSprite(kButtonUp, {160, 368});
+    button = AddSprite(art::game_dot::room08_button_up, {160, 368});
     subState = SubWaitSnow;
 }
 
@@ -181,7 +184,7 @@ void RoomProc008::tickSnowInfo(float dt) {
         drift->setScaleY(DriftScaleY(holdTime));
         if (IsDriftComplete(holdTime)) {
             holding = false;
-            button->setTextureRect(kButtonUp);
+            button->setTextureRect(art::game_dot::room08_button_up);
             state = StateInitMoveToDoor;
         }
     }

@@ -1,10 +1,9 @@
 #include "rooms/RoomProc009.h"
 
+#include "assetgen/ArtRects.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kBlockARect(281, 8, 14, 16);
-const eng::Rect kBlockRect(257, 8, 14, 16);
 const eng::Rect kBlockTolerance(-8, -8, 16, 16);
 constexpr float kCheckInterval = 0.5f;
 constexpr float kColumnUIX = Room009SlideBlocks::kColumnX + 16;
@@ -20,9 +19,10 @@ RoomProc009::RoomProc009(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc009::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 440, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room09_background, {160, 232});
     for (int k = 0; k < Room009SlideBlocks::kCount; ++k)
-        blocks[k] = AddSprite(k == Room009SlideBlocks::kA ? kBlockARect : kBlockRect,
+        blocks[k] = AddSprite(k == Room009SlideBlocks::kA ? art::game_dot::room09_block_a
+                                                          : art::game_dot::room09_block_side,
                               Room009SlideBlocks::ToScreen(layout.Get(k)));
     door->setPosition(UIToGL(208, 206));
     player->SetPosition(UIToGL(63, 336));

@@ -1,10 +1,12 @@
 #include "rooms/RoomProc010.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 
 namespace {
-const eng::Rect kPartRects[Room010Parts::kCount] = {
-    {320, 8, 10, 12}, {336, 8, 10, 7}, {352, 8, 12, 12}, {304, 8, 8, 10}};
+const eng::Rect kPartRects[Room010Parts::kCount] = {art::game_dot::room10_part0, art::game_dot::room10_part1,
+                                                    art::game_dot::room10_part2, art::game_dot::room10_part3};
 const eng::Vec2 kPartStarts[Room010Parts::kCount] = {{74, 308}, {134, 349}, {240, 336}, {258, 256}};
 const eng::Rect kPartTolerance(-16, -16, 32, 32);
 constexpr float kSnapTime = 0.05f;
@@ -20,7 +22,7 @@ RoomProc010::RoomProc010(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc010::Init() {
     RoomProcBase::Init();
-    AddSprite({160, 440, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room10_background, {160, 232});
     for (int i = 0; i < Room010Parts::kCount; ++i) parts[i] = AddSprite(kPartRects[i], kPartStarts[i], 10);
     door->setPosition(UIToGL(160, 174));
     player->SetPosition(UIToGL(271, 176));
@@ -83,7 +85,7 @@ void RoomProc010::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 // Ends the snap exactly on the place: the door compares positions exactly.
 void RoomProc010::PartsMoveEnd(int part) {
     parts[part]->setPosition(UIToGL(GetCorrectPos(part)));
-    app->PlayEffectAsync("se10", false);
+    app->PlayEffectAsync(sound::ending_sparkle, false);
 }
 
 bool RoomProc010::ClearCheck() const {

@@ -1,18 +1,13 @@
 #include "rooms/RoomProc011.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Random.h"
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const eng::Rect kBackground(312, 440, 144, 184);
-const eng::Rect kCraneOpen(847, 112, 34, 112);
-const eng::Rect kCraneClosed(887, 112, 34, 112);
-const eng::Rect kLeftButtonUp(888, 8, 32, 32);
-const eng::Rect kLeftButtonDown(888, 48, 32, 32);
-const eng::Rect kRightButtonUp(928, 8, 32, 32);
-const eng::Rect kRightButtonDown(928, 48, 32, 32);
 const eng::Rect kAround2(-2, -2, 4, 4);
 const eng::Rect kAround16(-16, -16, 32, 32);
 const eng::Vec2 kLeftButtonUI(64, 368);
@@ -26,12 +21,11 @@ constexpr float kSnapReach = 16;
 // A dragged piece's rectangle stays inside the room picture.
 constexpr float kRoomLeft = 16, kRoomRight = 304, kRoomTop = 48, kRoomBottom = 416;
 
-eng::Rect PieceRect(int i) {
-    const int j = i % 4;
-    const float x = float((i < 4 ? 280 : 328) + 24 * (j % 2));
-    const float y = float(32 + 24 * (j / 2));
-    return eng::Rect(x, y, 16, 16);
-}
+// The left button's four pieces, then the right button's.
+constexpr eng::Rect kPieces[8] = {art::game_dot::room11_left_piece0,  art::game_dot::room11_left_piece1,
+                                  art::game_dot::room11_left_piece2,  art::game_dot::room11_left_piece3,
+                                  art::game_dot::room11_right_piece0, art::game_dot::room11_right_piece1,
+                                  art::game_dot::room11_right_piece2, art::game_dot::room11_right_piece3};
 
 } // namespace
 
@@ -56,7 +50,7 @@ RoomProc011::~RoomProc011() {
 
 void RoomProc011::Init() {
     RoomProcBase::Init();
-    AddSprite(kBackground, {160, 232});
+    AddSprite(art::game_dot::room11_background, {160, 232});
 
     std::array<int, kPieceCount> order{};
     for (int i = 0; i < kPieceCount; ++i) order[i] = i;
@@ -64,9 +58,9 @@ void RoomProc011::Init() {
         for (int j = 0; j < kPieceCount - 1; ++j)
             std::swap(order[j], order[j + eng::RandomBelow(kPieceCount - j)]);
     }
-    for (int i = 0; i < kPieceCount; ++i) pieces[i] = AddSprite(PieceRect(i), WallSlot(order[i]), 500 + i);
+    for (int i = 0; i < kPieceCount; ++i) pieces[i] = AddSprite(kPieces[i], WallSlot(order[i]), 500 + i);
 
-    crane = AddSprite(kCraneOpen, {160, -2}, 0);
+    crane = AddSprite(art::game_dot::room11_crane_open, {160, -2}, 0);
     door->setPosition(UIToGL(256, 270));
     player->SetPosition(UIToGL(64, 272));
     state = StatePlay;
@@ -172,7 +166,7 @@ bool RoomProc011::SnapToFrame(SpriteUnRetina* piece, const eng::Vec2& p, bool le
 void RoomProc011::PanelMoveEnd(SpriteUnRetina* piece, const eng::Vec2& slotUI) {
     // Exactly on the slot: the frames are checked by comparing positions.
     piece->setPosition(UIToGL(slotUI));
-    app->PlayEffectAsync("se10", false);
+    app->PlayEffectAsync(sound::ending_sparkle, false);
     snapDelay = 0.1f;
 }
 
@@ -180,20 +174,20 @@ void RoomProc011::TouchesBeganStatePlaySubMoveCrane(const eng::Vec2& gl) {
     const eng::Vec2 craneUI = GLToUI(crane->getPosition());
     bool hit = false;
     if (leftButton && IsHit(leftButton, gl)) {
-        leftButton->setTextureRect(kLeftButtonDown);
+        leftButton->setTextureRect(art::game_dot::room11_left_button_down);
         StartCraneMove(craneUI);
         moveDistance = std::max(craneUI.x - kCraneLeftX, 0.0f);
         moveDirection = kMoveLeft;
         hit = true;
     } else if (rightButton && IsHit(rightButton, gl)) {
-        rightButton->setTextureRect(kRightButtonDown);
+        rightButton->setTextureRect(art::game_dot::room11_right_button_down);
         StartCraneMove(craneUI);
         moveDistance = std::max(kCraneRightX - craneUI.x, 0.0f);
         moveDirection = kMoveRight;
         hit = true;
     }
     if (hit && !musicStarted) {
-        app->PlayBackgroundMusic("bgm1", true);
+        app->PlayBackgroundMusic(sound::title_music, true);
         musicStarted = true;
     }
 }
@@ -212,8 +206,8 @@ void RoomProc011::TouchesEndedStatePlaySubMoveCrane() {
         clearDelay = kClearDelay;
         subState = kSubInitDownCrane;
     }
-    leftButton->setTextureRect(kLeftButtonUp);
-    rightButton->setTextureRect(kRightButtonUp);
+    leftButton->setTextureRect(art::game_dot::room11_left_button_up);
+    rightButton->setTextureRect(art::game_dot::room11_right_button_up);
     moveDirection = kMoveNone;
 }
 
@@ -276,9 +270,9 @@ void RoomProc011::BuildButton(bool left) {
         piece = nullptr;
     }
     if (left)
-        leftButton = AddSprite(kLeftButtonUp, kLeftButtonUI, 400);
+        leftButton = AddSprite(art::game_dot::room11_left_button_up, kLeftButtonUI, 400);
     else
-        rightButton = AddSprite(kRightButtonUp, kRightButtonUI, 400);
+        rightButton = AddSprite(art::game_dot::room11_right_button_up, kRightButtonUI, 400);
 }
 
 void RoomProc011::tickStatePlaySubMakePanel(float dt) {
@@ -309,7 +303,7 @@ void RoomProc011::tickStatePlaySubMoveCrane(float dt) {
         const eng::Vec2 p = GLToUI(player->GetPosition());
         player->SetPosition(UIToGL(playerStart.x + shift, p.y));
     }
-    if (!wasAtEnd && elapsed >= duration) app->PlayEffectAsync("se05", false);
+    if (!wasAtEnd && elapsed >= duration) app->PlayEffectAsync(sound::blip, false);
 }
 
 void RoomProc011::tickStatePlaySubInitDownCrane(float dt) {
@@ -333,9 +327,9 @@ void RoomProc011::tickStatePlaySubDownCrane(float dt) {
 void RoomProc011::tickStatePlaySubCraneHold(float dt) {
     clearDelay -= dt;
     if (clearDelay > 0) return;
-    app->PlayEffectAsync("se07", false);
+    app->PlayEffectAsync(sound::object_moved, false);
     holdingPlayer = true;
-    crane->setTextureRect(kCraneClosed);
+    crane->setTextureRect(art::game_dot::room11_crane_closed);
     clearDelay = 0.5f;
     subState = kSubInitUpCrane;
 }
@@ -356,14 +350,14 @@ void RoomProc011::tickStatePlaySubUpCrane(float dt) {
     crane->setPosition(UIToGL(craneStart.x, craneStart.y - up));
     player->SetPosition(UIToGL(playerStart.x, playerStart.y - up));
     if (elapsed < kCraneDropTime) return;
-    app->PlayEffectAsync("se05", false);
+    app->PlayEffectAsync(sound::blip, false);
     clearDelay = 0.5f;
     subState = kSubMoveCrane;
 }
 
 void RoomProc011::tickStatePlaySubInitDropPlayer() {
     dropSpeed = 0;
-    crane->setTextureRect(kCraneOpen);
+    crane->setTextureRect(art::game_dot::room11_crane_open);
     subState = kSubDropPlayer;
 }
 
@@ -373,7 +367,7 @@ void RoomProc011::tickStatePlaySubDropPlayer() {
     p.y += dropSpeed;
     if (p.y >= landingY) {
         p.y = landingY;
-        app->PlayEffectAsync("se12", false);
+        app->PlayEffectAsync(sound::landing_thud, false);
         subState = kSubInitWaitOpenDoor;
     }
     player->SetPosition(UIToGL(p));

@@ -1,5 +1,7 @@
 #include "rooms/RoomProc012.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include "engine/core/Random.h"
 #include <cmath>
@@ -7,8 +9,6 @@
 namespace {
 // 24 points either side, 16 below and 32 above the cap.
 const eng::Rect kCapTolerance(-24, -16, 48, 48);
-const eng::Rect kBubble(635, 19, 1, 1);
-const eng::Rect kDrop(635, 26, 2, 2);
 const eng::Vec2 kSprayStartUI(160, 352);
 constexpr int kMaxDrops = 80;
 
@@ -32,7 +32,7 @@ void RoomProc012CarbonationInfo::Init() {
     end = eng::Vec2(start.x, start.y - 68);
     duration = static_cast<float>(30 + 5 * eng::RandomBelow(10)) * 0.05f;
     wait = static_cast<float>(2 * eng::RandomBelow(5)) * 0.05f;
-    sprite = SpriteUnRetina::createWithTexture(batch->getTexture(), kBubble);
+    sprite = SpriteUnRetina::createWithTexture(batch->getTexture(), art::game_dot::room12_bubble);
     sprite->setScale(2);
     sprite->setPosition(RoomProcBase::UIToGL(start));
     sprite->setVisible(false);
@@ -100,16 +100,16 @@ RoomProc012::~RoomProc012() {
 
 void RoomProc012::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 248, 144, 184}, {160, 232});
-    AddSprite({968, 26, 22, 38}, {262, 314});
-    AddSprite({320, 232, 56, 8}, {72, 120});
-    AddSprite({512, 8, 32, 48}, {160, 304}, 10);
-    liquid = AddSprite({552, 8, 32, 48}, {160, 352}, 11);
+    AddSprite(art::game_dot::room_background_a, {160, 232});
+    AddSprite(art::game_dot::room12_lamp, {262, 314});
+    AddSprite(art::game_dot::room12_ledge, {72, 120});
+    AddSprite(art::game_dot::room12_bottle_back, {160, 304}, 10);
+    liquid = AddSprite(art::game_dot::room12_liquid, {160, 352}, 11);
     liquid->setAnchorPoint({0.5f, 0});
     liquid->setScaleX(2);
     liquid->setScaleY(1.5f);
-    AddSprite({592, 8, 32, 48}, {160, 304}, 15);
-    cap = AddSprite({632, 8, 9, 6}, {159, 262}, 15);
+    AddSprite(art::game_dot::room12_bottle_front, {160, 304}, 15);
+    cap = AddSprite(art::game_dot::room12_cap, {159, 262}, 15);
     door->setPosition(UIToGL(64, 94));
     player->SetPosition(UIToGL(159, 240));
     state = StatePlay;
@@ -118,7 +118,7 @@ void RoomProc012::Init() {
 void RoomProc012::didAccelerate(const eng::Acceleration& sample) {
     if (!std::isfinite(sample.y)) return;
     if (shake.Sample(static_cast<float>(sample.y), subState) == RoomProc012ShakeMeter::kPlayShakeSound)
-        app->PlayEffectAsync("se16", false);
+        app->PlayEffectAsync(sound::shake_rustle, false);
 }
 
 void RoomProc012::TouchesBeganStatePlay(const eng::TouchSet& touches) {
@@ -184,7 +184,7 @@ void RoomProc012::tickStatePlaySubShakeMax(float dt) {
 }
 
 void RoomProc012::tickStatePlaySubInitShotCap() {
-    app->PlayEffectAsync("se13", false);
+    app->PlayEffectAsync(sound::heavy_knock, false);
     const eng::Vec2 up(0, 270);
     cap->runAction(eng::MoveBy::create(0.3f, up));
     player->AddActionMove(CharInfoPlayer::kFront, 0.3f, player->GetPosition() + up);
@@ -206,7 +206,7 @@ void RoomProc012::tickStatePlaySubShotCap(float dt) {
 
 void RoomProc012::AddShower() {
     ++liveDrops;
-    SpriteUnRetina* drop = AddSprite(kDrop, kSprayStartUI, 15);
+    SpriteUnRetina* drop = AddSprite(art::game_dot::room12_drop, kSprayStartUI, 15);
     drop->setOpacity(0);
     const int a = eng::RandomBelow(5);
     const int s = eng::RandomBelow(2);
@@ -236,9 +236,9 @@ void RoomProc012::tickStateInitMoveToDoor() {
     const eng::Vec2 p = GLToUI(player->GetPosition());
     player->AddActionMove(CharInfoPlayer::kFront, 0, UIToGL(d.x, p.y));
     player->AddActionMove(CharInfoPlayer::kFront, 0.3f, UIToGL(d.x, d.y + 2));
-    player->AddActionPlayEffect("se12");
+    player->AddActionPlayEffect(sound::landing_thud);
     player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UIToGL(d.x, d.y - 6));
     player->AddActionMove(CharInfoPlayer::kFront, 0.1f, UIToGL(d.x, d.y + 2));
-    player->AddActionPlayEffect("se12");
+    player->AddActionPlayEffect(sound::landing_thud);
     LeaveThroughDoor();
 }

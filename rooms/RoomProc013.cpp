@@ -1,5 +1,7 @@
 #include "rooms/RoomProc013.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Random.h"
 #include "rooms/RoomPhysics.h"
 
@@ -10,17 +12,20 @@
 namespace {
 using room_physics::kPointsPerMetre;
 
-const eng::Rect kBackground(464, 440, 144, 184);
-const eng::Rect kCounterDigit0(848, 88, 16, 16);
+// The digit 0 of the strip of ten digits (ValueSprite cuts the others beside it).
+constexpr eng::Rect kCounterDigit0{
+    art::game_dot::room13_digits.origin.x, art::game_dot::room13_digits.origin.y,
+    art::game_dot::room13_digits.size.width / 10, art::game_dot::room13_digits.size.height};
 // 8 points either side, 24 above and below.
 const eng::Rect kTileTolerance(-8, -24, 16, 48);
-const eng::Rect kDoorEffect[3] = {{376, 32, 16, 16}, {400, 32, 16, 16}, {424, 32, 16, 16}};
+const eng::Rect kDoorEffect[3] = {art::game_dot::room13_door_fx0, art::game_dot::room13_door_fx1,
+                                  art::game_dot::room13_door_fx2};
 constexpr float kScreenWidth = 320;
 constexpr float kScreenHeight = 480;
 
-eng::Rect TileRect(int t) {
-    return eng::Rect(float(378 + 16 * t), 11, 11, 11);
-}
+constexpr eng::Rect kTilePictures[6] = {art::game_dot::room13_tile0, art::game_dot::room13_tile1,
+                                        art::game_dot::room13_tile2, art::game_dot::room13_tile3,
+                                        art::game_dot::room13_tile4, art::game_dot::room13_tile5};
 eng::Vec2 TileUI(int t) {
     return eng::Vec2(float(49 + 44 * t), 209);
 }
@@ -114,7 +119,7 @@ RoomProc013::~RoomProc013() {
 void RoomProc013::Init() {
     RoomProcBase::Init();
     InitWorld();
-    AddSprite(kBackground, {160, 232});
+    AddSprite(art::game_dot::room13_background, {160, 232});
     for (int k = 0; k < kCounterCount; ++k) {
         counters[k].reset(ValueSprite::create(ValueSprite::TypeZeroFilled, batch.get(),
                                               eng::Vec2(float(88 + 72 * k), 120), 100, 1, 0, 9,
@@ -122,7 +127,7 @@ void RoomProc013::Init() {
         counters[k]->SetValue(0);
     }
     for (int t = 0; t < RoomProc013World::kTileCount; ++t) {
-        tiles[t] = AddSprite(TileRect(t), TileUI(t), 100);
+        tiles[t] = AddSprite(kTilePictures[t], TileUI(t), 100);
         wigglesLeft[t] = 3;
     }
     // One tile of each pair stays on the wall for good.
@@ -183,7 +188,7 @@ void RoomProc013::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     for (int k = 0; k < kCounterCount; ++k) {
         const float left = float(64 + 72 * k);
         if (ui.x >= left && ui.x <= left + 48 && ui.y >= 96 && ui.y <= 144) {
-            app->PlayEffectAsync("se07", false);
+            app->PlayEffectAsync(sound::object_moved, false);
             counters[k]->SetValue((counters[k]->GetValue() + 1) % 10);
         }
     }
@@ -192,7 +197,7 @@ void RoomProc013::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         SpriteUnRetina* tile = tiles[t].get();
         if (!IsHit(tile, gl, kTileTolerance)) continue;
         if (tile->getNumberOfRunningActions() > 0 || tile->getOpacity() != 255) continue;
-        auto sound = [this] { app->PlayEffectAsync("se10", false); };
+        auto sound = [this] { app->PlayEffectAsync(sound::ending_sparkle, false); };
         tile->runAction(eng::Sequence::create({
             eng::CallFunc::create(sound),
             eng::MoveBy::create(0.05f, eng::Vec2(-2, 0)),
@@ -255,7 +260,7 @@ void RoomProc013::tickStatePlaySubIdle(float dt) {
 }
 
 void RoomProc013::tickStatePlaySubInitShowDoor() {
-    app->PlayEffectAsync("se15", false);
+    app->PlayEffectAsync(sound::magic_door, false);
     doorEffect = AddSprite(kDoorEffect[0], GLToUI(door->getPosition()), 10);
     effectFrame = 0;
     clearDelay = 0;

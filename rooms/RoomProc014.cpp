@@ -1,12 +1,11 @@
 #include "rooms/RoomProc014.h"
 
+#include "assetgen/ArtRects.h"
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const eng::Rect kBackground(616, 440, 144, 184);
-const eng::Rect kFigure(42, 8, 11, 16);
-const eng::Rect kPinchHint(664, 0, 28, 12); // a sign in the corner: pinch the picture
+constexpr eng::Rect kFigure = CharInfoPlayer::Figure(art::game_dot::player_front);
 const eng::Size kPictureSize(144, 184);
 const eng::Color4B kEmpty{0, 0, 0, 0};
 
@@ -34,9 +33,9 @@ RoomProc014::~RoomProc014() {
 }
 
 void RoomProc014::ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
-    picture.Blt(&atlas, kBackground, eng::Vec2(0, 0), std::nullopt, true);
+    picture.Blt(&atlas, art::game_dot::room14_background, eng::Vec2(0, 0), std::nullopt, true);
     picture.Blt(&atlas, kFigure, eng::Vec2(61, 80), kEmpty, true);
-    picture.Blt(&atlas, kDoorClosed, eng::Vec2(112, 77), kEmpty, true);
+    picture.Blt(&atlas, art::game_dot::door_closed, eng::Vec2(112, 77), kEmpty, true);
 }
 
 void RoomProc014::ComposeFigurePicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
@@ -45,7 +44,7 @@ void RoomProc014::ComposeFigurePicture(const Texture2DMutable& atlas, Texture2DM
 
 void RoomProc014::Init() {
     RoomProcBase::Init();
-    AddSprite(kBackground, {160, 232});
+    AddSprite(art::game_dot::room14_background, {160, 232});
 
     eng::RefPtr<Texture2DMutable> atlas = eng::autoreleased(new Texture2DMutable(1));
     const bool atlasLoaded = atlas->initWidhTextureFile("game_dot.png");
@@ -75,7 +74,8 @@ void RoomProc014::Init() {
     atlas = nullptr;
 
     // Over the magnified picture, in the floor's corner; it takes no touches.
-    SpriteUnRetina* hint = SpriteUnRetina::createWithTexture(batch->getTexture(), kPinchHint);
+    SpriteUnRetina* hint =
+        SpriteUnRetina::createWithTexture(batch->getTexture(), art::game_dot::room14_pinch_hint);
     hint->setScale(2);
     hint->setPosition(UIToGL(268, 396));
     parent->addChild(hint, 21);

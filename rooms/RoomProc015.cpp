@@ -1,11 +1,11 @@
 #include "rooms/RoomProc015.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kBlock(360, 136, 32, 32);
-const eng::Rect kDebris(401, 146, 14, 13);
 const eng::Vec2 kBlockUI(96, 320);
 const eng::Vec2 kLedgeUI(96, 104);
 const eng::Vec2 kDoorUI(96, 130);
@@ -19,9 +19,9 @@ RoomProc015::RoomProc015(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc015::Init() {
     RoomProcBase::Init();
-    AddSprite({768, 440, 144, 184}, {160, 232});
-    ceilingLedge = AddSprite({400, 127, 48, 10}, kLedgeUI);
-    block = AddSprite(kBlock, kBlockUI, 10);
+    AddSprite(art::game_dot::room15_background, {160, 232});
+    ceilingLedge = AddSprite(art::game_dot::room15_ceiling_ledge, kLedgeUI);
+    block = AddSprite(art::game_dot::room15_block, kBlockUI, 10);
     PlaceRoom();
     state = StatePlay;
 }
@@ -30,7 +30,7 @@ void RoomProc015::Init() {
 void RoomProc015::PlaceRoom() {
     door->setPosition(UIToGL(kDoorUI));
     door->setRotation(180);
-    door->setTextureRect(kDoorClosed);
+    door->setTextureRect(art::game_dot::door_closed);
     player->SetPosition(UIToGL(kPlayerUI));
     player->GetSprite()->setRotation(0);
     ceilingLedge->setPosition(UIToGL(kLedgeUI));
@@ -59,7 +59,7 @@ void RoomProc015::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 void RoomProc015::BlockShake() {
     const bool last = blockHitsLeft == 1;
     --blockHitsLeft;
-    auto se05 = [this] { app->PlayEffectAsync("se05", false); };
+    auto se05 = [this] { app->PlayEffectAsync(sound::blip, false); };
     auto end = eng::CallFunc::create([this] { BlockShakeEnd(); });
     if (last) {
         block->setVisible(false);
@@ -77,7 +77,8 @@ void RoomProc015::BlockShake() {
 
 void RoomProc015::AddDebris() {
     for (int i = 0; i < 4; ++i) {
-        SpriteUnRetina* piece = SpriteUnRetina::createWithTexture(batch->getTexture(), kDebris);
+        SpriteUnRetina* piece =
+            SpriteUnRetina::createWithTexture(batch->getTexture(), art::game_dot::room15_debris);
         piece->setScale(2);
         piece->setPosition(block->getPosition());
         batch->addChild(piece, 5);
@@ -126,7 +127,8 @@ void RoomProc015::tickStatePlaySubInitDrop() {
     auto above = [&start](float dy) { return eng::Vec2(start.x, start.y + dy); };
     std::vector<eng::FiniteTimeAction*> fall = {eng::RotateTo::create(0, 180),
                                                 eng::MoveBy::create(0.75f, {0, 208})};
-    if (!block) fall.push_back(eng::CallFunc::create([this] { app->PlayEffectAsync("se12", false); }));
+    if (!block)
+        fall.push_back(eng::CallFunc::create([this] { app->PlayEffectAsync(sound::landing_thud, false); }));
     for (eng::FiniteTimeAction* a :
          {static_cast<eng::FiniteTimeAction*>(eng::MoveTo::create(0.1f, above(204))),
           static_cast<eng::FiniteTimeAction*>(eng::MoveTo::create(0.05f, above(208))),
@@ -150,7 +152,7 @@ void RoomProc015::tickStatePlaySubInitDrop() {
                 eng::Sequence::create({eng::DelayTime::create(0.45f), eng::MoveBy::create(0.05f, {0, 20}),
                                        eng::MoveTo::create(0.15f, {from.x, from.y + 129})}));
         }
-        auto se05 = [this] { app->PlayEffectAsync("se05", false); };
+        auto se05 = [this] { app->PlayEffectAsync(sound::blip, false); };
         batch->runAction(eng::Sequence::create({eng::DelayTime::create(0.45f), eng::CallFunc::create(se05),
                                                 eng::DelayTime::create(0.05f), eng::CallFunc::create(se05),
                                                 eng::DelayTime::create(0.05f), eng::CallFunc::create(se05)}));
@@ -163,8 +165,9 @@ void RoomProc015::DropEnd() {
 }
 
 void RoomProc015::tickStatePlaySubInitFadeout() {
-    app->PlayEffectAsync("se19", false);
-    SpriteUnRetina* cover = SpriteUnRetina::createWithTexture(batch->getTexture(), {64, 40, 1, 1});
+    app->PlayEffectAsync(sound::lights_out, false);
+    SpriteUnRetina* cover =
+        SpriteUnRetina::createWithTexture(batch->getTexture(), art::game_dot::frame_pixel);
     cover->setScaleX(288);
     cover->setScaleY(368);
     cover->setPosition(UIToGL(160, 232));

@@ -1,10 +1,10 @@
 #include "rooms/RoomProc016.h"
 
+#include "assetgen/ArtRects.h"
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const eng::Rect kPlayerFront(40, 8, 15, 16);
 constexpr float kRoomW = 288, kRoomH = 368;
 constexpr float kMaxSpeed = 16;
 // Where the player shows through each of the eight wrapped neighbours (y up).
@@ -19,10 +19,10 @@ RoomProc016::RoomProc016(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc016::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 632, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room16_background, {160, 232});
     door->setPosition(UIToGL(64, 92));
     player->SetPosition(UIToGL(160, 232));
-    for (auto& copy : copies) copy = AddSprite(kPlayerFront, {160, 232}, 500);
+    for (auto& copy : copies) copy = AddSprite(art::game_dot::player_front, {160, 232}, 500);
     PlaceCopies();
     state = StatePlay;
 }

@@ -1,5 +1,6 @@
 #include "rooms/RoomProc017.h"
 
+#include "assetgen/ArtRects.h"
 #include <cmath>
 
 namespace {
@@ -34,10 +35,12 @@ bool RoomProc017::IsWayOut(int doorOpened, const eng::Vec2& ladderUI, const eng:
 
 void RoomProc017::Init() {
     RoomProcBase::Init();
-    AddSprite({160, 632, 144, 184}, {160, 232});
-    ladder = AddSprite({649, 8, 14, 153}, {48, -71});
-    shelf = AddSprite({512, 96, 72, 16}, {248, 144});
-    SpriteUnRetina* bracket = AddSprite({16, 16, 1, 1}, {289, 159});
+    AddSprite(art::game_dot::room17_background, {160, 232});
+    ladder = AddSprite(art::game_dot::room17_ladder, {48, -71});
+    shelf = AddSprite(art::game_dot::room17_shelf, {248, 144});
+    // One pixel of the player's walking picture, stretched into the shelf's bracket.
+    const eng::Vec2 walk = art::game_dot::player_walk0.origin;
+    SpriteUnRetina* bracket = AddSprite({walk.x + 8, walk.y + 8, 1, 1}, {289, 159});
     bracket->setScaleX(30);
     bracket->setScaleY(6);
     door->setPosition(UIToGL(224, 334));

@@ -1,11 +1,11 @@
 #include "rooms/RoomProc018.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kSlotPlain(96, 56, 18, 18);
-const eng::Rect kSlotSelected(72, 64, 18, 18);
 const eng::Rect kKeyTolerance(-8, -8, 16, 16);
 const eng::Vec2 kSlotUI(160, 384);
 constexpr int kShakesPerDrop = 5;
@@ -28,19 +28,19 @@ RoomProc018::RoomProc018(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc018::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 248, 144, 184}, {160, 232});
-    stump = AddSprite({962, 216, 12, 8}, {160, 344});
+    AddSprite(art::game_dot::room_background_a, {160, 232});
+    stump = AddSprite(art::game_dot::room18_stump, {160, 344});
     stump->setVisible(false);
-    slot = AddSprite(kSlotPlain, kSlotUI, 10);
-    key = AddSprite({176, 32, 7, 11}, {111, 265}, 10);
+    slot = AddSprite(art::game_dot::slot_plain, kSlotUI, 10);
+    key = AddSprite(art::game_dot::room18_key, {111, 265}, 10);
     key->setVisible(false);
-    felledTree = AddSprite({928, 112, 80, 96}, {160, 331.2f}, 10);
+    felledTree = AddSprite(art::game_dot::room18_felled_tree, {160, 331.2f}, 10);
     felledTree->setAnchorPoint({0.5f, 0.05f});
     felledTree->setVisible(false);
-    crown = AddSprite({456, 120, 80, 75}, {160, 219}, 100);
-    trunk = AddSprite({545, 120, 14, 45}, {160, 348});
+    crown = AddSprite(art::game_dot::room18_crown, {160, 219}, 100);
+    trunk = AddSprite(art::game_dot::room18_trunk, {160, 348});
     trunk->setAnchorPoint({0.5f, 0.15f});
-    AddSprite({472, 200, 144, 32}, {160, 384});
+    AddSprite(art::game_dot::room18_floor, {160, 384});
     door->setPosition(UIToGL(208, 257));
     door->setVisible(false);
     player->SetPosition(UIToGL(47, 336));
@@ -48,7 +48,7 @@ void RoomProc018::Init() {
 }
 
 void RoomProc018::UpdateSelectItem(bool selected) {
-    slot->setTextureRect(selected ? kSlotSelected : kSlotPlain);
+    slot->setTextureRect(selected ? art::game_dot::slot_selected : art::game_dot::slot_plain);
 }
 
 void RoomProc018::TouchesBeganStatePlay(const eng::TouchSet& touches) {
@@ -72,12 +72,12 @@ void RoomProc018::TouchesBeganStatePlaySubIdle(const eng::Vec2& p) {
     }
     if (keyState == 1 && IsHit(key, p, kKeyTolerance)) {
         keyState = 2;
-        app->PlayEffectAsync("se08", false);
+        app->PlayEffectAsync(sound::item_picked_up, false);
         key->setPosition(UIToGL(kSlotUI));
         return;
     }
     if (IsHit(slot, p) && (itemSelected || keyState == 2)) {
-        app->PlayEffectAsync("se11", false);
+        app->PlayEffectAsync(sound::slot_selected, false);
         itemSelected = !itemSelected;
     }
     UpdateSelectItem(itemSelected);
@@ -131,7 +131,7 @@ void RoomProc018::tickStatePlaySubIdle() {
 }
 
 void RoomProc018::tickStatePlaySubInitShake() {
-    app->PlayEffectAsync("se18", false);
+    app->PlayEffectAsync(sound::crack, false);
     const eng::Vec2 p = crown->getPosition();
     crown->runAction(eng::Sequence::create({
         eng::MoveTo::create(0.15f, eng::Vec2(p.x - 8, p.y)),
@@ -163,7 +163,7 @@ void RoomProc018::DropSprite(eng::Node* sprite, void (RoomProc018::*end)()) {
     // UI points grow downwards, engine points upwards.
     sprite->runAction(eng::Sequence::create({
         eng::MoveTo::create(0.15f, eng::Vec2(p.x, p.y - 77)),
-        eng::CallFunc::create([this] { app->PlayEffectAsync("se12", false); }),
+        eng::CallFunc::create([this] { app->PlayEffectAsync(sound::landing_thud, false); }),
         eng::MoveTo::create(0.025f, eng::Vec2(p.x, p.y - 75)),
         eng::MoveTo::create(0.025f, eng::Vec2(p.x, p.y - 77)),
         eng::CallFunc::create([this, end] { (this->*end)(); }),
@@ -195,7 +195,7 @@ void RoomProc018::tickStatePlaySubInitDropTree() {
     trunk->setVisible(false);
     felledTree->setVisible(true);
     stump->setVisible(true);
-    app->PlayEffectAsync("se17", false);
+    app->PlayEffectAsync(sound::tree_crash, false);
     const eng::Vec2 p = felledTree->getPosition();
     felledTree->setPosition(eng::Vec2(p.x + 26, p.y));
     felledTree->setRotation(15);

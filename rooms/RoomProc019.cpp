@@ -1,5 +1,7 @@
 #include "rooms/RoomProc019.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Random.h"
 #include "rooms/RoomPhysics.h"
 
@@ -8,18 +10,17 @@
 #include <cmath>
 
 namespace {
-const eng::Rect kBackground(312, 632, 144, 184);
-const eng::Rect kLeftHalf(424, 160, 8, 16);
-const eng::Rect kRightHalf(440, 160, 8, 16);
-const eng::Rect kCounterDigit0(848, 88, 16, 16);
+// The digit 0 of the strip of ten digits (ValueSprite cuts the others beside it).
+constexpr eng::Rect kCounterDigit0{
+    art::game_dot::room13_digits.origin.x, art::game_dot::room13_digits.origin.y,
+    art::game_dot::room13_digits.size.width / 10, art::game_dot::room13_digits.size.height};
 // 8 points wider on the left, right and bottom, 16 on the top.
 const eng::Rect kSwitchTolerance(-8, -8, 16, 24);
 constexpr float kBallRadius = 0.234375f; // 7.5 points
 constexpr int kBallZ = 50;
 
-eng::Rect BallRect(int colour) {
-    return eng::Rect(float(424 + 8 * colour), 144, 7, 7);
-}
+constexpr eng::Rect kBallPictures[3] = {art::game_dot::room19_ball_red, art::game_dot::room19_ball_blue,
+                                        art::game_dot::room19_ball_yellow};
 
 using room_physics::kPointsPerMetre;
 using room_physics::UIToWorld;
@@ -46,9 +47,9 @@ bool RoomProc019::IsCountRight(const std::array<int, kColourCount>& counterValue
 void RoomProc019::Init() {
     RoomProcBase::Init();
     InitWorld();
-    AddSprite(kBackground, {160, 232});
-    leftHalf = AddSprite(kLeftHalf, {24, 384});
-    rightHalf = AddSprite(kRightHalf, {296, 384});
+    AddSprite(art::game_dot::room19_background, {160, 232});
+    leftHalf = AddSprite(art::game_dot::room19_switch_left, {24, 384});
+    rightHalf = AddSprite(art::game_dot::room19_switch_right, {296, 384});
     for (int i = 0; i < kColourCount; ++i) {
         counters[i].reset(ValueSprite::create(ValueSprite::TypeZeroFilled, batch.get(),
                                               eng::Vec2(float(88 + 72 * i), 120), 100, 1, 0, 9,
@@ -83,7 +84,7 @@ void RoomProc019::Kick(b2Body* body) {
 
 void RoomProc019::AddBall(int colour) {
     // Under the counters (z 100), so a ball flying past never hides a digit.
-    SpriteUnRetina* sprite = AddSprite(BallRect(colour), {160, 232}, kBallZ);
+    SpriteUnRetina* sprite = AddSprite(kBallPictures[colour], {160, 232}, kBallZ);
     // Massless, frictionless and perfectly elastic: the balls bounce about for good.
     b2Body* body = room_physics::AddBall(*world, 160, 232, kBallRadius, {0, 0, 1});
     Kick(body);
@@ -164,13 +165,13 @@ void RoomProc019::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     const eng::Vec2 ui = touch->getLocationInView();
     StartDragAt(touch);
     if (switchJoined && (IsHit(leftHalf, p, kSwitchTolerance) || IsHit(rightHalf, p, kSwitchTolerance))) {
-        app->PlayEffectAsync("se11", false);
+        app->PlayEffectAsync(sound::slot_selected, false);
         frozen = !frozen;
     }
     for (int i = 0; i < kColourCount; ++i) {
         const float left = float(64 + 72 * i);
         if (ui.x >= left && ui.x <= left + 48 && ui.y >= 96 && ui.y <= 144) {
-            app->PlayEffectAsync("se07", false);
+            app->PlayEffectAsync(sound::object_moved, false);
             counters[i]->SetValue(NextCounterValue(counters[i]->GetValue()));
             clearDelay = 1;
         }
@@ -193,7 +194,7 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
             if (x <= 8) x = 8;
             if (x >= 136) {
                 x = 136;
-                app->PlayEffectAsync("se10", false);
+                app->PlayEffectAsync(sound::ending_sparkle, false);
             }
             leftHalf->setPosition(UIToGL(RoomToUI({x, a.y})));
         }
@@ -203,7 +204,7 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
             float x = a.x + dx;
             if (x <= 152) {
                 x = 152;
-                app->PlayEffectAsync("se10", false);
+                app->PlayEffectAsync(sound::ending_sparkle, false);
             }
             if (x >= 280) x = 280;
             rightHalf->setPosition(UIToGL(RoomToUI({x, a.y})));

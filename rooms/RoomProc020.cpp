@@ -1,11 +1,12 @@
 #include "rooms/RoomProc020.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const eng::Rect kCoverPixel(64, 40, 1, 1);
 const eng::Vec2 kMiddle(144, 184); // the middle point, maze coordinates
 const eng::Vec2 kDoorStartUI(256, 92);
 const eng::Vec2 kPlayerStartUI(63, 368);
@@ -35,7 +36,7 @@ RoomProc020::RoomProc020(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc020::Init() {
     RoomProcBase::Init();
-    AddSprite({464, 632, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room20_background, {160, 232});
     door->setPosition(UIToGL(kDoorStartUI));
     player->SetPosition(UIToGL(kPlayerStartUI));
     state = StatePlay;
@@ -105,7 +106,7 @@ void RoomProc020::MoveProcCore(const eng::Vec2& touchUI) {
         eng::Vec2 r = UIToRoom(p);
         if (StepPlayer(r, s)) {
             playerSprite->runAction(eng::MoveTo::create(kStepTime, UIToGL(RoomToUI(r))));
-            app->PlayEffectAsync("se07", false);
+            app->PlayEffectAsync(sound::object_moved, false);
             if (door->getNumberOfRunningActions() == 0) {
                 const eng::Vec2 d = GLToUI(door->getPosition());
                 eng::Vec2 rd = UIToRoom(d);
@@ -146,8 +147,9 @@ void RoomProc020::tickStatePlaySubIdle(float dt) {
 }
 
 void RoomProc020::tickStatePlaySubInitFadeout() {
-    app->PlayEffectAsync("se19", false);
-    SpriteUnRetina* cover = SpriteUnRetina::createWithTexture(batch->getTexture(), kCoverPixel);
+    app->PlayEffectAsync(sound::lights_out, false);
+    SpriteUnRetina* cover =
+        SpriteUnRetina::createWithTexture(batch->getTexture(), art::game_dot::frame_pixel);
     cover->setScaleX(288);
     cover->setScaleY(368);
     cover->setPosition(UIToGL(160, 232));

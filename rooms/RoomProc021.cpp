@@ -1,12 +1,12 @@
 #include "rooms/RoomProc021.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Scene.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kButtonUp(616, 64, 16, 16);
-const eng::Rect kButtonPressed(616, 88, 16, 16);
 const eng::Rect kButtonTolerance(-16, -16, 32, 32);
 } // namespace
 
@@ -48,22 +48,23 @@ RoomProc021::RoomProc021(eng::Node* parent) : RoomProcBase(parent) {
 
 void RoomProc021::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 248, 144, 184}, {160, 232});
-    AddSprite({920, 248, 64, 136}, {80, 184});
-    AddSprite({920, 248, 64, 136}, {240, 184})->setFlipX(true);
+    AddSprite(art::game_dot::room_background_a, {160, 232});
+    AddSprite(art::game_dot::room21_wall_panel, {80, 184});
+    AddSprite(art::game_dot::room21_wall_panel, {240, 184})->setFlipX(true);
     for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
-        buttonSprites[i] = AddSprite(kButtonUp, {i % 2 == 0 ? 48.0f : 272.0f, i < 2 ? 80.0f : 304.0f});
-    AddSprite({649, 8, 14, 71}, {160, 281});
+        buttonSprites[i] =
+            AddSprite(art::game_dot::room21_button_up, {i % 2 == 0 ? 48.0f : 272.0f, i < 2 ? 80.0f : 304.0f});
+    AddSprite(art::game_dot::room21_ladder, {160, 281});
     door->setPosition(UIToGL(160, 190));
     player->SetPosition(UIToGL(95, 336));
     state = StatePlay;
 }
 
 void RoomProc021::PressButton(int i, eng::Touch* touch) {
-    buttonSprites[i]->setTextureRect(kButtonPressed);
+    buttonSprites[i]->setTextureRect(art::game_dot::room21_button_pressed);
     holders[i] = touch;
     buttons.Press(i);
-    app->PlayEffectAsync("se10", false);
+    app->PlayEffectAsync(sound::ending_sparkle, false);
 }
 
 void RoomProc021::LetGo(int i) {
@@ -131,7 +132,7 @@ void RoomProc021::LetGoDeadFingers() {
 void RoomProc021::tickStatePlay(float dt) {
     const unsigned cameUp = buttons.Tick(dt);
     for (int i = 0; i < Room021ButtonTimers::kCount; ++i)
-        if (cameUp & (1u << i)) buttonSprites[i]->setTextureRect(kButtonUp);
+        if (cameUp & (1u << i)) buttonSprites[i]->setTextureRect(art::game_dot::room21_button_up);
 }
 
 void RoomProc021::tickStateInitMoveToDoor() {

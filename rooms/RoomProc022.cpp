@@ -1,5 +1,7 @@
 #include "rooms/RoomProc022.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/core/Random.h"
 #include "rooms/RoomPhysics.h"
 
@@ -13,11 +15,6 @@
 #include <cstdio>
 
 namespace {
-const eng::Rect kBackground(616, 632, 144, 184);
-const eng::Rect kFrame(672, 32, 96, 80);
-const eng::Rect kStopUp(616, 64, 16, 16);
-const eng::Rect kStopPressed(616, 88, 16, 16);
-const eng::Rect kCoin(448, 88, 8, 8);
 const eng::Rect kStopTolerance(-16, -16, 32, 32);
 // The frame's rectangle reaches 32 points higher for the coins lying on top of the pile.
 const eng::Rect kTrayReach(0, 0, 0, 32);
@@ -191,7 +188,7 @@ void RoomProc022::Init() {
     settings = app->GetSetting();
     // A total from a damaged save is brought back into the range the score path accepts.
     coinTotal = settings ? std::clamp(settings->room22CoinTotal, 0, kCoinTotalMax) : 0;
-    AddSprite(kBackground, {160, 232}, 5);
+    AddSprite(art::game_dot::room22_background, {160, 232}, 5);
     coinTotalLabel = eng::LabelBMFont::create(CoinTotalText(coinTotal), "dot_font.fnt");
     if (coinTotalLabel) {
         coinTotalLabel->setPosition(UIToGL(144, 176));
@@ -199,8 +196,8 @@ void RoomProc022::Init() {
         AddUpdateNeedTexture(coinTotalLabel->getTexture());
         parent->addChild(coinTotalLabel, 10);
     }
-    frame = AddSprite(kFrame, {144, 336}, 5);
-    stopButton = AddSprite(kStopUp, {144, 144}, 5);
+    frame = AddSprite(art::game_dot::room22_frame, {144, 336}, 5);
+    stopButton = AddSprite(art::game_dot::room21_button_up, {144, 144}, 5);
     door->setPosition(UIToGL(272, 334));
     player->SetPosition(UIToGL(223, 240));
     for (int r = 0; r < 3; ++r) reels.emplace_back(RoomProc022SlotInfo::create(batch.get(), r));
@@ -223,7 +220,7 @@ void RoomProc022::InitWorld() {
 void RoomProc022::AddCoin() {
     const float x = float(98 + int(eng::RandomUnitFloat() * 92));
     const float y = float(206 + int(eng::RandomUnitFloat() * 8));
-    SpriteUnRetina* sprite = AddSprite(kCoin, {x, y}, 50);
+    SpriteUnRetina* sprite = AddSprite(art::game_dot::room22_coin, {x, y}, 50);
     b2Body* body = room_physics::AddBall(*world, x, y, kCoinRadius, {1, 1, 0.2f});
     coins.emplace_back(CoinInfo::create(body));
     coinSprites.emplace_back(sprite);
@@ -280,7 +277,7 @@ void RoomProc022::tickStatePlaySubWaitStopSlot(float dt) {
     int won = 0;
     if (symbols[0] == symbols[1] && symbols[1] == symbols[2]) {
         won = Payout(symbols[0]);
-        app->PlayEffectAsync(symbols[0] == 3 ? "se21" : "se20", false);
+        app->PlayEffectAsync(symbols[0] == 3 ? sound::jackpot : sound::coins_paid_out, false);
     }
     for (int n = 0; n < won; ++n) {
         AddCoin();
@@ -293,10 +290,10 @@ void RoomProc022::tickStatePlaySubWaitStopSlot(float dt) {
 
 void RoomProc022::TouchesBeganStatePlaySubSlot(eng::Touch* touch) {
     if (!IsHit(stopButton, touch->getLocation(), kStopTolerance)) return;
-    stopButton->setTextureRect(kStopPressed);
+    stopButton->setTextureRect(art::game_dot::room21_button_pressed);
     if (reelsStopped > 2 || !reels[reelsStopped]->Stop()) return;
     ++reelsStopped;
-    app->PlayEffectAsync("se08", false);
+    app->PlayEffectAsync(sound::item_picked_up, false);
     if (reelsStopped > 2) subState = kSubWaitStopSlot;
 }
 
@@ -308,7 +305,7 @@ void RoomProc022::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (subState == kSubSlot) TouchesBeganStatePlaySubSlot(touch);
 
     if (kChute.containsPoint(ui) && coinsCounted < kCoinsToSink && doorSoundCooldown == 0) {
-        app->PlayEffectAsync("se05", false);
+        app->PlayEffectAsync(sound::blip, false);
         doorSoundCooldown = 0.5f;
         if (chuteTaps < 30) {
             if (int(eng::RandomUnitFloat() * 100) >= 67) AddCoin();
@@ -326,7 +323,7 @@ void RoomProc022::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc022::TouchesEndedStatePlay(const eng::TouchSet&) {
-    stopButton->setTextureRect(kStopUp);
+    stopButton->setTextureRect(art::game_dot::room21_button_up);
 }
 
 void RoomProc022::tickWorld(float dt) {

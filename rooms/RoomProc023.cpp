@@ -1,5 +1,7 @@
 #include "rooms/RoomProc023.h"
 
+#include "assetgen/ArtRects.h"
+
 namespace {
 constexpr float kCoverLeft = 32, kCoverRight = 256, kCoverTop = 0, kCoverBottom = 246;
 } // namespace
@@ -23,10 +25,10 @@ bool RoomProc023::IsOpeningOverDoor(const eng::Vec2& a) {
 
 void RoomProc023::Init() {
     RoomProcBase::Init();
-    AddSprite({8, 824, 144, 184}, {160, 232});
+    AddSprite(art::game_dot::room23_background, {160, 232});
     // The door was added by the base before the cover, so the cover hides it.
-    cover = AddSprite({768, 632, 256, 304}, {224, 64}, 10);
-    AddSprite({8, 976, 144, 32}, {160, 384}, 10);
+    cover = AddSprite(art::game_dot::room23_cover, {224, 64}, 10);
+    AddSprite(art::game_dot::room23_floor_strip, {160, 384}, 10);
     door->setPosition(UIToGL(64, 334));
     player->SetPosition(UIToGL(255, 336));
     state = StatePlay;

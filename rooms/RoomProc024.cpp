@@ -1,18 +1,17 @@
 #include "rooms/RoomProc024.h"
 
+#include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "engine/core/Random.h"
 #include <cmath>
 
 namespace {
-const eng::Rect kBackground(160, 824, 144, 184);
-const eng::Rect kLampLit(968, 8, 8, 8);
-const eng::Rect kLampOut(984, 8, 8, 8);
 // Figure pictures by index; the right-pointing one is the left one mirrored.
-const eng::Rect kFigure[4] = {{26, 8, 11, 16}, {26, 8, 11, 16}, {42, 8, 11, 16}, {58, 8, 11, 16}};
+// The figure for each way it points: standing (left, and mirrored right), front, back.
+constexpr eng::Rect kFigure[4] = {
+    CharInfoPlayer::Figure(art::game_dot::player_stand), CharInfoPlayer::Figure(art::game_dot::player_stand),
+    CharInfoPlayer::Figure(art::game_dot::player_front), CharInfoPlayer::Figure(art::game_dot::player_back)};
 // Sign over the figure's head, so its way reads at a glance.
-const eng::Rect kArrowSide(1000, 8, 10, 10);
-const eng::Rect kArrowDown(1000, 20, 10, 10);
 const eng::Vec2 kScreenCentre(160, 232);
 // Where a stage made for a swipe starts (UI), and how far every stage moves: one screen.
 const eng::Vec2 kStageOffset[4] = {{-288, 0}, {288, 0}, {0, 368}, {0, -368}};
@@ -59,8 +58,8 @@ int RoomProc024::NextFigure(bool right, int count, int coin, int& previous, int&
 
 void RoomProc024::Init() {
     RoomProcBase::Init();
-    AddSprite(kBackground, kScreenCentre);
-    for (int i = 0; i < 5; ++i) AddSprite(kLampLit, {96.0f + 32 * i, 128});
+    AddSprite(art::game_dot::room24_background, kScreenCentre);
+    for (int i = 0; i < 5; ++i) AddSprite(art::game_dot::room24_lamp_lit, {96.0f + 32 * i, 128});
     door->setPosition(UIToGL(192, 238));
     player->SetPosition(UIToGL(127, 240));
     previousFigure = eng::RandomBelow(2);
@@ -82,16 +81,19 @@ eng::RefPtr<StageInfo> RoomProc024::MakeNewStageInfo(bool right, bool doorStage,
         stage->sprites.emplace_back(s);
         return s;
     };
-    add(kBackground, c);
+    add(art::game_dot::room24_background, c);
     const eng::Vec2 figureAt = c + (doorStage ? eng::Vec2(-33, 8) : eng::Vec2(0, 8));
     add(kFigure[figure], figureAt)->setFlipX(figure == FigureRight);
     if (doorStage) {
-        add(kDoorClosed, c + eng::Vec2(32, 6));
+        add(art::game_dot::door_closed, c + eng::Vec2(32, 6));
     } else {
-        const eng::Rect& arrow = figure == FigureDown ? kArrowDown : kArrowSide;
+        const eng::Rect& arrow =
+            figure == FigureDown ? art::game_dot::room24_arrow_down : art::game_dot::room24_arrow_side;
         add(arrow, figureAt + eng::Vec2(0, -26))->setFlipX(figure == FigureRight);
     }
-    for (int i = 0; i < 5; ++i) add(i < lamps ? kLampLit : kLampOut, c + eng::Vec2(-64.0f + 32 * i, -104));
+    for (int i = 0; i < 5; ++i)
+        add(i < lamps ? art::game_dot::room24_lamp_lit : art::game_dot::room24_lamp_out,
+            c + eng::Vec2(-64.0f + 32 * i, -104));
     return stage;
 }
 

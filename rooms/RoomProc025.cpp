@@ -1,15 +1,19 @@
 #include "rooms/RoomProc025.h"
 
+#include "assetgen/ArtRects.h"
+#include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
 #include <algorithm>
 #include <cmath>
 
 namespace {
-const eng::Rect kBackground(312, 824, 144, 184);
-const eng::Rect kBackgroundDoorTouched(514, 824, 144, 184);
-const eng::Rect kStand(592, 157, 48, 11);
-const eng::Rect kScreenFrames[3] = {{776, 8, 64, 48}, {776, 64, 64, 48}, {776, 120, 64, 48}};
-const eng::Rect kGamePiece(568, 152, 16, 17);
+// The stand and the piece as the room cuts them: the recipe's rects less their bottom row.
+constexpr eng::Rect kStand{art::game_dot::room25_stand.origin.x, art::game_dot::room25_stand.origin.y, 48,
+                           11};
+const eng::Rect kScreenFrames[3] = {art::game_dot::room25_static0, art::game_dot::room25_static1,
+                                    art::game_dot::room25_static2};
+constexpr eng::Rect kGamePiece{art::game_dot::room25_game_piece.origin.x,
+                               art::game_dot::room25_game_piece.origin.y, 16, 17};
 const eng::Rect kPieceTolerance(-16, -16, 32, 32);
 const eng::Rect kRightWall(268, 64, 38, 288); // UI
 const eng::Vec2 kStandPlace(160, 321);
@@ -30,15 +34,15 @@ RoomProc025::~RoomProc025() {
 }
 
 void RoomProc025::ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
-    picture.Blt(&atlas, kBackground, {0, 0}, std::nullopt);
-    picture.Blt(&atlas, {568, 152, 16, 18}, {64, 128}, kEmpty);
-    picture.Blt(&atlas, {592, 157, 48, 12}, {48, 141}, kEmpty);
+    picture.Blt(&atlas, art::game_dot::room25_background, {0, 0}, std::nullopt);
+    picture.Blt(&atlas, art::game_dot::room25_game_piece, {64, 128}, kEmpty);
+    picture.Blt(&atlas, art::game_dot::room25_stand, {48, 141}, kEmpty);
 }
 
 void RoomProc025::ComposeScreenPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
-    picture.Blt(&atlas, {464, 824, 245, 184}, {0, 0}, std::nullopt);
-    picture.Blt(&atlas, {42, 8, 11, 16}, {83, 136}, kEmpty);
-    picture.Blt(&atlas, {8, 28, 16, 20}, {145, 133}, kEmpty);
+    picture.Blt(&atlas, art::game_dot::room25_screen_world, {0, 0}, std::nullopt);
+    picture.Blt(&atlas, CharInfoPlayer::Figure(art::game_dot::player_front), {83, 136}, kEmpty);
+    picture.Blt(&atlas, art::game_dot::door_closed, {145, 133}, kEmpty);
 }
 
 float RoomProc025::ZoomedScale(float scale, float previous, float distance) {
@@ -50,7 +54,7 @@ float RoomProc025::ZoomedScale(float scale, float previous, float distance) {
 
 void RoomProc025::Init() {
     RoomProcBase::Init();
-    overlay = AddSprite(kBackground, {160, 232});
+    overlay = AddSprite(art::game_dot::room25_background, {160, 232});
     stand = AddSprite(kStand, {160, 341});
     screen = AddSprite(kScreenFrames[0], {160, 232});
     std::vector<eng::FiniteTimeAction*> frames;
@@ -142,7 +146,7 @@ void RoomProc025::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
         const int distance = int(GameAppBase::GetDistance(GLToUI(gamePiece->getPosition()), kStandPlace));
         if (distance <= 16) {
             clearDelay = 0;
-            app->PlayEffectAsync("se10", false);
+            app->PlayEffectAsync(sound::ending_sparkle, false);
             subState = kSubInitGameScreen;
         }
     }
@@ -154,7 +158,8 @@ void RoomProc025::TouchesBeganStatePlaySubGameScreen(const eng::TouchSet& touche
     if (screenPictureSprite->getScale() != kScreenScaleFull) return;
     if (!IsHit(door, touches.front()->getLocation(), kDoorTolerance)) return;
     ShowDoorOpen();
-    static_cast<SpriteUnRetina*>(overlay.get())->setTextureRect(kBackgroundDoorTouched);
+    static_cast<SpriteUnRetina*>(overlay.get())
+        ->setTextureRect(art::game_dot::room25_background_door_touched);
     state = StateInitMoveToDoor;
     RemovePictureSprites();
     stand->setVisible(false);
@@ -235,7 +240,7 @@ void RoomProc025::tickStatePlaySubInitGameScreen() {
 void RoomProc025::tickStatePlaySubGameScreen(float dt) {
     if (clearDelay <= 0) return;
     clearDelay -= dt;
-    if (clearDelay <= 0) app->PlayBackgroundMusic("bgm2", true);
+    if (clearDelay <= 0) app->PlayBackgroundMusic(sound::room_music, true);
 }
 
 void RoomProc025::tickStateInitMoveToDoor() {

@@ -26,7 +26,7 @@ void RoomProcBase::Init() {
     batch = eng::SpriteBatchNode::create("game_dot.png", 120);
     AddUpdateNeedTexture(batch->getTexture());
     parent->addChild(batch, 10);
-    door = SpriteUnRetina::createWithTexture(batch->getTexture(), kDoorClosed);
+    door = SpriteUnRetina::createWithTexture(batch->getTexture(), art::game_dot::door_closed);
     door->setScale(2);
     batch->addChild(door, 10);
     player = eng::RefPtr<CharInfoPlayer>(new CharInfoPlayer(batch));
@@ -141,7 +141,7 @@ void RoomProcBase::tickProc(float dt) {
 
 void RoomProcBase::ShowDoorOpen() {
     app->PlayEffectAsync(sound::door_open, false);
-    door->setTextureRect(kDoorOpen);
+    door->setTextureRect(art::game_dot::door_open);
 }
 
 void RoomProcBase::OpenDoor() {

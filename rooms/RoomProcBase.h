@@ -6,7 +6,6 @@
 #include "app/GameAppBase.h"
 #include "app/SpriteUnRetina.h"
 #include "app/TextureUpdateWrapper.h"
-#include "assetgen/ArtRects.h"
 #include "engine/core/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Sprite.h"
@@ -21,8 +20,6 @@ public:
 
     // The door's pictures, and its touch area: the sprite extended 20 points downwards, so the floor
     // in front of the door counts too.
-    static constexpr eng::Rect kDoorClosed = art::game_dot::door_closed;
-    static constexpr eng::Rect kDoorOpen = art::game_dot::door_open;
     static constexpr eng::Rect kDoorTolerance{0, -20, 0, 20};
     // The room picture's top-left corner on the screen (UI points); room coordinates count from it.
     static constexpr eng::Vec2 kRoomCorner{16, 48};

@@ -11,7 +11,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["app", "composition", "play", "title", "online", "ads", "host", "desktop"]
+FOLDERS = ["app", "composition", "play", "rooms", "title", "online", "ads", "host", "desktop"]
 NUMBER = r"(\d+)(?:\.0*)?f?"
 FOUR = re.compile(r"[({]\s*" + r"\s*,\s*".join([NUMBER] * 4) + r"\s*[)}]")
 SOUND_KEY = re.compile(r'"(se\d\d|bgm\d)"')
