@@ -4,7 +4,7 @@
 #include "title/TitleArt.h"
 #include "title/TitleNodeAvatarIdle.h"
 
-TitleNodeAvatar* TitleNodeAvatar::create(TitleScrollLayer* parentLayer) {
+TitleNodeAvatar* TitleNodeAvatar::create(PageScroller* parentLayer) {
     auto* page = new TitleNodeAvatar();
     page->parentLayer = parentLayer;
     if (!page->Init()) {

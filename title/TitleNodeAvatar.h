@@ -4,11 +4,11 @@
 #include "title/TitleNodeBase.h"
 
 class TitleNodeAvatarIdle;
-class TitleScrollLayer;
+class PageScroller;
 
 class TitleNodeAvatar : public TitleNodeBase {
 public:
-    static TitleNodeAvatar* create(TitleScrollLayer* parentLayer);
+    static TitleNodeAvatar* create(PageScroller* parentLayer);
     bool Init() override;
     // The avatar data changed: redraw nickname and avatar.
     void UpdateAvatarInfo();
@@ -24,6 +24,6 @@ protected:
 
 private:
     eng::RefPtr<eng::SpriteBatchNode> dotBatch;
-    TitleScrollLayer* parentLayer = nullptr; // the scroller owns this page
+    PageScroller* parentLayer = nullptr; // the scroller owns this page
     eng::RefPtr<TitleNodeAvatarIdle> idleScreen;
 };

@@ -7,11 +7,11 @@
 #include "save/CSettings.h"
 #include "title/AvatarInfoSender.h"
 #include "title/AvatarText.h"
+#include "title/PageScroller.h"
 #include "title/TitleArt.h"
 #include "title/TitleNodeAvatarFriendID.h"
 #include "title/TitleNodeAvatarRanking.h"
 #include "title/TitleNodeAvatarSetting.h"
-#include "title/TitleScrollLayer.h"
 
 namespace {
 constexpr int kSubScreenZ = 100;
@@ -23,7 +23,7 @@ const eng::Size kMessageBox(280, 56);
 constexpr float kFirstButtonY = 160, kButtonStep = 64;
 } // namespace
 
-TitleNodeAvatarIdle* TitleNodeAvatarIdle::create(TitleScrollLayer* parentLayer) {
+TitleNodeAvatarIdle* TitleNodeAvatarIdle::create(PageScroller* parentLayer) {
     auto* screen = new TitleNodeAvatarIdle();
     screen->parentLayer = parentLayer;
     if (!screen->Init()) {

@@ -6,7 +6,7 @@
 #include "title/TitleNodeAvatarDelegate.h"
 
 class SocketManager;
-class TitleScrollLayer;
+class PageScroller;
 
 class TitleNodeAvatarIdle : public TitleNodeAvatarBase, public TitleNodeAvatarDelegate {
 public:
@@ -15,7 +15,7 @@ public:
     static constexpr float kTickInterval = 0.5f;
     static constexpr float kAccountTimeout = 3.0f;
 
-    static TitleNodeAvatarIdle* create(TitleScrollLayer* parentLayer);
+    static TitleNodeAvatarIdle* create(PageScroller* parentLayer);
     bool Init() override;
 
     void CloseScreen(int value) override;
@@ -40,7 +40,7 @@ private:
     void SetScrollEnabled(bool enabled);
 
     SocketManager* socketManager = nullptr; // the application's
-    TitleScrollLayer* parentLayer = nullptr;
+    PageScroller* parentLayer = nullptr;
     eng::RefPtr<eng::Sprite> rankingButton, friendButton, settingButton, highlight, avatarSprite;
     eng::RefPtr<TitleNodeAvatarBase> subScreen;
     eng::RefPtr<eng::LabelTTF> nicknameLabel, messageLabel;

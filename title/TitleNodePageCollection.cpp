@@ -5,6 +5,7 @@
 #include "assetgen/ArtRects.h"
 #include "engine/action/Action.h"
 #include "save/CSettings.h"
+#include "title/PageScroller.h"
 #include "title/TitleArt.h"
 #include "title/TitleNodeAchievement.h"
 #include "title/TitleNodeApps.h"
@@ -14,13 +15,12 @@
 #include "title/TitleNodeRanking.h"
 #include "title/TitleNodeRoomSelect.h"
 #include "title/TitleRules.h"
-#include "title/TitleScrollLayer.h"
 
 namespace {
 constexpr float kMarkFadeTime = 0.15f;
 } // namespace
 
-TitleNodePageCollection* TitleNodePageCollection::create(TitleScrollLayer* scroller) {
+TitleNodePageCollection* TitleNodePageCollection::create(PageScroller* scroller) {
     auto* page = new TitleNodePageCollection(scroller);
     if (!page->Init()) {
         delete page;

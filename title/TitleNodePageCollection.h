@@ -13,7 +13,7 @@ class CSettings;
 class TitleNodeApps;
 class TitleNodeCoinRanking;
 class TitleNodeRanking;
-class TitleScrollLayer;
+class PageScroller;
 
 class TitleNodePageCollection : public TitleNodeCollectionBase, public SocketManagerDelegate {
 public:
@@ -22,7 +22,7 @@ public:
     // Looks for the player's account before the ranking pages say the server cannot be reached.
     static constexpr int kAccountLooks = 3;
 
-    static TitleNodePageCollection* create(TitleScrollLayer* scroller);
+    static TitleNodePageCollection* create(PageScroller* scroller);
     ~TitleNodePageCollection() override;
 
     // The rankings have been stored: both ranking pages redraw.
@@ -43,7 +43,7 @@ public:
     float GetRankingTimer() const { return rankingTimer; }
 
 protected:
-    explicit TitleNodePageCollection(TitleScrollLayer* scroller) : parentLayer(scroller) {}
+    explicit TitleNodePageCollection(PageScroller* scroller) : parentLayer(scroller) {}
 
 private:
     void tickWaitGetRanking(float dt);
@@ -52,8 +52,8 @@ private:
 
     std::vector<eng::RefPtr<eng::Sprite>> marks;
     eng::RefPtr<eng::SpriteBatchNode> markBatch;
-    TitleScrollLayer* parentLayer = nullptr; // owns this page
-    TitleNodeApps* appsPage = nullptr;       // sub-pages, owned by the row
+    PageScroller* parentLayer = nullptr; // owns this page
+    TitleNodeApps* appsPage = nullptr;   // sub-pages, owned by the row
     TitleNodeRanking* rankingPage = nullptr;
     TitleNodeCoinRanking* coinRankingPage = nullptr;
     eng::RefPtr<SocketManager> socketManager;

@@ -12,11 +12,11 @@
 #include "save/CSettings.h"
 #include "title/HowtoLayer.h"
 #include "title/OptionLayer.h"
+#include "title/PageScroller.h"
 #include "title/TitleArt.h"
 #include "title/TitleNodeAvatarBase.h"
 #include "title/TitleNodeAvatarSetting.h"
 #include "title/TitleRules.h"
-#include "title/TitleScrollLayer.h"
 #include <cmath>
 
 namespace {

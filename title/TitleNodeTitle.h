@@ -8,7 +8,7 @@
 class CSettings;
 class RecommendLayer;
 class TitleNodeAvatarSetting;
-class TitleScrollLayer;
+class PageScroller;
 
 class TitleNodeTitle : public TitleNodeBase, public TitleNodeAvatarDelegate {
 public:
@@ -16,7 +16,7 @@ public:
     enum State { kStateIdle = 0, kStateCheckAvatar, kStatePushed, kStateTweet, kStateShowAds };
 
     static TitleNodeTitle* create();
-    void setParentLayer(TitleScrollLayer* scroller) { parentLayer = scroller; }
+    void setParentLayer(PageScroller* scroller) { parentLayer = scroller; }
     // The avatar setting dialog has closed.
     void CloseScreen(int value) override;
 
@@ -44,7 +44,7 @@ private:
     void TouchEndedIdle();
     bool Hits(const eng::Node* sprite, const eng::Vec2& glPoint) const;
 
-    TitleScrollLayer* parentLayer = nullptr; // owns this page
+    PageScroller* parentLayer = nullptr; // owns this page
     CSettings* settings = nullptr;
     int pressed = kNone;
     int state = kStateCheckAvatar;

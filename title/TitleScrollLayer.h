@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "title/PageNode.h"
+#include "title/PageScroller.h"
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,7 @@ class AdLayer;
 class GameAppBase;
 class TitleNodeBase;
 
-class TitleScrollLayer : public eng::LayerColor {
+class TitleScrollLayer : public eng::LayerColor, public PageScroller {
 public:
     // The flick window of this pager: its elapsed time advances twice a frame (0.25 s of real time).
     static constexpr float kFlickWindow = 0.5f;
@@ -34,17 +35,14 @@ public:
     void ToucheCancelled(const eng::TouchSet* touches);
 
     void tick(float dt);
-    // The title page's start button: the page collection comes in from the right.
-    void ScrollRightScreen();
-    // Fades both arrows in or out; nothing else changes.
-    void SetEnableScroll(bool enable);
-    // The ad strip follows the current page.
-    void UpdateAdView();
-    void UpdateAvatarInfo();
+    void ScrollRightScreen() override;
+    void SetEnableScroll(bool enable) override;
+    void UpdateAdView() override;
+    void UpdateAvatarInfo() override;
     // The back key goes to the page on screen.
     bool GoBack();
 
-    AdLayer* GetAdLayer() const { return adLayer.get(); }
+    AdLayer* GetAdLayer() const override { return adLayer.get(); }
     TitleNodeBase* GetCurrentPage() const { return currentPage ? currentPage->node.get() : nullptr; }
     const std::vector<std::unique_ptr<PageNode>>& GetPages() const { return pages; }
     bool IsScrollEnabled() const { return scrollEnabled; }
