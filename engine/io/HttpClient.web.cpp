@@ -100,7 +100,8 @@ void HttpClient::run() {}
 
 void HttpClient::shutdown() {
     if (stopped_) return;
-    stopped_ = true;
+    stopping_ = stopped_ = true;
+    multi_ = nullptr; // no curl in the page: the browser does the transfers
     // The answers still to come find nothing; completions never run, keep-alives end here.
     for (const auto& request : incoming_) Waiting().erase(request->id);
     incoming_.clear();

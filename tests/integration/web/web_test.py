@@ -545,10 +545,16 @@ def case_apps(args, served, browser):
         page.step()
     have = browser.js(listing)
     assert all(n in have for n in expected), f"icons in the caches: {sorted(have)}, expected {expected}"
+    def same_bytes(stored, served_file):
+        got = bytes(browser.js(f"Array.from(Module.FS.readFile({stored!r}))"))
+        with open(served_file, "rb") as f:
+            assert got == f.read(), f"{stored} differs from the server's {served_file}"
+
     for name in expected:
-        got = bytes(browser.js(f"Array.from(Module.FS.readFile('{caches}/{name}'))"))
-        with open(os.path.join(content, name), "rb") as f:
-            assert got == f.read(), f"{name} differs from the server's"
+        same_bytes(f"{caches}/{name}", os.path.join(content, name))
+    # The ad mediation file came the same way.
+    same_bytes("/storage/marrowgate/caches/marrowgate_ad_en.plist",
+               os.path.join(SOURCE, "server/content/ad_info/marrowgate_ad_en.plist"))
     # The Other Apps page (left of the title) shows them: no message stands in for the icons.
     swipe(page, 40, 280)
     page.step(30)
