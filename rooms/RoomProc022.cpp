@@ -74,8 +74,8 @@ float RoomProc022SlotInfo::GetOffset() const {
 }
 
 bool RoomProc022SlotInfo::Stop() {
-    if (state != 2) return false;
-    state = 3;
+    if (state != kStateMove) return false;
+    state = kStateInitStop;
     return true;
 }
 
@@ -86,16 +86,16 @@ int RoomProc022SlotInfo::GetSlotType() const {
 
 void RoomProc022SlotInfo::tick(float dt) {
     switch (state) {
-    case 1:
+    case kStateInitMove:
         tickStateInitMove();
         break;
-    case 2:
+    case kStateMove:
         tickStateMove(dt);
         break;
-    case 3:
+    case kStateInitStop:
         tickStateInitStop();
         break;
-    case 4:
+    case kStateStop:
         tickStateStop(dt);
         break;
     default:
@@ -105,7 +105,7 @@ void RoomProc022SlotInfo::tick(float dt) {
 
 void RoomProc022SlotInfo::tickStateInitMove() {
     accelerationTime = 0;
-    state = 2;
+    state = kStateMove;
 }
 
 void RoomProc022SlotInfo::tickStateMove(float dt) {
@@ -117,12 +117,12 @@ void RoomProc022SlotInfo::tickStateInitStop() {
         const float o = RoomProcBase::GLToUI(strips[s]->getPosition()).y - startPositions[s].y;
         remaining[s] = kCellHeight - std::fmod(o, kCellHeight);
     }
-    state = 4;
+    state = kStateStop;
 }
 
 void RoomProc022SlotInfo::tickStateStop(float dt) {
     tickSlot(dt);
-    if (remaining[0] <= 0) state = 5;
+    if (remaining[0] <= 0) state = kStateStopEnd;
 }
 
 void RoomProc022SlotInfo::tickSlot(float dt) {

@@ -34,10 +34,20 @@ public:
     // The symbol of a reel whose strip 0 stands `offset` points below its start.
     static int SymbolAt(int reel, float offset);
 
-    void Start() { state = 1; }
+    // Still until started; spins until stopped; then runs on to the next whole cell and rests.
+    enum State {
+        kStateIdle = 0,
+        kStateInitMove = 1,
+        kStateMove = 2,
+        kStateInitStop = 3,
+        kStateStop = 4,
+        kStateStopEnd = 5,
+    };
+
+    void Start() { state = kStateInitMove; }
     bool Stop();
-    bool IsStateStopEnd() const { return state == 5; }
-    bool IsSpinning() const { return state == 2; }
+    bool IsStateStopEnd() const { return state == kStateStopEnd; }
+    bool IsSpinning() const { return state == kStateMove; }
     int GetSlotType() const;
     void tick(float dt);
     float GetOffset() const;
@@ -54,7 +64,7 @@ private:
     std::array<eng::RefPtr<SpriteUnRetina>, 2> strips;
     std::array<eng::Vec2, 2> startPositions; // UI points
     int index = 0;
-    int state = 0;
+    int state = kStateIdle;
     float accelerationTime = 0;
     std::array<float, 2> remaining{};
 };

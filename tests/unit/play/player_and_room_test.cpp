@@ -1,25 +1,37 @@
-// The player's action queue, the room base's touch tracking, rattle and clear banner, and the music
-// fade, each driven frame by frame at 60 Hz.
+// The player's action queue, the room base's life cycle, touch tracking, rattle and clear banner, and the
+// music fade, each driven frame by frame at 60 Hz.
 #include "PlayTestSupport.h"
 
+#include "assetgen/ArtRects.h"
 #include "rooms/CharInfoPlayer.h"
 #include "rooms/ProcBase.h"
 #include "rooms/RoomProcBase.h"
 
 namespace {
 
-// A room with nothing of its own, so the base's operations can be reached.
+// A room with nothing of its own, so the base's operations can be reached. It notes the state each
+// frame ends in (when it changes) and counts its puzzle steps.
 class BareRoom : public RoomProcBase {
 public:
-    explicit BareRoom(eng::Node* parent) : RoomProcBase(parent) { Init(); }
+    explicit BareRoom(eng::Node* parent, int walkOut = CharInfoPlayer::kLeft)
+        : RoomProcBase(parent, walkOut) {
+        Init();
+    }
     void Init() override {
         RoomProcBase::Init();
         state = StatePlay;
     }
+    void tickStatePlay(float) override { ++playSteps; }
+    void tickFrameEnd(float) override {
+        if (statesSeen.empty() || statesSeen.back() != state) statesSeen.push_back(state);
+    }
+    int playSteps = 0;
+    std::vector<int> statesSeen;
     using RoomProcBase::AddProcBGMVolumeFadeTo;
     using RoomProcBase::clearBanner;
     using RoomProcBase::clearDelay;
     using RoomProcBase::GetTouch;
+    using RoomProcBase::OpenDoor;
     using RoomProcBase::PlayDoorSound;
     using RoomProcBase::procs;
     using RoomProcBase::state;
@@ -166,6 +178,49 @@ TEST_F(RoomBaseTest, ClearBannerBouncesAndEndsEightPointsBelowItsStart) {
     EXPECT_EQ(room->clearBanner->getOpacity(), 255);
     // 0.45 s delay, 0.35 s bounce, 1.0 s pause.
     EXPECT_NEAR(frames, 108, 4);
+}
+
+// Room 1's layout: the door at (80, 334), the player at (240, 336); the room only opens the door.
+TEST_F(RoomBaseTest, AnOpenedDoorRunsTheWalkOutAndTheClearToTheEnd) {
+    room->GetDoor()->setPosition(BareRoom::UIToGL(80, 334));
+    room->GetPlayer()->SetPosition(BareRoom::UIToGL(240, 336));
+    for (int i = 0; i < 3; ++i) RoomFrame();
+    EXPECT_EQ(room->playSteps, 3);
+    room->OpenDoor();
+    EXPECT_EQ(host.CountEffect("se01"), 1u);
+    EXPECT_EQ(room->GetDoor()->getTextureRect(), art::game_dot::door_open);
+    int frames = 0, walkFrames = 0;
+    while (room->state != RoomProcBase::StateWaitDelete && frames < 600) {
+        RoomFrame();
+        ++frames;
+        if (room->state == RoomProcBase::StateMoveToDoor) ++walkFrames;
+    }
+    // The banner's last action ends the room, after the frame's tick.
+    ASSERT_EQ(room->state, RoomProcBase::StateWaitDelete);
+    using S = room_state::State;
+    EXPECT_EQ(room->statesSeen,
+              (std::vector<int>{S::StatePlay, S::StateMoveToDoor, S::StateInitClear, S::StateClear}));
+    EXPECT_EQ(room->playSteps, 3);
+    // 0.5 s front, 160 points in 1.5 s, 0.25 s back, 0.5 s fading: 2.75 s, and a frame per action.
+    EXPECT_NEAR(walkFrames, 165, 6);
+    EXPECT_EQ(BareRoom::GLToUI(room->GetPlayer()->GetPosition()), eng::Vec2(80, 336));
+    EXPECT_EQ(room->GetPlayer()->GetSprite()->getOpacity(), 0);
+    EXPECT_EQ(host.CountEffect("se04"), 1u);
+}
+
+TEST_F(RoomBaseTest, TheWalkOutFacesTheRoomsDirection) {
+    for (int d : {CharInfoPlayer::kLeft, CharInfoPlayer::kRight}) {
+        auto other = eng::adopt(new BareRoom(Running(), d));
+        other->GetDoor()->setPosition(BareRoom::UIToGL(160, 334));
+        other->GetPlayer()->SetPosition(BareRoom::UIToGL(d == CharInfoPlayer::kLeft ? 240 : 80, 336));
+        other->OpenDoor();
+        // Past the 0.5 s facing front, into the walk.
+        for (int i = 0; i < 45; ++i) other->tick(1.0f / 60), Frame();
+        EXPECT_EQ(other->GetPlayer()->GetSprite()->isFlipX(), d == CharInfoPlayer::kRight)
+            << "direction " << d;
+        EXPECT_NE(BareRoom::GLToUI(other->GetPlayer()->GetPosition()).x,
+                  d == CharInfoPlayer::kLeft ? 240 : 80);
+    }
 }
 
 TEST_F(RoomBaseTest, TimeCountsOnlyWhileThePuzzleIsPlayedOrThePlayerWalksOut) {
