@@ -76,21 +76,21 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         UpdateSofaSprite();
         return;
     }
-    if (IsHit(firstItem, p, kAround16) && firstItemState == 0) {
+    if (IsHit(firstItem, p, kAround16) && firstItemState == kItemInRoom) {
         if (sofaPose != 2) return;
         app->PlayEffectAsync(sound::item_picked_up, false);
         firstItem->setPosition(UIToGL(kSlotUI));
-        firstItemState = 1;
+        firstItemState = kItemInSlot;
         return;
     }
-    if (IsHit(box, p, kBelow16) && boxState == 0) {
-        if (firstItemState != 1 || !itemSelected) {
+    if (IsHit(box, p, kBelow16) && boxState == kBoxShut) {
+        if (firstItemState != kItemInSlot || !itemSelected) {
             PlayDoorSound();
             return;
         }
         app->PlayEffectAsync(sound::object_moved, false);
-        firstItemState = 2;
-        boxState = 1;
+        firstItemState = kItemUsed;
+        boxState = kBoxOpened;
         box->setTextureRect(art::game_dot::box_open);
         firstItem->setVisible(false);
         secondItem->setVisible(true);
@@ -98,17 +98,17 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         UpdateSelectItem(false);
         return;
     }
-    if (IsHit(box, p, kAround16) && secondItemState == 0) {
-        if (boxState != 1) return;
+    if (IsHit(box, p, kAround16) && secondItemState == kItemInRoom) {
+        if (boxState != kBoxOpened) return;
         app->PlayEffectAsync(sound::item_picked_up, false);
         secondItem->setPosition(UIToGL(kSlotUI));
-        secondItemState = 1;
+        secondItemState = kItemInSlot;
         return;
     }
     if (IsHit(door, p, kDoorTolerance)) {
-        if (secondItemState == 1 && itemSelected) {
+        if (secondItemState == kItemInSlot && itemSelected) {
             secondItem->setVisible(false);
-            secondItemState = 2;
+            secondItemState = kItemUsed;
             itemSelected = false;
             OpenDoor();
         } else {

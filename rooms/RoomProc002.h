@@ -15,12 +15,18 @@ private:
     void tickStateInitMoveToDoor() override;
     void UpdateSofaSprite();
     void UpdateSelectItem(bool selected);
-    bool HasItemInSlot() const { return itemSelected || firstItemState == 1 || secondItemState == 1; }
+    // Each item lies in the room, then sits in the item slot, then is used up.
+    enum ItemState { kItemInRoom = 0, kItemInSlot = 1, kItemUsed = 2 };
+    enum BoxState { kBoxShut = 0, kBoxOpened = 1 };
+
+    bool HasItemInSlot() const {
+        return itemSelected || firstItemState == kItemInSlot || secondItemState == kItemInSlot;
+    }
 
     eng::RefPtr<SpriteUnRetina> firstItem, box, sofa, sofaMark, secondItem, slot;
     int sofaPose = 0;
-    int firstItemState = 0;
-    int boxState = 0;
-    int secondItemState = 0;
+    int firstItemState = kItemInRoom;
+    int boxState = kBoxShut;
+    int secondItemState = kItemInRoom;
     bool itemSelected = false;
 };

@@ -57,11 +57,11 @@ void RoomProc018::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc018::TouchesBeganStatePlaySubIdle(const eng::Vec2& p) {
-    if (doorState == 1 && IsHit(door, p, kDoorTolerance)) {
-        if (keyState == 2 && itemSelected) {
-            keyState = 3;
+    if (doorState == kDoorOnFloor && IsHit(door, p, kDoorTolerance)) {
+        if (keyState == kKeyInSlot && itemSelected) {
+            keyState = kKeyUsed;
             ShowDoorOpen();
-            doorState = 2;
+            doorState = kDoorOpened;
             key->setVisible(false);
             itemSelected = false;
             UpdateSelectItem(false);
@@ -70,19 +70,19 @@ void RoomProc018::TouchesBeganStatePlaySubIdle(const eng::Vec2& p) {
         }
         return;
     }
-    if (keyState == 1 && IsHit(key, p, kKeyTolerance)) {
-        keyState = 2;
+    if (keyState == kKeyOnFloor && IsHit(key, p, kKeyTolerance)) {
+        keyState = kKeyInSlot;
         app->PlayEffectAsync(sound::item_picked_up, false);
         key->setPosition(UIToGL(kSlotUI));
         return;
     }
-    if (IsHit(slot, p) && (itemSelected || keyState == 2)) {
+    if (IsHit(slot, p) && (itemSelected || keyState == kKeyInSlot)) {
         app->PlayEffectAsync(sound::slot_selected, false);
         itemSelected = !itemSelected;
     }
     UpdateSelectItem(itemSelected);
     if (subState == SubIdle) {
-        if ((doorState == 0 || keyState == 0) && IsHit(crown, p)) subState = SubInitShake;
+        if ((doorState == kDoorInTree || keyState == kKeyInTree) && IsHit(crown, p)) subState = SubInitShake;
         swipeStart = eng::Vec2(0, 0);
     }
 }
@@ -93,7 +93,7 @@ void RoomProc018::TouchesMovedStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc018::TouchesMovedStatePlaySubIdle(const eng::Vec2& ui) {
-    if (doorState < 1 || keyState < 1 || treeFelled != 0) return;
+    if (doorState < kDoorOnFloor || keyState < kKeyOnFloor || treeFelled != 0) return;
     if (swipeStart.x == 0 && swipeStart.y == 0) {
         swipeStart = ui;
         return;
@@ -151,9 +151,9 @@ void RoomProc018::InitShakeEnd() {
     subState = SubIdle;
     if (++shakes < kShakesPerDrop) return;
     shakes = 0;
-    if (doorState == 0)
+    if (doorState == kDoorInTree)
         subState = SubInitDropDoor;
-    else if (keyState == 0)
+    else if (keyState == kKeyInTree)
         subState = SubInitDropKey;
 }
 
@@ -176,7 +176,7 @@ void RoomProc018::tickStatePlaySubInitDropDoor() {
 }
 
 void RoomProc018::InitDropDoorEnd() {
-    doorState = 1;
+    doorState = kDoorOnFloor;
     subState = SubIdle;
 }
 
@@ -186,7 +186,7 @@ void RoomProc018::tickStatePlaySubInitDropKey() {
 }
 
 void RoomProc018::InitDropKeyEnd() {
-    keyState = 1;
+    keyState = kKeyOnFloor;
     subState = SubIdle;
 }
 

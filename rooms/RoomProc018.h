@@ -41,14 +41,19 @@ private:
     void TouchesBeganStatePlaySubIdle(const eng::Vec2& glPoint);
     void TouchesMovedStatePlaySubIdle(const eng::Vec2& uiPoint);
     void UpdateSelectItem(bool selected);
-    bool IsEnableClear() const { return doorState >= 2 && treeFelled >= 1; }
+    // The door and the key hang in the tree until shaken down; the key then goes to the item slot
+    // and opens the door. The values are ordered: later stages compare greater.
+    enum DoorState { kDoorInTree = 0, kDoorOnFloor = 1, kDoorOpened = 2 };
+    enum KeyState { kKeyInTree = 0, kKeyOnFloor = 1, kKeyInSlot = 2, kKeyUsed = 3 };
+
+    bool IsEnableClear() const { return doorState >= kDoorOpened && treeFelled >= 1; }
     void tickStateInitMoveToDoor() override;
 
     eng::RefPtr<SpriteUnRetina> slot, felledTree, stump, crown, trunk, key;
     eng::Vec2 swipeStart;
     int subState = SubIdle;
-    int doorState = 0;
-    int keyState = 0;
+    int doorState = kDoorInTree;
+    int keyState = kKeyInTree;
     int treeFelled = 0;
     int shakes = 0;
     bool itemSelected = false;

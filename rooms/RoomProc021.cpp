@@ -81,14 +81,14 @@ void RoomProc021::TouchesBeganStatePlay(const eng::TouchSet& touches) {
                 break;
             }
         }
-        if (doorState == 0 && IsHit(door, p, kDoorTolerance)) {
+        if (doorState == kDoorLocked && IsHit(door, p, kDoorTolerance)) {
             if (buttons.PressedCount() == Room021ButtonTimers::kCount)
-                doorState = 1;
+                doorState = kDoorUnlocked;
             else
                 PlayDoorSound();
         }
-        if (doorState == 1) {
-            doorState = 2;
+        if (doorState == kDoorUnlocked) {
+            doorState = kDoorOpened;
             OpenDoor();
             return;
         }

@@ -52,5 +52,7 @@ private:
     eng::RefPtr<SpriteUnRetina> buttonSprites[Room021ButtonTimers::kCount];
     eng::RefPtr<eng::Touch> holders[Room021ButtonTimers::kCount];
     Room021ButtonTimers buttons;
-    int doorState = 0;
+    // Locked until touched with all four buttons held; then it opens on that touch.
+    enum DoorState { kDoorLocked = 0, kDoorUnlocked = 1, kDoorOpened = 2 };
+    int doorState = kDoorLocked;
 };
