@@ -1,8 +1,14 @@
-# mg_glob_sources(OUT DIR...): every .cpp below the folders, main.cpp excluded.
+# mg_glob_sources(OUT [FLAT] DIR...): every .cpp below the folders, main.cpp excluded. FLAT takes
+# only the folders' own files, not their subfolders' (a subfolder that is a library of its own).
 function(mg_glob_sources out)
+  set(mode GLOB_RECURSE)
   set(result)
   foreach(dir IN LISTS ARGN)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    if(dir STREQUAL "FLAT")
+      set(mode GLOB)
+      continue()
+    endif()
+    file(${mode} found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
     list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
     # NAME.web.cpp stands in for NAME.cpp in the web build and is left out of every other build.
     set(web_sources ${found})
@@ -20,8 +26,8 @@ function(mg_glob_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# mg_static_library(NAME DIR...): a static library of the folders' sources (never empty, so a module
-# whose code has not landed yet still links).
+# mg_static_library(NAME [FLAT] DIR...): a static library of the folders' sources (never empty, so a
+# module whose code has not landed yet still links).
 function(mg_static_library name)
   mg_glob_sources(sources ${ARGN})
   set(stub "${CMAKE_BINARY_DIR}/stubs/${name}_stub.cpp")
@@ -30,4 +36,17 @@ function(mg_static_library name)
   endif()
   add_library(${name} STATIC ${sources} "${stub}")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# mg_layer_check(LIB): a shared object of the whole of LIB with only the libraries LIB links, which
+# may leave no symbol undefined. A call into a library that LIB does not link (a layer above it)
+# then fails the build here, even when the programs, which link everything, would resolve it.
+function(mg_layer_check lib)
+  if(EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  add_library(${lib}_links_alone SHARED "${CMAKE_BINARY_DIR}/stubs/${lib}_stub.cpp")
+  target_link_libraries(${lib}_links_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  target_link_options(${lib}_links_alone PRIVATE "LINKER:--no-undefined")
+  set_target_properties(${lib}_links_alone PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/layer_checks")
 endfunction()
