@@ -71,6 +71,7 @@ class Served:
         if not content_dir:
             content_dir = os.path.join(self.dir, "content")
             os.makedirs(content_dir)
+        self.content = content_dir
         self.db = os.path.join(self.dir, "db.sqlite")
         # A connection left open (an account asked for twice) is closed within a second.
         self.process = subprocess.Popen(
@@ -530,12 +531,14 @@ def case_apps(args, served, browser):
     page = OnlinePage(browser)
     page.open(served.url("step=1&seed=7"))
     page.until("scene title", 600)
-    # The list and the icons come in over fetch into the caches, each icon its digest's.
-    content = os.path.join(SOURCE, "server/content/app_info")
+    # The list and the icons come in over fetch into the caches, each icon its digest's; an icon the
+    # server does not have (404) is not stored.
+    content = os.path.join(served.content, "app_info")
     with open(os.path.join(content, "app_info_list.txt"), encoding="utf-8") as f:
         listed = re.findall(r"<key>index</key>\s*<string>(\d+)</string>", f.read())
-    expected = sorted(f"app_icon_{i}.png" for i in listed)
-    assert expected, "the server's app list names no app"
+    expected = sorted(f"app_icon_{i}.png" for i in listed if os.path.exists(os.path.join(content, f"app_icon_{i}.png")))
+    missing = sorted(f"app_icon_{i}.png" for i in listed if f"app_icon_{i}.png" not in expected)
+    assert expected and missing, f"the fixture needs icons served and one not: {expected}, {missing}"
     caches = "/storage/marrowgate/caches/app_info"
     listing = f"(Module.FS.analyzePath({caches!r}).exists ? Module.FS.readdir({caches!r}) : [])"
     for _ in range(900):
@@ -552,16 +555,20 @@ def case_apps(args, served, browser):
 
     for name in expected:
         same_bytes(f"{caches}/{name}", os.path.join(content, name))
+    browser.wait_for("Module.mgNet.inFlight === 0", 30, "the downloads to end")
+    page.step()
+    stored = browser.js(listing)
+    assert not any(n in stored for n in missing), f"a 404 was stored as an icon: {sorted(stored)}"
     # The ad mediation file came the same way.
     same_bytes("/storage/marrowgate/caches/marrowgate_ad_en.plist",
-               os.path.join(SOURCE, "server/content/ad_info/marrowgate_ad_en.plist"))
+               os.path.join(served.content, "ad_info/marrowgate_ad_en.plist"))
     # The Other Apps page (left of the title) shows them: no message stands in for the icons.
     swipe(page, 40, 280)
     page.step(30)
     for key in ("appsOffline", "appsEmpty", "avatarText8"):
         holds, _ = page.query(f"text {key}")
         assert not holds, f"the Other Apps page shows {key} instead of the icons"
-    print(f"{len(expected)} icons downloaded and shown")
+    print(f"{len(expected)} icons downloaded and shown, {len(missing)} not served and not stored")
 
 
 def case_offline(args, served, browser):
@@ -688,7 +695,14 @@ def main():
     with open(failing, "w") as f:
         f.write("start title\nwait 2\nexpect scene option\n")
     scripts.append(("failing.play", failing))
-    content = os.path.join(SOURCE, "server/content") if args.case == "apps" else None
+    content = None
+    if args.case == "apps":
+        # The server's own downloads, less the icon of the list's last app (the server answers 404).
+        content = os.path.join(work, "content")
+        shutil.copytree(os.path.join(SOURCE, "server/content"), content)
+        with open(os.path.join(content, "app_info/app_info_list.txt"), encoding="utf-8") as f:
+            last = re.findall(r"<key>index</key>\s*<string>(\d+)</string>", f.read())[-1]
+        os.remove(os.path.join(content, f"app_info/app_icon_{last}.png"))
     served = Served(args.server, args.page, scripts, content)
     browser = cdp.Browser(WIDTH, HEIGHT)
     try:
