@@ -4,6 +4,8 @@
 # must not change a pixel: bench/compare_shots.sh OLD_GAME NEW_GAME [SCRIPT_DIR]
 # Besides the scripts' own screenshots, each script is also run with a screenshot after every command
 # that follows its start, so the states in between (a zoom, a swipe half done) are compared too.
+# Every run is seeded (a script's own seed still wins): a script without one would otherwise draw, say,
+# a first launch's random avatar from the clock, and differ between two runs of one game.
 set -uo pipefail
 old="${1:?usage: compare_shots.sh OLD_GAME NEW_GAME [SCRIPT_DIR]}"
 new="${2:?usage: compare_shots.sh OLD_GAME NEW_GAME [SCRIPT_DIR]}"
@@ -21,7 +23,7 @@ run_all() { # GAME OUT_DIR
         mkdir -p "$out/${rel%.play}"
         echo "$rel"
     done | xargs -P "$(nproc)" -I{} sh -c \
-        'd="$1/$(echo "$2" | sed "s/\.play$//")"; cd "$d" && "$3" --headless --draw --script "$4/$2" >/dev/null 2>&1 || echo "$2" >> "$1/failed"' \
+        'd="$1/$(echo "$2" | sed "s/\.play$//")"; cd "$d" && "$3" --headless --draw --seed 1 --script "$4/$2" >/dev/null 2>&1 || echo "$2" >> "$1/failed"' \
         _ "$out" {} "$game" "$scripts"
 }
 
