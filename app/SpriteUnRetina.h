@@ -5,6 +5,7 @@
 
 class SpriteUnRetina : public eng::Sprite {
 public:
+    // Null when there is no picture (the file did not load, or the texture is null): callers check.
     static SpriteUnRetina* create(const std::string& fileName, const eng::Rect& rect);
     static SpriteUnRetina* createWithTexture(eng::Texture2D* texture, const eng::Rect& rect);
     ~SpriteUnRetina() override = default;

@@ -19,16 +19,13 @@ int LaunchLayer::CreatedCount() {
 
 eng::Scene* LaunchLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
-    if (LaunchLayer* layer = create()) scene->addChild(layer);
+    scene->addChild(create());
     return scene;
 }
 
 LaunchLayer* LaunchLayer::create() {
     auto* layer = new LaunchLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->init();
     return eng::autoreleased(layer);
 }
 
@@ -36,8 +33,8 @@ bool LaunchLayer::init() {
     if (!initWithColor({255, 255, 255, 255})) return false;
     ++gCreated;
     eng::Size win = eng::Director::instance().getWinSize();
+    // Without its picture the splash draws nothing, and its delay still runs.
     eng::Sprite* splash = eng::Sprite::create("Default.png");
-    if (!splash) splash = eng::Sprite::create(); // no picture: the delay still runs
     splash->setPosition(win.width / 2, win.height / 2);
     addChild(splash);
     splash->runAction(eng::Sequence::create(
@@ -63,14 +60,13 @@ void LaunchLayer::update(float) {
 }
 
 void LaunchLayer::tickStateShowLoading() {
-    if (eng::Sprite* loading = eng::Sprite::create("loading.png")) {
-        if (loading->getTexture()) loading->getTexture()->setAliasTexParameters();
-        loading->setAnchorPoint({0, 1});
-        eng::Size win = eng::Director::instance().getWinSize();
-        loading->setPosition(eng::Director::instance().convertToGL({win.width - 82, win.height - 20}));
-        loading->setScale(2);
-        addChild(loading);
-    }
+    eng::Sprite* loading = eng::Sprite::create("loading.png");
+    if (loading->getTexture()) loading->getTexture()->setAliasTexParameters();
+    loading->setAnchorPoint({0, 1});
+    eng::Size win = eng::Director::instance().getWinSize();
+    loading->setPosition(eng::Director::instance().convertToGL({win.width - 82, win.height - 20}));
+    loading->setScale(2);
+    addChild(loading);
     state_ = StatePreload;
 }
 

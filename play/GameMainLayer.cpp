@@ -61,16 +61,13 @@ GameMainLayer* GameMainLayer::Running() {
 
 eng::Scene* GameMainLayer::scene(int roomIndex, int mode) {
     eng::Scene* s = eng::Scene::create();
-    if (GameMainLayer* layer = create(roomIndex, mode)) s->addChild(layer);
+    s->addChild(create(roomIndex, mode));
     return s;
 }
 
 GameMainLayer* GameMainLayer::create(int roomIndex, int mode) {
     auto* layer = new GameMainLayer(roomIndex, mode);
-    if (!layer->Init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->Init();
     return eng::autoreleased(layer);
 }
 
@@ -118,8 +115,8 @@ eng::LabelTTF* GameMainLayer::MakeCaption(const std::string& text, float size, c
     return label;
 }
 
-bool GameMainLayer::Init() {
-    if (!initWithColor({0, 0, 0, 255})) return false;
+void GameMainLayer::Init() {
+    initWithColor({0, 0, 0, 255});
     // Every finger reaches the layer; rooms follow one touch or several as they need.
     setTouchEnabled(true);
     setMultiTouchEnabled(true);
@@ -160,7 +157,6 @@ bool GameMainLayer::Init() {
     state = kStateInitWaitRoomProcFadeIn;
     schedule([this](float dt) { tick(dt); }, "tick");
     gRunning = this;
-    return true;
 }
 
 void GameMainLayer::tick(float dt) {
@@ -344,13 +340,10 @@ void GameMainLayer::tickStateInitTweetScreen() {
 
 void GameMainLayer::InitTweetScreenEnd() {
     if (app->IsEnableGameFeat()) {
-        GameFeatIcon* icon = GameFeatIcon::create();
-        if (icon) {
-            icon->setPosition(GL(360, 88));
-            addChild(icon, 1100);
-            icon->runAction(eng::MoveTo::create(0.25f, GL(264, 88)));
-            gameFeatIcon = icon;
-        }
+        gameFeatIcon = GameFeatIcon::create();
+        gameFeatIcon->setPosition(GL(360, 88));
+        addChild(gameFeatIcon, 1100);
+        gameFeatIcon->runAction(eng::MoveTo::create(0.25f, GL(264, 88)));
     }
     if (!app->IsEnableIMobileIconAdView()) InitMyIconAd();
     if (roomIndex > kLastPuzzleRoom) app->ShowAdView(true, 0.25f);

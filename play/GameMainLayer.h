@@ -87,7 +87,7 @@ public:
 
 private:
     GameMainLayer(int roomIndex, int mode);
-    bool Init();
+    void Init();
     void tick(float dt);
     void tickAdRefresh(float dt);
     void tickStatePlay(float dt);

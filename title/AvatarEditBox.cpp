@@ -13,7 +13,6 @@ constexpr int kEditBoxZ = 500;
 eng::TextEditBox* OpenEditBox(eng::Node& parent, const EditBoxSpec& spec,
                               eng::TextEditBoxDelegate* delegate) {
     eng::TextEditBox* box = eng::TextEditBox::create(spec.size, "edit_box.png");
-    if (!box) return nullptr;
     box->setPosition(spec.position);
     box->setFontColor({0, 0, 0});
     box->setPlaceHolder(spec.placeholder);

@@ -64,14 +64,14 @@ eng::LabelTTF* MakeLabel(const std::string& text, float size, const eng::Size& b
                          const eng::Color3B& color) {
     eng::LabelTTF* label =
         eng::LabelTTF::create(CleanText(text), "Arial", size, box, align, eng::TextVAlignment::Center);
-    if (label) label->setColor(color);
+    label->setColor(color);
     return label;
 }
 
 eng::LabelTTF* MakeNameLabel(const std::string& text, float size, const eng::Size& box,
                              eng::TextAlignment align, const eng::Color3B& color) {
     eng::LabelTTF* label = MakeLabel(text, size, box, align, color);
-    if (label) label->setEllipsis(true);
+    label->setEllipsis(true);
     return label;
 }
 

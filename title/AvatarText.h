@@ -13,6 +13,8 @@ class LabelTTF;
 namespace avatar {
 
 // A one-line "Arial" label in a box, vertically centred, in the given colour; the text is cleaned.
+// Never null, nor is the name label below.
+// Never null, nor is the name label below.
 eng::LabelTTF* MakeLabel(const std::string& text, float size, const eng::Size& box, eng::TextAlignment align,
                          const eng::Color3B& color);
 // The same for a name: one line, cut to the box's width with an ellipsis so it stays in its column.

@@ -12,21 +12,18 @@ const eng::Rect kCloseUI(8, 8, 32, 32);
 
 eng::Scene* HowtoLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
-    if (HowtoLayer* layer = create()) scene->addChild(layer);
+    scene->addChild(create());
     return scene;
 }
 
 HowtoLayer* HowtoLayer::create() {
     auto* layer = new HowtoLayer();
-    if (!layer->Init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->Init();
     return eng::autoreleased(layer);
 }
 
-bool HowtoLayer::Init() {
-    if (!initWithColor({255, 255, 255, 255})) return false;
+void HowtoLayer::Init() {
+    initWithColor({255, 255, 255, 255});
     setTouchEnabled(true);
     setMultiTouchEnabled(true);
     setKeypadEnabled(true);
@@ -37,7 +34,6 @@ bool HowtoLayer::Init() {
         picture->setPosition(title::UI(160, 240));
         addChild(picture, 0);
     }
-    return true;
 }
 
 void HowtoLayer::onTouchesBegan(const eng::TouchSet& touches) {

@@ -15,7 +15,7 @@ public:
 
 protected:
     HowtoLayer() = default;
-    bool Init();
+    void Init();
     void Close();
 
 private:

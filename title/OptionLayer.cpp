@@ -19,21 +19,18 @@ enum Pressed { kNone = 0, kMusic, kSound, kClose };
 
 eng::Scene* OptionLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
-    if (OptionLayer* layer = create()) scene->addChild(layer);
+    scene->addChild(create());
     return scene;
 }
 
 OptionLayer* OptionLayer::create() {
     auto* layer = new OptionLayer();
-    if (!layer->Init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->Init();
     return eng::autoreleased(layer);
 }
 
-bool OptionLayer::Init() {
-    if (!initWithColor({255, 255, 255, 255})) return false;
+void OptionLayer::Init() {
+    initWithColor({255, 255, 255, 255});
     setTouchEnabled(true);
     setMultiTouchEnabled(true);
     setKeypadEnabled(true);
@@ -44,25 +41,21 @@ bool OptionLayer::Init() {
         soundAtOpen = settings->settingSound;
     }
 
-    if (eng::Sprite* picture = eng::Sprite::create("screen_option.png")) {
-        picture->setPosition(title::UI(160, 240));
-        addChild(picture, 0);
-    }
+    eng::Sprite* picture = eng::Sprite::create("screen_option.png");
+    picture->setPosition(title::UI(160, 240));
+    addChild(picture, 0);
     batch = eng::SpriteBatchNode::create("system.png", 10);
-    if (batch) addChild(batch, 1);
+    addChild(batch, 1);
     musicSwitch = title::AddPlainSprite(batch, art::system::switch_on, 88, 124);
     soundSwitch = title::AddPlainSprite(batch, art::system::switch_on, 232, 124);
 
     noScoreLabel = title::MakeLabel("スコア送信しない", 16, {198, 18}, true);
-    if (noScoreLabel) {
-        // Dark on the screen's own paper: no backing is drawn for a notice that is mostly hidden.
-        noScoreLabel->setColor({28, 24, 36});
-        noScoreLabel->setAnchorPoint({1, 0.5f});
-        noScoreLabel->setPosition(title::UI(314, 14)); // inside the frame
-        addChild(noScoreLabel, 2);
-    }
+    // Dark on the screen's own paper: no backing is drawn for a notice that is mostly hidden.
+    noScoreLabel->setColor({28, 24, 36});
+    noScoreLabel->setAnchorPoint({1, 0.5f});
+    noScoreLabel->setPosition(title::UI(314, 14)); // inside the frame
+    addChild(noScoreLabel, 2);
     UpdateState();
-    return true;
 }
 
 void OptionLayer::UpdateState() {

@@ -27,7 +27,7 @@ public:
 
 protected:
     OptionLayer() = default;
-    bool Init();
+    void Init();
 
 private:
     void AddCodeTap(const eng::Vec2& uiPoint);

@@ -15,16 +15,13 @@ const eng::Size kMessageBox(224, 72); // clear of the page arrows at both sides
 
 eng::SpriteBatchNode* AddRankingPageFrame(TitleNodeBase& page, const eng::Rect& caption) {
     eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create("system_dot.png", 20);
-    if (batch) {
-        page.AddUpdateNeedTexture(batch->getTexture());
-        page.addChild(batch, 10);
-        AddDotSprite(batch, caption, 160, 32);
-    }
-    if (eng::Sprite* back = eng::Sprite::create("screen_ranking_back.png")) {
-        page.AddUpdateNeedTexture(back->getTexture());
-        back->setPosition(UI(160, 230));
-        page.addChild(back, 1);
-    }
+    page.AddUpdateNeedTexture(batch->getTexture());
+    page.addChild(batch, 10);
+    AddDotSprite(batch, caption, 160, 32);
+    eng::Sprite* back = eng::Sprite::create("screen_ranking_back.png");
+    page.AddUpdateNeedTexture(back->getTexture());
+    back->setPosition(UI(160, 230));
+    page.addChild(back, 1);
     return batch;
 }
 
@@ -45,7 +42,6 @@ void RankingMessage::Add(TitleNodeBase& page, const GameAppBase* app) {
     app_ = app;
     label_ = eng::LabelTTF::create("", "Arial", 16, kMessageBox, eng::TextAlignment::Center,
                                    eng::TextVAlignment::Center);
-    if (!label_) return;
     label_->setColor({0, 0, 0});
     label_->setPosition(UI(160, 230));
     label_->setVisible(false);

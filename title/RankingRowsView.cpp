@@ -26,7 +26,6 @@ void AddLabel(TitleNodeBase& page, const std::string& text, const eng::Size& box
               bool cut = false) {
     eng::LabelTTF* label =
         cut ? MakeNameLabel(text, 13, box, align, kBlack) : MakeLabel(text, 13, box, align, kBlack);
-    if (!label) return;
     label->setAnchorPoint(anchor);
     label->setPosition(title::UI(x, y));
     Keep(page, label, kRowZ, items);
@@ -37,7 +36,6 @@ void AddAvatar(TitleNodeBase& page, int type, float x, float y, std::vector<eng:
     GameAppBase::GetAvatarRect(type, avatarRect);
     for (const eng::Rect& rect : {art::avatar_000::avatar_frame, avatarRect}) {
         eng::Sprite* sprite = eng::Sprite::create("avatar_000.png", rect);
-        if (!sprite) continue;
         page.AddUpdateNeedTexture(sprite->getTexture());
         sprite->setPosition(title::UI(x, y));
         Keep(page, sprite, kRowZ, items);
@@ -59,11 +57,10 @@ void DrawRankingRows(TitleNodeBase& page, const std::vector<RankingRow>& rows,
                      row.rankX, row.y, items);
         }
         if (row.own) {
-            if (eng::Sprite* line = eng::Sprite::create("screen_ranking_myline.png")) {
-                page.AddUpdateNeedTexture(line->getTexture());
-                line->setPosition(title::UI(160, row.y));
-                Keep(page, line, 1, items);
-            }
+            eng::Sprite* line = eng::Sprite::create("screen_ranking_myline.png");
+            page.AddUpdateNeedTexture(line->getTexture());
+            line->setPosition(title::UI(160, row.y));
+            Keep(page, line, 1, items);
         }
         AddAvatar(page, row.avatarType, row.avatarX, row.y, items);
         AddLabel(page, row.nickName, {row.nameWidth, 18}, eng::TextAlignment::Left, {0, 0.5f}, row.nameX,

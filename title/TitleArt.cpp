@@ -14,7 +14,6 @@ eng::Vec2 UI(float x, float y) {
 }
 
 SpriteUnRetina* AddDotSprite(eng::SpriteBatchNode* batch, const eng::Rect& rect, float x, float y, int z) {
-    if (!batch) return nullptr;
     SpriteUnRetina* sprite = SpriteUnRetina::createWithTexture(batch->getTexture(), rect);
     if (!sprite) return nullptr;
     sprite->setScale(2);
@@ -24,9 +23,7 @@ SpriteUnRetina* AddDotSprite(eng::SpriteBatchNode* batch, const eng::Rect& rect,
 }
 
 eng::Sprite* AddPlainSprite(eng::SpriteBatchNode* batch, const eng::Rect& rect, float x, float y, int z) {
-    if (!batch) return nullptr;
     eng::Sprite* sprite = eng::Sprite::createWithTexture(batch->getTexture(), rect);
-    if (!sprite) return nullptr;
     sprite->setPosition(UI(x, y));
     batch->addChild(sprite, z);
     return sprite;

@@ -17,9 +17,11 @@ namespace title {
 
 // A UI point (origin top-left, y down) in the engine's system.
 eng::Vec2 UI(float x, float y);
-// A pixel sprite of the batch's atlas at scale 2, placed at a UI point, added to the batch.
+// A pixel sprite of the batch's atlas at scale 2, placed at a UI point, added to the batch; null when
+// the atlas did not load.
 SpriteUnRetina* AddDotSprite(eng::SpriteBatchNode* batch, const eng::Rect& rect, float x, float y, int z = 0);
-// A plain sprite of the batch's atlas (drawn 1:1), placed at a UI point, added to the batch.
+// A plain sprite of the batch's atlas (drawn 1:1), placed at a UI point, added to the batch. Never null.
+// Never null.
 eng::Sprite* AddPlainSprite(eng::SpriteBatchNode* batch, const eng::Rect& rect, float x, float y, int z = 0);
 // A one-line "Arial" label in a box, vertically centred.
 eng::LabelTTF* MakeLabel(const std::string& text, float size, const eng::Size& box, bool rightAligned);

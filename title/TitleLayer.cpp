@@ -5,16 +5,13 @@
 
 eng::Scene* TitleLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
-    if (TitleLayer* layer = create()) scene->addChild(layer, 0, 1);
+    scene->addChild(create(), 0, 1);
     return scene;
 }
 
 TitleLayer* TitleLayer::create() {
     auto* layer = new TitleLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->init();
     return eng::autoreleased(layer);
 }
 
@@ -23,7 +20,6 @@ bool TitleLayer::init() {
     setTouchEnabled(true);
     setMultiTouchEnabled(true);
     scroller = TitleScrollLayer::create();
-    if (!scroller) return false;
     addChild(scroller);
     scheduleUpdate();
     return true;

@@ -21,52 +21,41 @@ const char* const kCaptionFallbacks[2] = {"First clear time", "Best clear time"}
 
 TitleNodeAchievement* TitleNodeAchievement::create() {
     auto* page = new TitleNodeAchievement();
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
-bool TitleNodeAchievement::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeAchievement::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     dotBatch = eng::SpriteBatchNode::create("system_dot.png", 30);
-    if (dotBatch) {
-        AddUpdateNeedTexture(dotBatch->getTexture());
-        addChild(dotBatch, 0);
-    }
+    AddUpdateNeedTexture(dotBatch->getTexture());
+    addChild(dotBatch, 0);
     title::AddDotSprite(dotBatch, art::system_dot::header_achievements, 160, 32);
 
     for (int i = 0; i < 2; ++i) {
         title::AddPlainSprite(systemBatch, art::system::achievement_panel, 160, kPanelY[i]);
-        if (eng::LabelTTF* caption =
-                title::MakeLabel(title::TextOr(kCaptionKeys[i], kCaptionFallbacks[i]), 16, kLabelBox, true)) {
-            caption->setAnchorPoint({0, 1});
-            caption->setPosition(title::UI(84, kCaptionY[i]));
-            addChild(caption, 10);
-        }
+        eng::LabelTTF* caption =
+            title::MakeLabel(title::TextOr(kCaptionKeys[i], kCaptionFallbacks[i]), 16, kLabelBox, true);
+        caption->setAnchorPoint({0, 1});
+        caption->setPosition(title::UI(84, kCaptionY[i]));
+        addChild(caption, 10);
         valueLabels[i] = title::MakeLabel("", 16, kLabelBox, true);
-        if (valueLabels[i]) {
-            valueLabels[i]->setAnchorPoint({0, 1});
-            valueLabels[i]->setColor({0, 0, 0});
-            valueLabels[i]->setPosition(title::UI(84, kPanelY[i]));
-            addChild(valueLabels[i], 10);
-        }
+        valueLabels[i]->setAnchorPoint({0, 1});
+        valueLabels[i]->setColor({0, 0, 0});
+        valueLabels[i]->setPosition(title::UI(84, kPanelY[i]));
+        addChild(valueLabels[i], 10);
         badges[i] = title::AddPlainSprite(systemBatch, art::system::medal_gold, 56, kPanelY[i]);
-        if (badges[i]) badges[i]->setVisible(false);
+        badges[i]->setVisible(false);
     }
 
     if (app && app->IsGameCenterAvailable()) {
         leaderboardButton = eng::Sprite::create("game_center_button.png");
-        if (leaderboardButton) {
-            leaderboardButton->setPosition(title::UI(160, 212));
-            leaderboardButton->setOpacity(app->IsInternetConnection() ? 255 : 76);
-            addChild(leaderboardButton, 2);
-        }
+        leaderboardButton->setPosition(title::UI(160, 212));
+        leaderboardButton->setOpacity(app->IsInternetConnection() ? 255 : 76);
+        addChild(leaderboardButton, 2);
     }
     UpdateAchievement();
-    return true;
 }
 
 void TitleNodeAchievement::UpdateAchievement() {

@@ -14,7 +14,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
-    bool Init() override;
+    void Init() override;
 
     eng::LabelTTF* GetValueLabel(int i) const { return valueLabels[i & 1].get(); }
     eng::Sprite* GetBadge(int i) const { return badges[i & 1].get(); }

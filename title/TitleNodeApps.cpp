@@ -12,10 +12,7 @@
 
 TitleNodeApps* TitleNodeApps::create() {
     auto* page = new TitleNodeApps();
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
@@ -24,27 +21,24 @@ eng::Vec2 TitleNodeApps::SlotOrigin(int slot) {
     return {54.0f + 76.0f * static_cast<float>(column), 86.0f + 76.0f * static_cast<float>(row)};
 }
 
-bool TitleNodeApps::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeApps::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     app = GameAppBase::current();
-    if (eng::Sprite* frame = eng::Sprite::create("apps_frame.png")) {
-        frame->setPosition(title::UI(160, 212));
-        addChild(frame, 0);
-    }
+    eng::Sprite* frame = eng::Sprite::create("apps_frame.png");
+    frame->setPosition(title::UI(160, 212));
+    addChild(frame, 0);
     messageLabel = eng::LabelTTF::create("", "Arial", 16, {240, 40}, eng::TextAlignment::Center,
                                          eng::TextVAlignment::Center);
-    if (messageLabel) {
-        messageLabel->setColor({76, 72, 92});
-        messageLabel->setPosition(title::UI(160, 212));
-        messageLabel->setVisible(false);
-        addChild(messageLabel.get(), 1);
-    }
+    messageLabel->setColor({76, 72, 92});
+    messageLabel->setPosition(title::UI(160, 212));
+    messageLabel->setVisible(false);
+    addChild(messageLabel.get(), 1);
     if (app && app->IsInternetConnection()) {
         std::string name;
         app->GetString("adFileName1", name);
         if (!name.empty() && name != "adFileName1") {
-            if (eng::Sprite* strip = eng::Sprite::create(name); strip && strip->getTexture()) {
+            if (eng::Sprite* strip = eng::Sprite::create(name); strip->getTexture()) {
                 const eng::Size win = eng::Director::instance().getWinSize();
                 strip->setAnchorPoint({0.5f, 0});
                 strip->setPosition(title::UI(win.width / 2, win.height));
@@ -55,7 +49,6 @@ bool TitleNodeApps::Init() {
     CAppInfoDownloadManager* downloads = app ? app->GetAppInfoDownloadManager() : nullptr;
     timer = downloads && downloads->IsStateIdle() ? 0 : 0.25f;
     state = kStateWaitBuild;
-    return true;
 }
 
 void TitleNodeApps::tick(float dt) {
@@ -131,7 +124,7 @@ void TitleNodeApps::BuildGrid() {
         icon->setPosition(title::UI(at.x, at.y));
         addChild(icon, 2);
         icons[static_cast<size_t>(slot)] = icon;
-        if (eng::Sprite* badge = eng::Sprite::create("pr_badge.png"); badge && badge->getTexture()) {
+        if (eng::Sprite* badge = eng::Sprite::create("pr_badge.png"); badge->getTexture()) {
             badge->setScale(0.6f);
             badge->setPosition(title::UI(at.x + 10, at.y + 6));
             addChild(badge, 3);

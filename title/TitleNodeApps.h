@@ -30,7 +30,7 @@ public:
     static TitleNodeApps* create();
     // Ticked by the page collection.
     void tick(float dt);
-    bool Init() override;
+    void Init() override;
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
 

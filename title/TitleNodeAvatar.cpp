@@ -7,25 +7,19 @@
 TitleNodeAvatar* TitleNodeAvatar::create(PageScroller* parentLayer) {
     auto* page = new TitleNodeAvatar();
     page->parentLayer = parentLayer;
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
-bool TitleNodeAvatar::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeAvatar::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     dotBatch = eng::SpriteBatchNode::create("system_dot.png", 20);
-    if (dotBatch) {
-        AddUpdateNeedTexture(dotBatch->getTexture());
-        addChild(dotBatch, 10);
-        title::AddDotSprite(dotBatch, art::system_dot::header_avatar, 160, 32);
-    }
+    AddUpdateNeedTexture(dotBatch->getTexture());
+    addChild(dotBatch, 10);
+    title::AddDotSprite(dotBatch, art::system_dot::header_avatar, 160, 32);
     idleScreen = TitleNodeAvatarIdle::create(parentLayer);
-    if (idleScreen) addChild(idleScreen.get());
-    return true;
+    addChild(idleScreen.get());
 }
 
 void TitleNodeAvatar::UpdateAvatarInfo() {

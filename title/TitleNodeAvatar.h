@@ -9,7 +9,7 @@ class PageScroller;
 class TitleNodeAvatar : public TitleNodeBase {
 public:
     static TitleNodeAvatar* create(PageScroller* parentLayer);
-    bool Init() override;
+    void Init() override;
     // The avatar data changed: redraw nickname and avatar.
     void UpdateAvatarInfo();
     bool ToucheBegan(const eng::TouchSet& touches) override;

@@ -10,17 +10,14 @@
 #include "title/TitleArt.h"
 #include <algorithm>
 
-bool TitleNodeAvatarBase::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeAvatarBase::Init() {
+    TitleNodeBase::Init();
     settings = app ? app->GetSetting() : nullptr;
     winSize = eng::Director::instance().getWinSize();
     origin = eng::Vec2(winSize.width / 2 - 160, winSize.height / 2 - 184);
     avatarBatch = eng::SpriteBatchNode::create("avatar_000.png", 20);
-    if (avatarBatch) {
-        AddUpdateNeedTexture(avatarBatch->getTexture());
-        addChild(avatarBatch, 10);
-    }
-    return true;
+    AddUpdateNeedTexture(avatarBatch->getTexture());
+    addChild(avatarBatch, 10);
 }
 
 eng::Vec2 TitleNodeAvatarBase::At(float x, float y) const {
@@ -34,7 +31,6 @@ void TitleNodeAvatarBase::AddFadeSprite(eng::Node* node) {
 eng::LabelTTF* TitleNodeAvatarBase::AddTextLabel(const std::string& text, const eng::Vec2& uiPoint, int z) {
     eng::LabelTTF* label =
         avatar::MakeLabel(text, 18, {288, 24}, eng::TextAlignment::Center, {255, 255, 255});
-    if (!label) return nullptr;
     label->setPosition(title::UI(uiPoint.x, uiPoint.y));
     if (z == -1)
         addChild(label);
@@ -76,7 +72,6 @@ void TitleNodeAvatarBase::Fadein(int opacity) {
 
 eng::Sprite* TitleNodeAvatarBase::AddPicture(const char* file, float x, float y, int z) {
     eng::Sprite* sprite = eng::Sprite::create(file);
-    if (!sprite) return nullptr;
     AddUpdateNeedTexture(sprite->getTexture());
     sprite->setPosition(At(x, y));
     addChild(sprite, z);
@@ -87,7 +82,6 @@ eng::Sprite* TitleNodeAvatarBase::AddPicture(const char* file, float x, float y,
 eng::LabelTTF* TitleNodeAvatarBase::AddNicknameLabel(const std::string& text, const eng::Color3B& color) {
     const eng::Rect field = avatar::NicknameField();
     eng::LabelTTF* label = avatar::MakeNameLabel(text, 20, field.size, eng::TextAlignment::Left, color);
-    if (!label) return nullptr;
     label->setAnchorPoint({0, 0.5f});
     label->setPosition(At(field.origin.x, field.origin.y + field.size.height / 2));
     addChild(label);
@@ -96,9 +90,7 @@ eng::LabelTTF* TitleNodeAvatarBase::AddNicknameLabel(const std::string& text, co
 }
 
 eng::Sprite* TitleNodeAvatarBase::AddAvatarSprite(const eng::Rect& rect, float x, float y, float scale) {
-    if (!avatarBatch) return nullptr;
     eng::Sprite* sprite = eng::Sprite::createWithTexture(avatarBatch->getTexture(), rect);
-    if (!sprite) return nullptr;
     sprite->setScale(scale);
     sprite->setPosition(At(x, y));
     avatarBatch->addChild(sprite);
@@ -110,7 +102,6 @@ eng::Sprite* TitleNodeAvatarBase::AddDimmer(float x, float y) {
     // One opaque pixel (the cursor's corner), stretched over the screen and tinted black.
     const eng::Vec2 corner = art::avatar_000::avatar_cursor.origin;
     eng::Sprite* dimmer = AddAvatarSprite({corner.x, corner.y, 1, 1}, x, y, 1);
-    if (!dimmer) return nullptr;
     dimmer->setScaleX(320);
     dimmer->setScaleY(320);
     dimmer->setColor({0, 0, 0});

@@ -19,7 +19,7 @@ public:
     bool ToucheBegan(const eng::TouchSet&) override { return false; }
     bool ToucheMoved(const eng::TouchSet&) override { return false; }
     bool ToucheEnded(const eng::TouchSet&) override { return false; }
-    bool Init() override;
+    void Init() override;
     virtual void CallBackCloseKeyboard(const char*) {}
     virtual void UpdateAvatarInfo() {}
 

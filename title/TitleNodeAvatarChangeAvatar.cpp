@@ -10,19 +10,16 @@
 TitleNodeAvatarChangeAvatar* TitleNodeAvatarChangeAvatar::create(TitleNodeAvatarDelegate* delegate) {
     auto* screen = new TitleNodeAvatarChangeAvatar();
     screen->delegate = delegate;
-    if (!screen->Init()) {
-        delete screen;
-        return nullptr;
-    }
+    screen->Init();
     return eng::autoreleased(screen);
 }
 
-bool TitleNodeAvatarChangeAvatar::Init() {
-    if (!TitleNodeAvatarBase::Init()) return false;
+void TitleNodeAvatarChangeAvatar::Init() {
+    TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_005.png", cx, 160);
     confirmPressed = AddPicture("avatar_006.png", 216, 292);
-    if (confirmPressed) confirmPressed->setVisible(false);
+    confirmPressed->setVisible(false);
     cursor = AddAvatarSprite(art::avatar_000::avatar_cursor, 0, 0, 2);
     // Over the page of avatars.
     if (cursor && avatarBatch) avatarBatch->reorderChild(cursor.get(), 1);
@@ -33,7 +30,6 @@ bool TitleNodeAvatarChangeAvatar::Init() {
     page = selected / kPerPage;
     UpdatePage();
     Fadein(0);
-    return true;
 }
 
 bool TitleNodeAvatarChangeAvatar::IsCursorVisible() const {

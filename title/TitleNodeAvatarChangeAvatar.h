@@ -11,7 +11,7 @@ public:
     static constexpr int kPageCount = 3;
 
     static TitleNodeAvatarChangeAvatar* create(TitleNodeAvatarDelegate* delegate);
-    bool Init() override;
+    void Init() override;
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;

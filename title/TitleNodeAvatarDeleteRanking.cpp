@@ -15,15 +15,12 @@ TitleNodeAvatarDeleteRanking* TitleNodeAvatarDeleteRanking::create(TitleNodeAvat
     auto* screen = new TitleNodeAvatarDeleteRanking();
     screen->delegate = delegate;
     screen->nickname = nickname ? nickname : "";
-    if (!screen->Init()) {
-        delete screen;
-        return nullptr;
-    }
+    screen->Init();
     return eng::autoreleased(screen);
 }
 
-bool TitleNodeAvatarDeleteRanking::Init() {
-    if (!TitleNodeAvatarBase::Init()) return false;
+void TitleNodeAvatarDeleteRanking::Init() {
+    TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2 - origin.x;
     AddDimmer(cx, winSize.height / 2 - origin.y);
     AddPicture("avatar_001.png", cx, 104, kZ);
@@ -34,15 +31,12 @@ bool TitleNodeAvatarDeleteRanking::Init() {
     cancelButton = AddPicture("avatar_011.png", cx, 280, kZ);
     AddTextLabel(title::TextOr("avatarButtonCancel", "Cancel"), {origin.x + cx, origin.y + 280}, kZ);
     highlight = AddPicture("avatar_013.png", cx, 216, kZ);
-    if (highlight) highlight->setVisible(false);
+    highlight->setVisible(false);
     eng::LabelTTF* message = avatar::MakeLabel(avatar::FormatWithString(Text("avatarMessage3"), nickname), 16,
                                                {256, 64}, eng::TextAlignment::Center, {0, 0, 0});
-    if (message) {
-        message->setPosition(At(cx, 106));
-        addChild(message, kZ);
-        AddFadeSprite(message);
-    }
-    return true;
+    message->setPosition(At(cx, 106));
+    addChild(message, kZ);
+    AddFadeSprite(message);
 }
 
 bool TitleNodeAvatarDeleteRanking::ToucheBegan(const eng::TouchSet& touches) {

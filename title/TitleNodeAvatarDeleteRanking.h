@@ -8,7 +8,7 @@ public:
     enum Pressed { kNone = 0, kDone = 1, kCancel = 2 };
 
     static TitleNodeAvatarDeleteRanking* create(TitleNodeAvatarDelegate* delegate, const char* nickname);
-    bool Init() override;
+    void Init() override;
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet&) override { return true; }
     bool ToucheEnded(const eng::TouchSet& touches) override;

@@ -18,10 +18,7 @@ constexpr int kZ = 100;
 TitleNodeAvatarFriendID* TitleNodeAvatarFriendID::create(TitleNodeAvatarDelegate* delegate) {
     auto* screen = new TitleNodeAvatarFriendID();
     screen->delegate = delegate;
-    if (!screen->Init()) {
-        delete screen;
-        return nullptr;
-    }
+    screen->Init();
     return eng::autoreleased(screen);
 }
 
@@ -30,17 +27,15 @@ TitleNodeAvatarFriendID::~TitleNodeAvatarFriendID() {
     if (editBox) editBox->setDelegate(nullptr);
 }
 
-bool TitleNodeAvatarFriendID::Init() {
-    if (!TitleNodeAvatarBase::Init()) return false;
+void TitleNodeAvatarFriendID::Init() {
+    TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2 - origin.x;
     AddDimmer(cx, 160);
     AddPicture("avatar_002.png", cx, 52, kZ);
     idLabel = avatar::MakeLabel("", 16, {256, 30}, eng::TextAlignment::Left, {0, 0, 0});
-    if (idLabel) {
-        idLabel->setPosition(At(cx, 52));
-        addChild(idLabel, kZ);
-        AddFadeSprite(idLabel);
-    }
+    idLabel->setPosition(At(cx, 52));
+    addChild(idLabel, kZ);
+    AddFadeSprite(idLabel);
     if (settings && settings->avatarInfo.rankingFriendID.size() < kMaxFriends) {
         avatar::EditBoxSpec spec;
         spec.position = At(cx, 52);
@@ -53,12 +48,11 @@ bool TitleNodeAvatarFriendID::Init() {
         ShowMessage(Text("avatarMessage9"));
     }
     schedule([this](float dt) { tick(dt); }, "tick");
-    return true;
 }
 
 void TitleNodeAvatarFriendID::ShowMessage(const std::string& text) {
     messageScreen = TitleNodeAvatarMessage::create(this, text.c_str());
-    if (messageScreen) addChild(messageScreen.get(), kMessageZ);
+    addChild(messageScreen.get(), kMessageZ);
 }
 
 bool TitleNodeAvatarFriendID::ToucheBegan(const eng::TouchSet& touches) {

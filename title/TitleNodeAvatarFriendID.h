@@ -20,7 +20,7 @@ public:
 
     static TitleNodeAvatarFriendID* create(TitleNodeAvatarDelegate* delegate);
     ~TitleNodeAvatarFriendID() override;
-    bool Init() override;
+    void Init() override;
 
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;

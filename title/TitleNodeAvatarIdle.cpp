@@ -26,15 +26,12 @@ constexpr float kFirstButtonY = 160, kButtonStep = 64;
 TitleNodeAvatarIdle* TitleNodeAvatarIdle::create(PageScroller* parentLayer) {
     auto* screen = new TitleNodeAvatarIdle();
     screen->parentLayer = parentLayer;
-    if (!screen->Init()) {
-        delete screen;
-        return nullptr;
-    }
+    screen->Init();
     return eng::autoreleased(screen);
 }
 
-bool TitleNodeAvatarIdle::Init() {
-    if (!TitleNodeAvatarBase::Init()) return false;
+void TitleNodeAvatarIdle::Init() {
+    TitleNodeAvatarBase::Init();
     socketManager = app ? app->GetSocketManager() : nullptr;
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_004.png", cx, 160);
@@ -47,7 +44,7 @@ bool TitleNodeAvatarIdle::Init() {
     settingButton = AddPicture("avatar_011.png", cx, kFirstButtonY + 2 * kButtonStep);
     AddTextLabel(Text("avatarText3"), {origin.x + cx, origin.y + kFirstButtonY + 2 * kButtonStep});
     highlight = AddPicture("avatar_013.png", cx, kFirstButtonY);
-    if (highlight) highlight->setVisible(false);
+    highlight->setVisible(false);
     eng::Rect firstAvatar;
     GameAppBase::GetAvatarRect(0, firstAvatar);
     avatarSprite = AddAvatarSprite(firstAvatar, 48, 46, 4);
@@ -55,11 +52,9 @@ bool TitleNodeAvatarIdle::Init() {
     nicknameLabel = AddNicknameLabel(settings ? settings->avatarInfo.nickName : "", {0, 0, 0});
     messageLabel = avatar::MakeLabel(Text("avatarMessage2"), 14, kMessageBox, eng::TextAlignment::Center,
                                      {255, 255, 255});
-    if (messageLabel) {
-        messageLabel->setPosition(At(cx, kMessageY));
-        addChild(messageLabel.get());
-        AddFadeSprite(messageLabel.get());
-    }
+    messageLabel->setPosition(At(cx, kMessageY));
+    addChild(messageLabel.get());
+    AddFadeSprite(messageLabel.get());
     state = kStateCheckAccount;
     UpdateUserID(nullptr);
     UpdateAvatar(settings ? settings->avatarInfo.type : 0);
@@ -73,7 +68,6 @@ bool TitleNodeAvatarIdle::Init() {
             tick(step);
         },
         "tick");
-    return true;
 }
 
 void TitleNodeAvatarIdle::tick(float dt) {

@@ -16,7 +16,7 @@ public:
     static constexpr float kAccountTimeout = 3.0f;
 
     static TitleNodeAvatarIdle* create(PageScroller* parentLayer);
-    bool Init() override;
+    void Init() override;
 
     void CloseScreen(int value) override;
     void UpdateAvatarInfo() override;

@@ -8,25 +8,19 @@ TitleNodeAvatarMessage* TitleNodeAvatarMessage::create(TitleNodeAvatarDelegate* 
     auto* screen = new TitleNodeAvatarMessage();
     screen->delegate = delegate;
     screen->text = text ? text : "";
-    if (!screen->Init()) {
-        delete screen;
-        return nullptr;
-    }
+    screen->Init();
     return eng::autoreleased(screen);
 }
 
-bool TitleNodeAvatarMessage::Init() {
-    if (!TitleNodeAvatarBase::Init()) return false;
+void TitleNodeAvatarMessage::Init() {
+    TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_001.png", cx, 176, 100);
     AddPicture("avatar_003.png", cx, 124, 100);
     label = avatar::MakeLabel(text, 16, {256, 72}, eng::TextAlignment::Center, {0, 0, 0});
-    if (label) {
-        label->setPosition(At(cx, 178));
-        addChild(label, 100);
-        AddFadeSprite(label);
-    }
-    return true;
+    label->setPosition(At(cx, 178));
+    addChild(label, 100);
+    AddFadeSprite(label);
 }
 
 bool TitleNodeAvatarMessage::GoBack() {

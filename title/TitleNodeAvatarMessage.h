@@ -6,7 +6,7 @@
 class TitleNodeAvatarMessage : public TitleNodeAvatarBase {
 public:
     static TitleNodeAvatarMessage* create(TitleNodeAvatarDelegate* delegate, const char* text);
-    bool Init() override;
+    void Init() override;
     bool ToucheBegan(const eng::TouchSet&) override { return true; }
     bool ToucheMoved(const eng::TouchSet&) override { return true; }
     bool ToucheEnded(const eng::TouchSet& touches) override;

@@ -29,10 +29,7 @@ AvatarRankingInfo* AvatarRankingInfo::create(const AvatarResInfo& record) {
 TitleNodeAvatarRanking* TitleNodeAvatarRanking::create(TitleNodeAvatarDelegate* delegate) {
     auto* screen = new TitleNodeAvatarRanking();
     screen->delegate = delegate;
-    if (!screen->Init()) {
-        delete screen;
-        return nullptr;
-    }
+    screen->Init();
     return eng::autoreleased(screen);
 }
 
@@ -54,22 +51,19 @@ std::vector<AvatarResInfo> TitleNodeAvatarRanking::OrderRecords(std::vector<Avat
     return records;
 }
 
-bool TitleNodeAvatarRanking::Init() {
-    if (!TitleNodeAvatarBase::Init()) return false;
+void TitleNodeAvatarRanking::Init() {
+    TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_004.png", cx, 160);
     const std::string titleFile = Text("avatar_014");
-    if (eng::Sprite* titleSprite = AddPicture(titleFile.c_str(), 16, 28))
-        titleSprite->setAnchorPoint({0, 0.5f});
+    AddPicture(titleFile.c_str(), 16, 28)->setAnchorPoint({0, 0.5f});
     closeButton = AddPicture("avatar_009.png", 296, 24);
     closePressed = AddPicture("avatar_012.png", 296, 24);
-    if (closePressed) closePressed->setVisible(false);
+    closePressed->setVisible(false);
     statusLabel = avatar::MakeLabel("", 16, {320, 150}, eng::TextAlignment::Center, kBlack);
-    if (statusLabel) {
-        statusLabel->setPosition(At(cx, 144));
-        addChild(statusLabel.get(), 100);
-        AddFadeSprite(statusLabel.get());
-    }
+    statusLabel->setPosition(At(cx, 144));
+    addChild(statusLabel.get(), 100);
+    AddFadeSprite(statusLabel.get());
     if (app && app->IsInternetConnection()) {
         const std::vector<std::string> list =
             settings ? RequestList(settings->avatarInfo.rankingFriendID, settings->avatarInfo.friendID)
@@ -87,7 +81,6 @@ bool TitleNodeAvatarRanking::Init() {
     timer = kRowDelay;
     Fadein(0);
     schedule([this](float dt) { tick(dt); }, "tick");
-    return true;
 }
 
 void TitleNodeAvatarRanking::RequestRecords() {
@@ -183,7 +176,6 @@ void TitleNodeAvatarRanking::UpdateAvatarRankingInfo() {
                             bool cut = false) {
             eng::LabelTTF* label = cut ? avatar::MakeNameLabel(text, size, box, align, kBlack)
                                        : avatar::MakeLabel(text, size, box, align, kBlack);
-            if (!label) return;
             label->setAnchorPoint(anchor);
             label->setPosition(At(x, ly));
             addChild(label, kLabelZ);
@@ -253,7 +245,7 @@ bool TitleNodeAvatarRanking::ToucheEnded(const eng::TouchSet& touches) {
         if (entries[row]->friendID != own) {
             PlayEffect(sound::button);
             subScreen = TitleNodeAvatarDeleteRanking::create(this, entries[row]->nickName.c_str());
-            if (subScreen) addChild(subScreen.get(), 100);
+            addChild(subScreen.get(), 100);
         }
     }
     pressed = kPressedNone;

@@ -35,7 +35,7 @@ public:
 
     static TitleNodeAvatarRanking* create(TitleNodeAvatarDelegate* delegate);
     ~TitleNodeAvatarRanking() override;
-    bool Init() override;
+    void Init() override;
 
     // The delete confirmation closed: 1 removes the friend, 0 keeps it.
     void CloseScreen(int value) override;

@@ -25,10 +25,7 @@ const eng::Color3B kFlashColor{255, 96, 96};
 TitleNodeAvatarSetting* TitleNodeAvatarSetting::create(TitleNodeAvatarDelegate* delegate) {
     auto* screen = new TitleNodeAvatarSetting();
     screen->delegate = delegate;
-    if (!screen->Init()) {
-        delete screen;
-        return nullptr;
-    }
+    screen->Init();
     return eng::autoreleased(screen);
 }
 
@@ -36,8 +33,8 @@ TitleNodeAvatarSetting::~TitleNodeAvatarSetting() {
     if (editBox) editBox->setDelegate(nullptr);
 }
 
-bool TitleNodeAvatarSetting::Init() {
-    if (!TitleNodeAvatarBase::Init()) return false;
+void TitleNodeAvatarSetting::Init() {
+    TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2 - origin.x;
     AddPicture("avatar_004.png", cx, 160);
     plate = AddPicture("avatar_010.png", 147, 47);
@@ -46,29 +43,24 @@ bool TitleNodeAvatarSetting::Init() {
     avatarSprite = AddAvatarSprite(firstAvatar, 48, 46, 4);
     closeButton = AddPicture("avatar_009.png", 296, 24);
     closePressed = AddPicture("avatar_012.png", 296, 24);
-    if (closePressed) closePressed->setVisible(false);
+    closePressed->setVisible(false);
     changeButton = AddPicture("avatar_011.png", cx, 120);
     AddTextLabel(Text("avatarText4"), {origin.x + cx, origin.y + 120});
     nicknameButton = AddPicture("avatar_011.png", cx, 184);
     AddTextLabel(Text("avatarText5"), {origin.x + cx, origin.y + 184});
     highlight = AddPicture("avatar_013.png", cx, 120);
-    if (highlight) highlight->setVisible(false);
+    highlight->setVisible(false);
 
-    if (eng::Sprite* plate = AddPicture("avatar_008.png", 160, 264)) {
-        const eng::Size size = plate->getContentSize();
-        eng::LabelTTF* help = avatar::MakeLabel(Text("avatarText6"), 16, {size.width - 32, size.height},
-                                                eng::TextAlignment::Left, {255, 255, 255});
-        if (help) {
-            help->setPosition(At(160, 264));
-            addChild(help);
-            AddFadeSprite(help);
-        }
-    }
+    const eng::Size helpSize = AddPicture("avatar_008.png", 160, 264)->getContentSize();
+    eng::LabelTTF* help = avatar::MakeLabel(Text("avatarText6"), 16, {helpSize.width - 32, helpSize.height},
+                                            eng::TextAlignment::Left, {255, 255, 255});
+    help->setPosition(At(160, 264));
+    addChild(help);
+    AddFadeSprite(help);
     nicknameLabel = AddNicknameLabel("", {0, 0, 0});
     placeholderLabel = AddNicknameLabel(Text("initAvatarNickname"), {166, 166, 166});
     UpdateAvatar();
     Fadein(0);
-    return true;
 }
 
 void TitleNodeAvatarSetting::UpdateAvatar() {
@@ -141,7 +133,7 @@ bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
     case kChangeAvatar:
         PlayEffect(sound::button);
         subScreen = TitleNodeAvatarChangeAvatar::create(this);
-        if (subScreen) addChild(subScreen.get(), kSubScreenZ);
+        addChild(subScreen.get(), kSubScreenZ);
         break;
     case kEditNickname:
         PlayEffect(sound::button);
@@ -163,7 +155,6 @@ void TitleNodeAvatarSetting::ShowNicknameHint() {
     if (!hintLabel) {
         hintLabel = avatar::MakeLabel(Text("avatarNicknameFirst"), 16, {288, 20}, eng::TextAlignment::Center,
                                       {200, 32, 32});
-        if (!hintLabel) return;
         hintLabel->setPosition(At(160, kHintY));
         addChild(hintLabel.get());
         AddFadeSprite(hintLabel.get());

@@ -18,7 +18,7 @@ public:
 
     static TitleNodeAvatarSetting* create(TitleNodeAvatarDelegate* delegate);
     ~TitleNodeAvatarSetting() override;
-    bool Init() override;
+    void Init() override;
 
     void SetSendAvatarInfo() { sendOnClose = true; }
     bool IsSendOnClose() const { return sendOnClose; }

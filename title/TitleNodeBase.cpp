@@ -1,11 +1,8 @@
 #include "title/TitleNodeBase.h"
 
-bool TitleNodeBase::Init() {
-    if (!eng::Layer::init()) return false;
+void TitleNodeBase::Init() {
+    eng::Layer::init();
     systemBatch = eng::SpriteBatchNode::create("system.png", 40);
-    if (systemBatch) {
-        AddUpdateNeedTexture(systemBatch->getTexture());
-        addChild(systemBatch, 1);
-    }
-    return true;
+    AddUpdateNeedTexture(systemBatch->getTexture());
+    addChild(systemBatch, 1);
 }

@@ -40,7 +40,7 @@ public:
     virtual void ScrollStart() {}
     virtual void ScrollEnd() {}
     // Builds the page; every page's own Init runs this first.
-    virtual bool Init();
+    virtual void Init();
 
 protected:
     TitleNodeBase() = default;

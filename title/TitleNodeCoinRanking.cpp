@@ -8,15 +8,12 @@
 
 TitleNodeCoinRanking* TitleNodeCoinRanking::create() {
     auto* page = new TitleNodeCoinRanking();
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
-bool TitleNodeCoinRanking::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeCoinRanking::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
     dotBatch = title::AddRankingPageFrame(*this, art::system_dot::header_coin_ranking);
@@ -24,7 +21,6 @@ bool TitleNodeCoinRanking::Init() {
     state = kStateIdle;
     schedule([this](float dt) { tick(dt); }, "tick");
     UpdateRanking();
-    return true;
 }
 
 void TitleNodeCoinRanking::tick(float) {

@@ -12,7 +12,7 @@ public:
     enum State { kStateIdle = 0, kStateRedraw = 1 };
 
     static TitleNodeCoinRanking* create();
-    bool Init() override;
+    void Init() override;
     // A fresh ranking has been stored; the page redraws on its next tick.
     void OnRecvScoreResRanking() { state = kStateRedraw; }
     void UpdateRanking();

@@ -8,12 +8,11 @@
 
 TitleNodeCollectionBase::~TitleNodeCollectionBase() = default;
 
-bool TitleNodeCollectionBase::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeCollectionBase::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     winSize = eng::Director::instance().getWinSize();
     schedule([this](float dt) { tick(dt); }, "tick");
-    return true;
 }
 
 void TitleNodeCollectionBase::AddSubPage(TitleNodeBase* page) {

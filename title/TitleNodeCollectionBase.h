@@ -30,7 +30,7 @@ public:
     bool GoBack() override;
     void ScrollStart() override;
     void ScrollEnd() override;
-    bool Init() override;
+    void Init() override;
 
     // The next approach from the title page lays the row out afresh.
     void ClearScrollPos();

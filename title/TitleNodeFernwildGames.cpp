@@ -13,10 +13,7 @@ const eng::Color3B kWhite{255, 255, 255};
 
 TitleNodeFernwildGames* TitleNodeFernwildGames::create() {
     auto* page = new TitleNodeFernwildGames();
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
@@ -25,11 +22,10 @@ std::string TitleNodeFernwildGames::CategoryURL(int button) {
     return ads::GamesSiteHost() + kCategories[button];
 }
 
-bool TitleNodeFernwildGames::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeFernwildGames::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     dotBatch = eng::SpriteBatchNode::create("system_dot.png", 20);
-    if (!dotBatch) return true;
     AddUpdateNeedTexture(dotBatch->getTexture());
     addChild(dotBatch, 0);
     title::AddDotSprite(dotBatch, art::system_dot::header_more_games, 160, 32);
@@ -39,7 +35,6 @@ bool TitleNodeFernwildGames::Init() {
         buttons[static_cast<size_t>(i)] =
             title::AddDotSprite(dotBatch, {336, 216 + 36.0f * static_cast<float>(i) + offset, 128, 32}, 160,
                                 120 + 80.0f * static_cast<float>(i));
-    return true;
 }
 
 int TitleNodeFernwildGames::ButtonAt(const eng::Vec2& glPoint) const {

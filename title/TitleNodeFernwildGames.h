@@ -14,7 +14,7 @@ public:
 
     static TitleNodeFernwildGames* create();
 
-    bool Init() override;
+    void Init() override;
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
     void ScrollStart() override;

@@ -22,10 +22,7 @@ constexpr float kMarkFadeTime = 0.15f;
 
 TitleNodePageCollection* TitleNodePageCollection::create(PageScroller* scroller) {
     auto* page = new TitleNodePageCollection(scroller);
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
@@ -35,8 +32,8 @@ TitleNodePageCollection::~TitleNodePageCollection() {
     for (auto& manager : extraManagers) manager->Cancel();
 }
 
-bool TitleNodePageCollection::Init() {
-    if (!TitleNodeCollectionBase::Init()) return false;
+void TitleNodePageCollection::Init() {
+    TitleNodeCollectionBase::Init();
     settings = app ? app->GetSetting() : nullptr;
     if (app) socketManager = GameAppBase::CreateSocketManager();
 
@@ -52,20 +49,15 @@ bool TitleNodePageCollection::Init() {
     AddSubPage(appsPage);
 
     markBatch = eng::SpriteBatchNode::create("system.png", 10);
-    if (markBatch) {
-        addChild(markBatch, 20);
-        const int firstX = title::FirstMarkX(markCount, winSize.width);
-        for (int i = 0; i < markCount; ++i)
-            if (eng::Sprite* mark =
-                    title::AddPlainSprite(markBatch, art::system::page_mark,
-                                          static_cast<float>(firstX + 16 * i), winSize.height - 62))
-                marks.emplace_back(mark);
-    }
+    addChild(markBatch, 20);
+    const int firstX = title::FirstMarkX(markCount, winSize.width);
+    for (int i = 0; i < markCount; ++i)
+        marks.emplace_back(title::AddPlainSprite(markBatch, art::system::page_mark,
+                                                 static_cast<float>(firstX + 16 * i), winSize.height - 62));
 
     const bool online = app && app->IsInternetConnection();
     if (online) rankingTimer = kRankingDelay;
     SetRankingStatus(online ? title::RankingStatus::Loading : title::RankingStatus::Unreachable);
-    return true;
 }
 
 bool TitleNodePageCollection::IsShowPageMark() {
@@ -148,7 +140,6 @@ void TitleNodePageCollection::tickWaitGetRanking(float dt) {
     rankingRequested = true;
     for (int i = 0; i < 3; ++i) {
         SocketManager* manager = GameAppBase::CreateSocketManager();
-        if (!manager) continue;
         extraManagers.emplace_back(manager);
         if (i == 0) manager->ReqEnableGameFeat();
         if (i == 1) manager->ReqEnableIMobileIconAd();

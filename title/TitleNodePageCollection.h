@@ -32,7 +32,7 @@ public:
     bool IsEnableShowAd() override;
     void SetPage(bool toLeft) override;
     void ScrollStart() override;
-    bool Init() override;
+    void Init() override;
     void UpdatePageMark() override;
     void tick(float dt) override;
 

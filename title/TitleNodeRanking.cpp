@@ -9,10 +9,7 @@
 
 TitleNodeRanking* TitleNodeRanking::create() {
     auto* page = new TitleNodeRanking();
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
@@ -20,8 +17,8 @@ TitleNodeRanking::~TitleNodeRanking() {
     if (requestManager) requestManager->Cancel();
 }
 
-bool TitleNodeRanking::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeRanking::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
     dotBatch = title::AddRankingPageFrame(*this, art::system_dot::header_time_ranking);
@@ -29,7 +26,6 @@ bool TitleNodeRanking::Init() {
     state = kStateIdle;
     schedule([this](float dt) { tick(dt); }, "tick");
     UpdateRanking();
-    return true;
 }
 
 void TitleNodeRanking::OnRecvScoreResRanking() {

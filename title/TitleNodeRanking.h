@@ -18,7 +18,7 @@ public:
     static TitleNodeRanking* create();
     ~TitleNodeRanking() override;
 
-    bool Init() override;
+    void Init() override;
     // A fresh ranking has been stored, or the avatar changed: the page redraws on its next tick.
     void OnRecvScoreResRanking() override;
     // The server's copy of the player's own record.

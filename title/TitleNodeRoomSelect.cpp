@@ -15,10 +15,7 @@
 
 TitleNodeRoomSelect* TitleNodeRoomSelect::create() {
     auto* page = new TitleNodeRoomSelect();
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
@@ -26,16 +23,14 @@ eng::Vec2 TitleNodeRoomSelect::ButtonPosition(int j) {
     return {57.0f + 52.0f * static_cast<float>(j % 5), 105.0f + 64.0f * static_cast<float>(j / 5)};
 }
 
-bool TitleNodeRoomSelect::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeRoomSelect::Init() {
+    TitleNodeBase::Init();
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
 
     dotBatch = eng::SpriteBatchNode::create("system_dot.png", 30);
-    if (dotBatch) {
-        AddUpdateNeedTexture(dotBatch->getTexture());
-        addChild(dotBatch, 0);
-    }
+    AddUpdateNeedTexture(dotBatch->getTexture());
+    addChild(dotBatch, 0);
     title::AddDotSprite(dotBatch, art::system_dot::header_select_room, 160, 32);
 
     const int* times = settings ? settings->firstClearTimeRoom : nullptr;
@@ -51,15 +46,13 @@ bool TitleNodeRoomSelect::Init() {
 
         char number[8];
         std::snprintf(number, sizeof number, "%02d", j + 1);
-        if (eng::LabelBMFont* label = eng::LabelBMFont::create(number, "dot_font.fnt")) {
-            label->setPosition(title::UI(p.x + 1, p.y - 3));
-            label->setScale(labelScale);
-            label->setColor({0, 0, 0});
-            addChild(label, 1);
-            if (label->getTexture()) AddUpdateNeedTexture(label->getTexture());
-        }
+        eng::LabelBMFont* label = eng::LabelBMFont::create(number, "dot_font.fnt");
+        label->setPosition(title::UI(p.x + 1, p.y - 3));
+        label->setScale(labelScale);
+        label->setColor({0, 0, 0});
+        addChild(label, 1);
+        if (label->getTexture()) AddUpdateNeedTexture(label->getTexture());
     }
-    return true;
 }
 
 bool TitleNodeRoomSelect::ToucheBegan(const eng::TouchSet& touches) {

@@ -16,7 +16,7 @@ public:
     bool ToucheBegan(const eng::TouchSet& touches) override;
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
-    bool Init() override;
+    void Init() override;
 
     int GetClearedCount() const { return clearedCount; }
     // Whether the room index may be started.

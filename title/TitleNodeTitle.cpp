@@ -27,25 +27,20 @@ constexpr uint8_t kOfflineOpacity = 76;
 
 TitleNodeTitle* TitleNodeTitle::create() {
     auto* page = new TitleNodeTitle();
-    if (!page->Init()) {
-        delete page;
-        return nullptr;
-    }
+    page->Init();
     return eng::autoreleased(page);
 }
 
-bool TitleNodeTitle::Init() {
-    if (!TitleNodeBase::Init()) return false;
+void TitleNodeTitle::Init() {
+    TitleNodeBase::Init();
     showPageMark = false;
     enableShowAd = true;
     settings = app ? app->GetSetting() : nullptr;
     const bool online = app && app->IsInternetConnection();
 
     dotBatch = eng::SpriteBatchNode::create("system_dot.png", 20);
-    if (dotBatch) {
-        AddUpdateNeedTexture(dotBatch->getTexture());
-        addChild(dotBatch, 0);
-    }
+    AddUpdateNeedTexture(dotBatch->getTexture());
+    addChild(dotBatch, 0);
     title::AddDotSprite(dotBatch, art::system_dot::title_picture, 160, 240);
     title::AddPlainSprite(systemBatch, art::system::title_strip, 160, 416);
     howtoButton = title::AddPlainSprite(systemBatch, art::system::button_howto, 256, 24);
@@ -53,11 +48,11 @@ bool TitleNodeTitle::Init() {
     float postX = 216;
     if (app && app->IsTweetAvailable()) {
         tweetButton = title::AddPlainSprite(systemBatch, art::system::button_tweet_small, 216, 24);
-        if (tweetButton) tweetButton->setOpacity(online ? 255 : kOfflineOpacity);
+        tweetButton->setOpacity(online ? 255 : kOfflineOpacity);
         postX = 176;
     }
     postButton = title::AddPlainSprite(systemBatch, art::system::button_post, postX, 24);
-    if (postButton) postButton->setOpacity(online ? 255 : kOfflineOpacity);
+    postButton->setOpacity(online ? 255 : kOfflineOpacity);
 
     startHighlight = title::AddDotSprite(dotBatch, art::system_dot::start_highlight, 160, 319);
     if (startHighlight) startHighlight->setVisible(false);
@@ -78,7 +73,7 @@ bool TitleNodeTitle::Init() {
     const int cornerType = ads ? ads->GetTitleAdType() : -1;
     if (cornerType == 0) {
         recommendLayer = RecommendLayer::create();
-        if (recommendLayer) addChild(recommendLayer.get(), 50);
+        addChild(recommendLayer.get(), 50);
     } else if (cornerType == 1 && app) {
         std::string spot;
         app->GetString("IMobileIconView2", spot);
@@ -87,7 +82,6 @@ bool TitleNodeTitle::Init() {
 
     state = kStateCheckAvatar;
     schedule([this](float dt) { tick(dt); }, "tick");
-    return true;
 }
 
 void TitleNodeTitle::tick(float dt) {
@@ -133,14 +127,11 @@ void TitleNodeTitle::tickStateCheckAvatar(float dt) {
 
 void TitleNodeTitle::OpenAvatarDialog() {
     overlay = title::AddPlainSprite(systemBatch, art::system::fade_pixel, 160, 240);
-    if (overlay) {
-        overlay->setScaleX(320);
-        overlay->setScaleY(480);
-        overlay->setOpacity(127);
-    }
+    overlay->setScaleX(320);
+    overlay->setScaleY(480);
+    overlay->setOpacity(127);
     enableShowAd = false;
     dialog = TitleNodeAvatarSetting::create(this);
-    if (!dialog) return;
     dialog->SetSendAvatarInfo();
     addChild(dialog.get(), 100);
     if (parentLayer) {

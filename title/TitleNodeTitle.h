@@ -28,7 +28,7 @@ public:
     bool GoBack() override;
     void ScrollStart() override;
     void ScrollEnd() override;
-    bool Init() override;
+    void Init() override;
 
     int GetState() const { return state; }
     bool HasTimeAttackButton() const { return timeAttackHighlight != nullptr; }

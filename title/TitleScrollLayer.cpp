@@ -26,23 +26,19 @@ eng::Action* Nudge(const eng::Vec2& rest, const eng::Vec2& out) {
 
 TitleScrollLayer* TitleScrollLayer::create() {
     auto* layer = new TitleScrollLayer();
-    if (!layer->Init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->Init();
     return eng::autoreleased(layer);
 }
 
 TitleScrollLayer::~TitleScrollLayer() = default;
 
-bool TitleScrollLayer::Init() {
-    if (!initWithColor({0, 0, 0, 0})) return false;
+void TitleScrollLayer::Init() {
+    initWithColor({0, 0, 0, 0});
     app = GameAppBase::shared();
     winSize = eng::Director::instance().getWinSize();
 
     TitleNodeTitle* titlePage = TitleNodeTitle::create();
     TitleNodePageCollection* collection = TitleNodePageCollection::create(this);
-    if (!titlePage || !collection) return false;
     titlePage->setParentLayer(this);
     addChild(titlePage, 2);
     addChild(collection, 3);
@@ -58,22 +54,18 @@ bool TitleScrollLayer::Init() {
     pages.push_back(std::move(first));
     pages.push_back(std::move(second));
 
-    if (eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create("system.png", 10)) {
-        addChild(batch, 10);
-        arrowLeft = title::AddPlainSprite(batch, art::system::arrow_left, 16, 228);
-        arrowRight = title::AddPlainSprite(batch, art::system::arrow_right, winSize.width - 16, 228);
-        if (arrowLeft) arrowLeft->runAction(Nudge(title::UI(16, 228), title::UI(12, 228)));
-        if (arrowRight)
-            arrowRight->runAction(
-                Nudge(title::UI(winSize.width - 16, 228), title::UI(winSize.width - 12, 228)));
-    }
+    eng::SpriteBatchNode* batch = eng::SpriteBatchNode::create("system.png", 10);
+    addChild(batch, 10);
+    arrowLeft = title::AddPlainSprite(batch, art::system::arrow_left, 16, 228);
+    arrowRight = title::AddPlainSprite(batch, art::system::arrow_right, winSize.width - 16, 228);
+    arrowLeft->runAction(Nudge(title::UI(16, 228), title::UI(12, 228)));
+    arrowRight->runAction(Nudge(title::UI(winSize.width - 16, 228), title::UI(winSize.width - 12, 228)));
 
     adLayer = AdLayer::create();
-    if (adLayer) addChild(adLayer, 10);
+    addChild(adLayer, 10);
 
     state = kStateWaitAd;
     schedule([this](float dt) { tick(dt); }, "tick");
-    return true;
 }
 
 void TitleScrollLayer::tick(float dt) {

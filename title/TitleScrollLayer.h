@@ -51,7 +51,7 @@ public:
 
 protected:
     TitleScrollLayer() = default;
-    bool Init();
+    void Init();
 
 private:
     void UpdatePos(bool toLeft);

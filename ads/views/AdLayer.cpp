@@ -15,10 +15,7 @@ std::string PictureName(GameAppBase* app, const char* key) {
 
 AdLayer* AdLayer::create() {
     auto* layer = new AdLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->init();
     return eng::autoreleased(layer);
 }
 
@@ -34,7 +31,7 @@ bool AdLayer::init() {
     if (offline) front = "my_ad_0_offline.png";
     if (!front.empty()) {
         eng::Sprite* picture = eng::Sprite::create(front);
-        if (picture && picture->getTexture()) {
+        if (picture->getTexture()) {
             picture->setAnchorPoint({0.5f, 0});
             picture->setPosition(director.convertToGL({winSize.width / 2, winSize.height}));
             picture->setVisible(offline);
@@ -45,7 +42,7 @@ bool AdLayer::init() {
     const std::string back = PictureName(app, "adBackFileName");
     for (size_t i = 0; i < frontPictures.size() && !back.empty(); ++i) {
         eng::Sprite* picture = eng::Sprite::create(back);
-        if (!picture || !picture->getTexture()) break;
+        if (!picture->getTexture()) break;
         picture->setAnchorPoint({0, 0});
         picture->setVisible(offline);
         addChild(picture, -1 + 2 * static_cast<int>(i));

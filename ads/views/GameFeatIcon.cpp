@@ -4,21 +4,16 @@
 
 GameFeatIcon* GameFeatIcon::create() {
     auto* node = new GameFeatIcon();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
+    node->init();
     return eng::autoreleased(node);
 }
 
 bool GameFeatIcon::init() {
     if (!eng::Node::init()) return false;
     app = GameAppBase::current();
-    if (eng::Sprite* sprite = eng::Sprite::create("game_feat_icon.png")) {
-        sprite->setPosition({0, 0});
-        addChild(sprite);
-        icon = sprite;
-    }
+    icon = eng::Sprite::create("game_feat_icon.png");
+    icon->setPosition({0, 0});
+    addChild(icon);
     return true;
 }
 

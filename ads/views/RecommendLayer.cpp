@@ -13,10 +13,7 @@
 
 RecommendLayer* RecommendLayer::create() {
     auto* layer = new RecommendLayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
+    layer->init();
     return eng::autoreleased(layer);
 }
 

@@ -2,6 +2,8 @@
 // Intrusive reference counting. create() functions return autoreleased objects (count 1, owned by the
 // pool until the end of the frame); a parent that keeps one retains it. Long-lived references in game
 // code are RefPtr members, never hand-written retain/release pairs.
+// A create() never returns null, so its callers do not check; the few that can fail (a picture that
+// did not load) say so where they are declared, and their callers check.
 #include <cstddef>
 #include <utility>
 

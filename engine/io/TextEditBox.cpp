@@ -63,10 +63,7 @@ TextEditBox::~TextEditBox() {
 
 TextEditBox* TextEditBox::create(const Size& size, const std::string& backgroundFile) {
     auto* box = new TextEditBox();
-    if (!box->initWithSize(size, backgroundFile)) {
-        delete box;
-        return nullptr;
-    }
+    box->initWithSize(size, backgroundFile);
     return autoreleased(box);
 }
 

@@ -33,7 +33,7 @@ public:
     enum class Key { Return, Backspace, Escape };
 
     // A field of the given size in points; the background picture is only remembered (the field is
-    // never drawn itself). The anchor is the centre.
+    // never drawn itself). The anchor is the centre. Never null.
     static TextEditBox* create(const Size& size, const std::string& backgroundFile = "");
     ~TextEditBox() override;
     bool initWithSize(const Size& size, const std::string& backgroundFile);

@@ -21,6 +21,7 @@ std::vector<uint32_t> DecodeUtf8(const std::string& text);
 class LabelBMFont : public Node {
 public:
     static constexpr float kAutomaticWidth = -1;
+    // Never null; without its font the label draws nothing.
     static LabelBMFont* create(const std::string& text, const std::string& fntFile,
                                float width = kAutomaticWidth, TextAlignment alignment = TextAlignment::Left);
     ~LabelBMFont() override;

@@ -267,10 +267,7 @@ LabelTTF::~LabelTTF() = default;
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
                            const Size& dimensions, TextAlignment hAlign, TextVAlignment vAlign) {
     auto* label = new LabelTTF();
-    if (!label->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign)) {
-        delete label;
-        return nullptr;
-    }
+    label->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign);
     return autoreleased(label);
 }
 

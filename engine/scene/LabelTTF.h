@@ -19,7 +19,8 @@ enum class TextVAlignment { Top, Center, Bottom };
 
 class LabelTTF : public Node {
 public:
-    // A zero box sizes the label to its text (no wrapping); a zero box height fits the wrapped text.
+    // Never null. A zero box sizes the label to its text (no wrapping); a zero box height fits the
+    // wrapped text.
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& dimensions = Size(), TextAlignment hAlign = TextAlignment::Center,
                             TextVAlignment vAlign = TextVAlignment::Top);

@@ -26,9 +26,8 @@ Node::Node() = default;
 
 Node* Node::create() {
     auto* node = new Node;
-    if (node->init()) return autoreleased(node);
-    delete node;
-    return nullptr;
+    node->init();
+    return autoreleased(node);
 }
 
 Node::~Node() {

@@ -7,9 +7,8 @@ namespace eng {
 
 Scene* Scene::create() {
     auto* scene = new Scene;
-    if (scene->init()) return autoreleased(scene);
-    delete scene;
-    return nullptr;
+    scene->init();
+    return autoreleased(scene);
 }
 
 bool Scene::init() {
@@ -22,9 +21,8 @@ bool Scene::init() {
 
 Layer* Layer::create() {
     auto* layer = new Layer;
-    if (layer->init()) return autoreleased(layer);
-    delete layer;
-    return nullptr;
+    layer->init();
+    return autoreleased(layer);
 }
 
 bool Layer::init() {
@@ -38,16 +36,14 @@ bool Layer::init() {
 
 LayerColor* LayerColor::create(const Color4B& color) {
     auto* layer = new LayerColor;
-    if (layer->initWithColor(color)) return autoreleased(layer);
-    delete layer;
-    return nullptr;
+    layer->initWithColor(color);
+    return autoreleased(layer);
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     auto* layer = new LayerColor;
-    if (layer->initWithColor(color, width, height)) return autoreleased(layer);
-    delete layer;
-    return nullptr;
+    layer->initWithColor(color, width, height);
+    return autoreleased(layer);
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {

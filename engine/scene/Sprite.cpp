@@ -21,8 +21,6 @@ Sprite::Sprite() {
 
 Sprite::~Sprite() = default;
 
-// Creation never fails: a picture that cannot be loaded gives an empty sprite that draws nothing, so
-// a missing asset costs one log line, not a crash.
 Sprite* Sprite::create() {
     auto* sprite = new Sprite();
     sprite->init();

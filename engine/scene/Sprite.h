@@ -10,6 +10,8 @@ class Texture2D;
 
 class Sprite : public Node {
 public:
+    // Never null: a picture that cannot be loaded gives a sprite without a texture that draws nothing,
+    // so a missing asset costs one log line, not a crash.
     static Sprite* create();
     static Sprite* create(const std::string& file);
     static Sprite* create(const std::string& file, const Rect& rect);
@@ -48,6 +50,7 @@ private:
 // Sprites that share one texture, drawn in one call. The capacity is only a hint.
 class SpriteBatchNode : public Node {
 public:
+    // Never null; without its picture the batch has no texture and draws nothing.
     static SpriteBatchNode* create(const std::string& file, unsigned capacity = 29);
     static SpriteBatchNode* createWithTexture(Texture2D* texture, unsigned capacity = 29);
     ~SpriteBatchNode() override;

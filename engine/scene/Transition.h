@@ -26,6 +26,7 @@ protected:
 // duration each.
 class TransitionFade : public TransitionScene {
 public:
+    // Null only without an incoming scene.
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = {0, 0, 0});
     void onEnter() override;
     void onExit() override;
