@@ -65,28 +65,23 @@ eng::Vec2 CharInfoPlayer::GetPosition() const {
 }
 
 void CharInfoPlayer::AddActionMove(int d, float duration, const eng::Vec2& target) {
-    queue.emplace_back(new ActionInfo(ActionInfo::kMove, d, duration, target));
-    queue.back()->release();
+    queue.push_back(eng::adopt(new ActionInfo(ActionInfo::kMove, d, duration, target)));
 }
 
 void CharInfoPlayer::AddActionJump(int d, float duration, const eng::Vec2& target) {
-    queue.emplace_back(new ActionInfo(ActionInfo::kJump, d, duration, target));
-    queue.back()->release();
+    queue.push_back(eng::adopt(new ActionInfo(ActionInfo::kJump, d, duration, target)));
 }
 
 void CharInfoPlayer::AddActionWait(int d, float duration) {
-    queue.emplace_back(new ActionInfo(ActionInfo::kWait, d, duration, {}));
-    queue.back()->release();
+    queue.push_back(eng::adopt(new ActionInfo(ActionInfo::kWait, d, duration, {})));
 }
 
 void CharInfoPlayer::AddActionFadeOut(int d, float duration) {
-    queue.emplace_back(new ActionInfo(ActionInfo::kFadeOut, d, duration, {}));
-    queue.back()->release();
+    queue.push_back(eng::adopt(new ActionInfo(ActionInfo::kFadeOut, d, duration, {})));
 }
 
 void CharInfoPlayer::AddActionPlayEffect(const std::string& name) {
-    queue.emplace_back(new ActionInfo(ActionInfo::kPlayEffect, 0, 0, {}, name));
-    queue.back()->release();
+    queue.push_back(eng::adopt(new ActionInfo(ActionInfo::kPlayEffect, 0, 0, {}, name)));
 }
 
 void CharInfoPlayer::StartAction() {

@@ -51,8 +51,7 @@ void RoomProc006::Init() {
     const std::vector<eng::Rect> streamFrames = {art::game_dot::room06_stream0,
                                                  art::game_dot::room06_stream1};
     stream = AddSprite(streamFrames[0], {160 - 32, 259});
-    animations.emplace_back(new AnimeInfo(stream, streamFrames, 0.1f));
-    animations.back()->release();
+    animations.push_back(eng::adopt(new AnimeInfo(stream, streamFrames, 0.1f)));
 
     pool = AddSprite(art::game_dot::room06_pool, {160, 382});
     pool->setAnchorPoint({0.5f, 0});
@@ -60,8 +59,7 @@ void RoomProc006::Init() {
 
     const std::vector<eng::Rect> drainFrames = {art::game_dot::room06_drain0, art::game_dot::room06_drain1};
     drain = AddSprite(drainFrames[0], {192, 399});
-    animations.emplace_back(new AnimeInfo(drain, drainFrames, 0.1f));
-    animations.back()->release();
+    animations.push_back(eng::adopt(new AnimeInfo(drain, drainFrames, 0.1f)));
 
     door->setPosition(UIToGL(272, 334));
     player->SetPosition(UIToGL(47, 336));

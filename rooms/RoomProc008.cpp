@@ -102,8 +102,7 @@ void RoomProc008::Init() {
         SpriteUnRetina* s = AddSprite(kPanelPictures[i], {144.0f + 32 * (i % 2), 352.0f + 32 * (i / 2)});
         const int turn = kStartTurns[set][i];
         s->setRotation(turn * 90.0f);
-        panels.emplace_back(new PanelInfo(turn, s));
-        panels.back()->release();
+        panels.push_back(eng::adopt(new PanelInfo(turn, s)));
     }
 
     for (int i = 0; i < kFlakesCalm; ++i) AddFlake();

@@ -19,8 +19,7 @@ constexpr int kMaxDrops = 80;
 RoomProc012CarbonationInfo* RoomProc012CarbonationInfo::create(eng::SpriteBatchNode* batch) {
     auto* info = new RoomProc012CarbonationInfo(batch);
     info->Init();
-    info->autorelease();
-    return info;
+    return eng::autoreleased(info);
 }
 
 RoomProc012CarbonationInfo::~RoomProc012CarbonationInfo() {

@@ -190,12 +190,10 @@ void RoomProc022::Init() {
     coinTotal = settings ? std::clamp(settings->room22CoinTotal, 0, kCoinTotalMax) : 0;
     AddSprite(art::game_dot::room22_background, {160, 232}, 5);
     coinTotalLabel = eng::LabelBMFont::create(CoinTotalText(coinTotal), "dot_font.fnt");
-    if (coinTotalLabel) {
-        coinTotalLabel->setPosition(UIToGL(144, 176));
-        coinTotalLabel->setScale(2 * eng::Director::instance().getContentScaleFactor());
-        AddUpdateNeedTexture(coinTotalLabel->getTexture());
-        parent->addChild(coinTotalLabel, 10);
-    }
+    coinTotalLabel->setPosition(UIToGL(144, 176));
+    coinTotalLabel->setScale(2 * eng::Director::instance().getContentScaleFactor());
+    AddUpdateNeedTexture(coinTotalLabel->getTexture());
+    parent->addChild(coinTotalLabel, 10);
     frame = AddSprite(art::game_dot::room22_frame, {144, 336}, 5);
     stopButton = AddSprite(art::game_dot::room21_button_up, {144, 144}, 5);
     door->setPosition(UIToGL(272, 334));

@@ -69,8 +69,7 @@ void RoomProc024::Init() {
 
 eng::RefPtr<StageInfo> RoomProc024::MakeNewStageInfo(bool right, bool doorStage, int lamps, int figure,
                                                      int direction) {
-    eng::RefPtr<StageInfo> stage(new StageInfo);
-    stage->release();
+    eng::RefPtr<StageInfo> stage = eng::adopt(new StageInfo);
     stage->right = right;
     stage->figure = figure;
     const eng::Vec2 c =

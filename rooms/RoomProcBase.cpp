@@ -29,8 +29,7 @@ void RoomProcBase::Init() {
     door = SpriteUnRetina::createWithTexture(batch->getTexture(), art::game_dot::door_closed);
     door->setScale(2);
     batch->addChild(door, 10);
-    player = eng::RefPtr<CharInfoPlayer>(new CharInfoPlayer(batch));
-    player->release();
+    player = eng::adopt(new CharInfoPlayer(batch));
 }
 
 eng::Vec2 RoomProcBase::UIToGL(float x, float y) {
