@@ -1,10 +1,10 @@
 #pragma once
-// The game's single application object: starts the services and the launch scene, pauses and resumes
-// with the app, and forwards the two online reports to the socket manager.
+// The game's single application object: starts the services (its socket manager among them) and the
+// launch scene, pauses and resumes with the app, and knows every screen, so it takes one screen to
+// another for them (ScreenSwitch).
 #include "app/GameAppBase.h"
 #include "app/ScreenSwitch.h"
 #include "engine/core/Application.h"
-#include "engine/core/Ref.h"
 #include <functional>
 #include <optional>
 #include <string>
