@@ -151,11 +151,11 @@ void TitleNodeApps::tickStateWaitOpen(float dt) {
 }
 
 int TitleNodeApps::SlotAt(const eng::Vec2& glPoint) const {
-    if (!app) return 0;
+    if (!app) return kNoSlot;
     for (int i = 0; i < kSlots; ++i)
         if (const auto& icon = icons[static_cast<size_t>(i)]; icon && app->IsHit(icon.get(), glPoint))
             return i + 1;
-    return 0;
+    return kNoSlot;
 }
 
 bool TitleNodeApps::ToucheBegan(const eng::TouchSet& touches) {
@@ -170,8 +170,8 @@ bool TitleNodeApps::ToucheEnded(const eng::TouchSet& touches) {
     if (state != kStateIdle) return false;
     eng::Touch* touch = title::PickTouch(touches);
     const int pressed = pressedSlot;
-    pressedSlot = 0;
-    if (!touch || pressed == 0 || SlotAt(touch->getLocation()) != pressed) return false;
+    pressedSlot = kNoSlot;
+    if (!touch || pressed == kNoSlot || SlotAt(touch->getLocation()) != pressed) return false;
     if (pressed > static_cast<int>(apps.size())) return false;
     if (app) app->PlayEffectAsync(sound::button);
     if (GameAppBase* game = GameAppBase::shared())

@@ -50,14 +50,15 @@ private:
     void tickStateWaitOpen(float dt);
     void BuildGrid();
     void UpdateMessage();
-    // Slot number 1..12 whose icon holds the GL point, 0 for none.
+    static constexpr int kNoSlot = 0;
+    // Slot number 1..12 whose icon holds the GL point, kNoSlot for none.
     int SlotAt(const eng::Vec2& glPoint) const;
 
     GameAppBase* app = nullptr;
     int state = kStateWaitBuild;
     float timer = 0;
-    int pressedSlot = 0;
-    int chosenSlot = 0;
+    int pressedSlot = kNoSlot;
+    int chosenSlot = kNoSlot;
     int builtSerial = -1;          // the download manager's content serial last looked at
     std::vector<int> builtIndices; // the apps the grid was built from
     const char* messageKey = nullptr;
