@@ -4,7 +4,7 @@
 
 CSockClient* CSockClient::create(CSockClientDelegate* delegate) {
     auto* client = new CSockClient();
-    client->Create(delegate);
+    client->Start(delegate);
     return client;
 }
 
@@ -13,7 +13,7 @@ CSockClient::~CSockClient() {
     CSockClientBase::Destroy();
 }
 
-void CSockClient::Create(CSockClientDelegate* delegate) {
+void CSockClient::Start(CSockClientDelegate* delegate) {
     delegate_ = delegate;
     CSockClientBase::Create();
 }

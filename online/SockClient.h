@@ -28,7 +28,7 @@ public:
 
 private:
     CSockClient() = default;
-    void Create(CSockClientDelegate* delegate);
+    void Start(CSockClientDelegate* delegate);
 
     CFrameWriter writer_;
     CFrameAssembler assembler_;

@@ -10,8 +10,8 @@ ProcBGMVolumeFadeTo* ProcBGMVolumeFadeTo::create(float delay, float duration, fl
 }
 
 ProcBGMVolumeFadeTo::ProcBGMVolumeFadeTo(float delay_, float duration_, float targetVolume_)
-    : startVolume(app->GetBackgroundMusicVolume()), volumeChange(targetVolume_ - startVolume),
-      targetVolume(targetVolume_), delay(delay_), duration(duration_) {}
+    : startVolume(app->GetBackgroundMusicVolume()), volumeChange(targetVolume_ - startVolume), delay(delay_),
+      duration(duration_) {}
 
 void ProcBGMVolumeFadeTo::tick(float dt) {
     if (delay > 0) {

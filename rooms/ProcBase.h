@@ -27,7 +27,6 @@ private:
     ProcBGMVolumeFadeTo(float delay, float duration, float targetVolume);
     float startVolume;
     float volumeChange;
-    float targetVolume;
     float delay;
     float elapsed = 0;
     float duration;
