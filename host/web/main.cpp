@@ -3,6 +3,7 @@
 #include "desktop/CommandLine.h"
 #include "desktop/GameBinding.h"
 #include "desktop/GameHooks.h"
+#include "engine/io/HttpClient.h"
 #include "host/web/ServerAddress.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebProgram.h"
@@ -10,6 +11,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <emscripten.h>
@@ -175,6 +177,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_save(const char* key, const char* val
     if (!g_options.stepped || !key || !value || !hooks.saveSetting) return 0;
     std::string error;
     return hooks.saveSetting(key, value, error) ? 1 : 0;
+}
+
+// For the tests of a stepped page: a GET through the page's HTTP client, one apart from the game's
+// with its own time-out and body cap. What the client reports lands in Module.mgHttp[TAG] (succeeded,
+// status, error, body) when the main-thread tasks next run, as the game's completions do. 1 when started.
+extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_http_get(const char* url, const char* tag, int timeoutMs,
+                                                    int maxBytes) {
+    if (!g_options.stepped || !url || !tag || timeoutMs <= 0 || maxBytes < 0) return 0;
+    static eng::HttpClient client;
+    client.setTimeouts(std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(timeoutMs));
+    client.setMaxBodyBytes(size_t(maxBytes));
+    client.get(url, tag, [](const eng::HttpResponse& r) {
+        EM_ASM(
+            {
+                Module.mgHttp = Module.mgHttp || {};
+                // In parentheses: the preprocessor would split the object's fields at their commas.
+                Module.mgHttp[UTF8ToString($0)] = ({
+                    succeeded : !!$1,
+                    status : $2,
+                    error : UTF8ToString($3),
+                    body : HEAPU8.slice($4, $4 + $5)
+                });
+            },
+            r.tag.c_str(), r.succeeded, int(r.statusCode), r.error.c_str(), r.body.data(),
+            int(r.body.size()));
+    });
+    return 1;
 }
 
 int main() {

@@ -10,7 +10,8 @@ rooms (two-finger, four-finger and tilt rooms in the game itself: play scripts r
 and device-motion events), scripts (repository scripts through ?script=), online (a first launch makes
 the account over the game server's WebSocket, sends the avatar and fetches the rankings; the ending
 room's score reaches the ranking), apps (the app list and icons come over the page's fetch and the
-Other Apps page shows them), offline (a refused or unreachable server, and the server stopped while
+Other Apps page shows them; the page's HTTP client against a server whose answers the test chooses:
+bad statuses, bodies over the cap, a server that never answers, a body at the cap), offline (a refused or unreachable server, and the server stopped while
 the page plays: the offline messages, and every step still returns), online-scripts (the desktop's
 online play scripts through ?script= against the page's server: account, avatar, friends, rankings,
 a server that does not answer).
@@ -569,6 +570,101 @@ def case_apps(args, served, browser):
         holds, _ = page.query(f"text {key}")
         assert not holds, f"the Other Apps page shows {key} instead of the icons"
     print(f"{len(expected)} icons downloaded and shown, {len(missing)} not served and not stored")
+    check_http_client(page, browser)
+
+
+class Scripted:
+    """A loopback HTTP server whose answers the test chooses: /status/N answers N, /body/N/announced and
+    /body/N/streamed send N bytes (with Content-Length, or in pieces until the connection closes),
+    /silent never answers. Every answer lets any page read it (another origin than the page's)."""
+
+    def __init__(self):
+        import http.server
+        import threading
+
+        self.released = threading.Event()
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *_):
+                pass
+
+            def do_GET(self):
+                parts = self.path.strip("/").split("/")
+                if parts[0] == "silent":
+                    outer.released.wait(60)
+                    return
+                if parts[0] == "status":
+                    self.send_response(int(parts[1]))
+                    self.send_header("Access-Control-Allow-Origin", "*")
+                    self.send_header("Content-Length", "9")
+                    self.end_headers()
+                    self.wfile.write(b"not here\n")
+                    return
+                body = body_bytes(int(parts[1]))
+                self.send_response(200)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                if parts[2] == "announced":
+                    self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                for at in range(0, len(body), 8192):
+                    self.wfile.write(body[at:at + 8192])
+                    self.wfile.flush()
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.base = f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.released.set()
+        self.server.shutdown()
+        self.server.server_close()
+        return False
+
+
+def body_bytes(length):
+    return bytes((i * 7 + 3) & 255 for i in range(length))
+
+
+def check_http_client(page, browser):
+    """The page's HTTP client itself: a bad status, a body over the cap (announced or not), a server
+    that never answers and a body exactly at the cap, each as the client reports it to its caller."""
+    cap, timeout_ms = 50000, 400
+    # tag: path, succeeded, status, what the error says
+    cases = {
+        "404": ("status/404", False, 404, "404"),
+        "500": ("status/500", False, 500, "500"),
+        "announced": (f"body/{cap + 1}/announced", False, 200, "larger than"),
+        "streamed": (f"body/{cap + 1}/streamed", False, 200, "larger than"),
+        "silent": ("silent", False, 0, "timed out"),
+        "whole": (f"body/{cap}/streamed", True, 200, ""),
+    }
+    with Scripted() as scripted:
+        browser.js("Module.mgHttp = {}")
+        for tag, (path, *_) in cases.items():
+            started = browser.js(f"Module.ccall('mg_web_http_get', 'number', ['string', 'string', 'number', 'number'],"
+                                 f" [{scripted.base + '/' + path!r}, {tag!r}, {timeout_ms}, {cap}])")
+            assert started == 1, "the page's test entry did not start a request"
+        tags = sorted(cases)
+        for _ in range(600):
+            if browser.js(f"{tags!r}.every(t => t in Module.mgHttp)"):
+                break
+            page.step()
+        got = browser.js("Object.fromEntries(Object.entries(Module.mgHttp).map(([t, r]) =>"
+                         " [t, [r.succeeded, r.status, r.error, r.body.length]]))")
+        for tag, (path, succeeded, status, says) in cases.items():
+            assert tag in got, f"{path}: the client reported nothing"
+            ok, code, error, length = got[tag]
+            assert (ok, code) == (succeeded, status) and says in error, \
+                f"{path}: reported succeeded={ok} status={code} error={error!r}"
+            assert length == (cap if succeeded else 0), f"{path}: {length} bytes handed over"
+        assert browser.js(f"(() => {{ const b = Module.mgHttp.whole.body;"
+                          f" return b.every((v, i) => v === ((i * 7 + 3) & 255)); }})()"), "the body arrived altered"
+    print("HTTP client: bad statuses, bodies over the cap and a silent server fail; a body at the cap arrives whole")
 
 
 def case_offline(args, served, browser):
