@@ -574,9 +574,10 @@ def case_apps(args, served, browser):
 
 
 class Scripted:
-    """A loopback HTTP server whose answers the test chooses: /status/N answers N, /body/N/announced and
-    /body/N/streamed send N bytes (with Content-Length, or in pieces until the connection closes),
-    /silent never answers. Every answer lets any page read it (another origin than the page's)."""
+    """A loopback HTTP server whose answers the test chooses: /status/N answers N; /body/N/streamed sends
+    N bytes in pieces until the connection closes; /body/N/announced announces N bytes, sends a piece
+    and then holds (only a look at the announced length refuses it before the time-out); /silent never
+    answers. Every answer lets any page read it (another origin than the page's)."""
 
     def __init__(self):
         import http.server
@@ -592,7 +593,7 @@ class Scripted:
             def do_GET(self):
                 parts = self.path.strip("/").split("/")
                 if parts[0] == "silent":
-                    outer.released.wait(60)
+                    outer.released.wait(120)
                     return
                 if parts[0] == "status":
                     self.send_response(int(parts[1]))
@@ -606,6 +607,11 @@ class Scripted:
                 self.send_header("Access-Control-Allow-Origin", "*")
                 if parts[2] == "announced":
                     self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body[:8192])
+                    self.wfile.flush()
+                    outer.released.wait(120)
+                    return
                 self.end_headers()
                 for at in range(0, len(body), 8192):
                     self.wfile.write(body[at:at + 8192])
@@ -633,30 +639,32 @@ def body_bytes(length):
 def check_http_client(page, browser):
     """The page's HTTP client itself: a bad status, a body over the cap (announced or not), a server
     that never answers and a body exactly at the cap, each as the client reports it to its caller."""
-    cap, timeout_ms = 50000, 400
-    # tag: path, succeeded, status, what the error says
+    # The silent server meets a short time-out; the others have a long one to spare on a busy machine
+    # (an announced body over the cap is refused at once, not when that time-out ends).
+    cap, short_ms, long_ms = 50000, 400, 30000
+    # tag: path, time-out, succeeded, status, what the error says
     cases = {
-        "404": ("status/404", False, 404, "404"),
-        "500": ("status/500", False, 500, "500"),
-        "announced": (f"body/{cap + 1}/announced", False, 200, "larger than"),
-        "streamed": (f"body/{cap + 1}/streamed", False, 200, "larger than"),
-        "silent": ("silent", False, 0, "timed out"),
-        "whole": (f"body/{cap}/streamed", True, 200, ""),
+        "404": ("status/404", long_ms, False, 404, "404"),
+        "500": ("status/500", long_ms, False, 500, "500"),
+        "announced": (f"body/{cap + 1}/announced", long_ms, False, 200, "larger than"),
+        "streamed": (f"body/{cap + 1}/streamed", long_ms, False, 200, "larger than"),
+        "silent": ("silent", short_ms, False, 0, f"timed out after {short_ms} ms"),
+        "whole": (f"body/{cap}/streamed", long_ms, True, 200, ""),
     }
     with Scripted() as scripted:
         browser.js("Module.mgHttp = {}")
-        for tag, (path, *_) in cases.items():
+        for tag, (path, timeout_ms, *_) in cases.items():
             started = browser.js(f"Module.ccall('mg_web_http_get', 'number', ['string', 'string', 'number', 'number'],"
                                  f" [{scripted.base + '/' + path!r}, {tag!r}, {timeout_ms}, {cap}])")
             assert started == 1, "the page's test entry did not start a request"
         tags = sorted(cases)
-        for _ in range(600):
-            if browser.js(f"{tags!r}.every(t => t in Module.mgHttp)"):
-                break
+        # Every answer comes within its time-out; the deadline only ends a broken client's wait.
+        deadline = time.monotonic() + 2 * long_ms / 1000
+        while time.monotonic() < deadline and not browser.js(f"{tags!r}.every(t => t in Module.mgHttp)"):
             page.step()
         got = browser.js("Object.fromEntries(Object.entries(Module.mgHttp).map(([t, r]) =>"
                          " [t, [r.succeeded, r.status, r.error, r.body.length]]))")
-        for tag, (path, succeeded, status, says) in cases.items():
+        for tag, (path, _, succeeded, status, says) in cases.items():
             assert tag in got, f"{path}: the client reported nothing"
             ok, code, error, length = got[tag]
             assert (ok, code) == (succeeded, status) and says in error, \
