@@ -1,13 +1,13 @@
 #include "ads/AdMediationManager.h"
 
 #include "ads/AdContext.h"
-#include "ads/CacheFiles.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/PropertyList.h"
 #include "protocol/DownloadNames.h"
 #include "save/CSettings.h"
+#include "save/CacheFiles.h"
 
 #include <algorithm>
 
@@ -72,7 +72,7 @@ void AdMediationManager::onHttpRequestCompleted(const eng::HttpResponse& respons
     if (response.succeeded && context && ads::IsSafeFileName(response.tag)) {
         const std::string caches = context->CachesPath();
         if (!caches.empty())
-            ads::WriteFileInto(caches, response.tag, response.body.data(), response.body.size());
+            cache::WriteFileInto(caches, response.tag, response.body.data(), response.body.size());
     }
     state = kStateLoadSetting;
 }

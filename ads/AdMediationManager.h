@@ -2,6 +2,8 @@
 // Chooses the host's banner network and the pop-up ad types from the mediation settings file, which it
 // downloads from the download host at start and on every return to the foreground and keeps in the
 // caches directory. Ticked by whichever full-screen layer runs.
+#include "app/AdRotation.h"
+#include "app/TickedService.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ class PlistValue;
 } // namespace eng
 class AdContext;
 
-class AdMediationManager {
+class AdMediationManager : public AdRotation, public TickedService {
 public:
     enum State {
         kStateIdle = 0,
@@ -26,22 +28,22 @@ public:
 
     // context may be null: the manager then downloads nothing and names no network.
     explicit AdMediationManager(AdContext* context);
-    virtual ~AdMediationManager();
+    ~AdMediationManager() override;
     AdMediationManager(const AdMediationManager&) = delete;
     AdMediationManager& operator=(const AdMediationManager&) = delete;
 
     // Starts the first download on the next tick.
     void Init();
-    void tick(float dt);
+    void tick(float dt) override;
     void onHttpRequestCompleted(const eng::HttpResponse& response);
 
-    void RotateAd();
-    void RotateAdRandom(bool show);
-    void ResetRollover();
+    void RotateAd() override;
+    void RotateAdRandom(bool show) override;
+    void ResetRollover() override;
     bool IsEnableRotateAd() const { return networks.size() > 1; }
     // -1 while there are no pop-up types; else a type weighted by its rate.
-    int GetRandomPopupAdType();
-    void RotateAdPopup();
+    int GetRandomPopupAdType() override;
+    void RotateAdPopup() override;
     bool IsEnablePopupAdRandom() const;
 
     int GetState() const { return state; }

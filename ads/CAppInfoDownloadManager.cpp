@@ -1,13 +1,13 @@
 #include "ads/CAppInfoDownloadManager.h"
 
 #include "ads/AdContext.h"
-#include "ads/CacheFiles.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/PropertyList.h"
 #include "protocol/DownloadNames.h"
 #include "save/CSettings.h"
+#include "save/CacheFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -137,7 +137,7 @@ void CAppInfoDownloadManager::GetAppInfoIndex(std::vector<int>& out, bool skipIn
         if (groupType >= 0 && info.groupType != groupType) continue;
         std::string icon;
         GetAppIconFileName(i, icon);
-        if (icon.empty() || !context || !ads::FileExists(icon)) continue;
+        if (icon.empty() || !context || !cache::FileExists(icon)) continue;
         if (skipInstalled && IsInstalledApp(i)) continue;
         out.push_back(i);
     }
@@ -187,7 +187,7 @@ void CAppInfoDownloadManager::OnListCompleted(const eng::HttpResponse& response)
         std::string dst;
         GetDstPath(dst);
         eng::MakeDirectories(dst);
-        ads::WriteFileInto(dst, response.tag, response.body.data(), response.body.size());
+        cache::WriteFileInto(dst, response.tag, response.body.data(), response.body.size());
     }
     state = kStateInitListDownload;
 }
@@ -199,7 +199,7 @@ void CAppInfoDownloadManager::ReadCachedLists() {
     GetDstPath(dst);
     for (const std::string& name : listFiles) {
         const std::string path = dst + "/" + name;
-        if (!ads::FileExists(path)) continue;
+        if (!cache::FileExists(path)) continue;
         std::optional<eng::PlistValue> file = eng::PropertyList::dictionaryFromFile(path);
         if (!file) continue;
         const eng::PlistValue* root = file->find("root");
@@ -251,7 +251,7 @@ void CAppInfoDownloadManager::tickStateSetDownloadQue() {
     std::string dst;
     GetDstPath(dst);
     std::string digest;
-    if (context && !name.empty()) digest = ads::FileMD5(dst + "/" + name);
+    if (context && !name.empty()) digest = cache::FileMD5(dst + "/" + name);
     const bool current = !digest.empty() && SameDigest(digest, info.iconMd5);
     // Offline, a missing icon cannot be fetched: the pass only checks what it has.
     const bool online = context && context->IsInternetConnection();
@@ -279,7 +279,7 @@ void CAppInfoDownloadManager::OnIconCompleted(const eng::HttpResponse& response)
         GetDstPath(dst);
         StoredLocation(dst, response.tag, dir, name);
         eng::MakeDirectories(dir);
-        ads::WriteFileInto(dir, name, response.body.data(), response.body.size());
+        cache::WriteFileInto(dir, name, response.body.data(), response.body.size());
         ++contentSerial;
     }
     if (!pendingIcons.empty()) pendingIcons.pop_front();

@@ -3,6 +3,7 @@
 // files, then every icon that is missing or whose digest differs from the list's. A per-frame state
 // machine, restarted by Init on start and on every return to the foreground.
 #include "ads/AppDownloadInfo.h"
+#include "app/TickedService.h"
 #include "engine/core/Ref.h"
 
 #include <deque>
@@ -16,7 +17,7 @@ struct HttpResponse;
 class CSettings;
 class AdContext;
 
-class CAppInfoDownloadManager {
+class CAppInfoDownloadManager : public TickedService {
 public:
     enum State {
         kStateIdle = 0,
@@ -33,12 +34,12 @@ public:
 
     // context may be null: the manager then keeps an empty list.
     explicit CAppInfoDownloadManager(AdContext* context);
-    virtual ~CAppInfoDownloadManager();
+    ~CAppInfoDownloadManager() override;
     CAppInfoDownloadManager(const CAppInfoDownloadManager&) = delete;
     CAppInfoDownloadManager& operator=(const CAppInfoDownloadManager&) = delete;
 
     void Init();
-    void tick(float dt);
+    void tick(float dt) override;
     void onHttpRequestCompleted(const eng::HttpResponse& response);
 
     bool IsStateIdle() const { return state == kStateIdle; }

@@ -1,12 +1,8 @@
 #include "app/GameAppBase.h"
 
-#include "ads/AdContext.h"
-#include "ads/AdMediationManager.h"
-#include "ads/CAppInfoDownloadManager.h"
-#include "ads/CacheFiles.h"
+#include "app/AdRotation.h"
 #include "app/NativeBridge.h"
 #include "app/SpriteUnRetina.h"
-#include "app/TextFormat.h"
 #include "app/TextureUpdateManager.h"
 #include "assetgen/ArtRects.h"
 #include "engine/audio/AudioEngine.h"
@@ -15,6 +11,7 @@
 #include "engine/io/FileUtils.h"
 #include "online/SocketManager.h"
 #include "save/CSettings.h"
+#include "save/CacheFiles.h"
 #include <cmath>
 #include <cstdlib>
 
@@ -25,36 +22,9 @@ std::string SoundFile(const char* name) {
     return std::string(name ? name : "") + ".ogg";
 }
 
-class ServicesAdContext final : public AdContext {
-public:
-    explicit ServicesAdContext(GameAppBase& services) : services_(services) {}
-    CSettings* Settings() override { return services_.GetSetting(); }
-    std::string String(const char* key) override { return services_.GetString(key); }
-    bool IsInternetConnection() override { return services_.IsInternetConnection(); }
-    std::string CachesPath() override {
-        std::string path;
-        services_.GetCachesPath(path);
-        return path;
-    }
-    std::string AppStoreURL(const std::string& storeId) override {
-        std::string format;
-        services_.GetAppStoreLinkFormat(0, format);
-        return FormatTextWithString(format, storeId);
-    }
-    bool IsInstalledApp(const std::string& name) override { return services_.IsInstalledApp(name.c_str()); }
-    bool IsEnableIconAds() override { return services_.IsEnableIMobileIconAdView(); }
-    void SelectViewAd(const std::string& network) override { services_.SelectViewAd(network.c_str()); }
-    void ShowPopupAdView(int type) override { services_.ShowPopupAdView(type); }
-
-private:
-    GameAppBase& services_;
-};
 } // namespace
 
-GameAppBase::GameAppBase()
-    : adContext_(std::make_unique<ServicesAdContext>(*this)),
-      appInfoDownloadManager_(std::make_unique<CAppInfoDownloadManager>(adContext_.get())),
-      adMediationManager_(std::make_unique<AdMediationManager>(adContext_.get())) {
+GameAppBase::GameAppBase() {
     gCurrent = this;
 }
 
@@ -62,8 +32,6 @@ GameAppBase::~GameAppBase() {
     socketManager_.reset();
     settings_.reset();
     textureUpdateManager_.reset();
-    appInfoDownloadManager_.reset();
-    adMediationManager_.reset();
     if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -209,16 +177,16 @@ void GameAppBase::LoadAndPauseBackgroundMusicAsync(const char* name) {
 // ---- files -----------------------------------------------------------------------------------------
 
 bool GameAppBase::IsFileExist(const char* path) const {
-    return path && ads::FileExists(path);
+    return path && cache::FileExists(path);
 }
 
 bool GameAppBase::WriteFile(const char* dir, const char* name, const void* data, size_t length) const {
-    return dir && name && ads::WriteFileInto(dir, name, data, length);
+    return dir && name && cache::WriteFileInto(dir, name, data, length);
 }
 
 void GameAppBase::GetMD5String(const char* path, std::string& out) const {
     if (!path) return;
-    std::string digest = ads::FileMD5(path);
+    std::string digest = cache::FileMD5(path);
     if (!digest.empty()) out = digest;
 }
 
@@ -325,21 +293,21 @@ void GameAppBase::SelectViewAd(const char* name) {
 
 void GameAppBase::ShowPopupAdView(int type) {
     if (!settings_ || !settings_->enablePopupAd) return;
-    if (type < 0 && adMediationManager_) type = adMediationManager_->GetRandomPopupAdType();
+    if (type < 0 && adRotation_) type = adRotation_->GetRandomPopupAdType();
     NativeShowPopupAdView(type);
 }
 
 void GameAppBase::RotateAd() {
-    if (IsInternetConnection() && adMediationManager_) adMediationManager_->RotateAd();
+    if (IsInternetConnection() && adRotation_) adRotation_->RotateAd();
 }
 void GameAppBase::ResetRollover() {
-    if (IsInternetConnection() && adMediationManager_) adMediationManager_->ResetRollover();
+    if (IsInternetConnection() && adRotation_) adRotation_->ResetRollover();
 }
 void GameAppBase::RotateAdRandom() {
-    if (IsInternetConnection() && adMediationManager_) adMediationManager_->RotateAdRandom(true);
+    if (IsInternetConnection() && adRotation_) adRotation_->RotateAdRandom(true);
 }
 void GameAppBase::RotateAdPopup() {
-    if (IsInternetConnection() && adMediationManager_) adMediationManager_->RotateAdPopup();
+    if (IsInternetConnection() && adRotation_) adRotation_->RotateAdPopup();
 }
 
 bool GameAppBase::IsEnableGameFeat() const {

@@ -1,15 +1,18 @@
 #pragma once
 // The services every screen reaches: sound with the player's switches, files, sprite hit tests,
-// localized texts, the host's ad, social and store calls, and the long-lived managers.
+// localized texts, the host's ad, social and store calls, and the long-lived managers (the ad managers
+// belong to the application, a layer above; it hands them over).
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Node;
 }
-class AdContext;
+class AdRotation;
+class TickedService;
 class AdMediationManager;
 class CAppInfoDownloadManager;
 class CSettings;
@@ -32,8 +35,12 @@ public:
 
     CSettings* GetSetting() const { return settings_.get(); }
     TextureUpdateManager* GetTextureUpdateManager() const { return textureUpdateManager_.get(); }
-    CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_.get(); }
-    AdMediationManager* GetAdMediationManager() const { return adMediationManager_.get(); }
+    // Null until the application hands them over (and in services built alone).
+    CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_; }
+    AdMediationManager* GetAdMediationManager() const { return adMediationManager_; }
+    AdRotation* GetAdRotation() const { return adRotation_; }
+    // What every full-screen layer ticks besides the texture refresh.
+    const std::vector<TickedService*>& GetTickedServices() const { return tickedServices_; }
     int GetOSType() const { return 1; }
     // The application's socket manager for its own reports; null when it runs without one.
     SocketManager* GetSocketManager() const { return socketManager_.get(); }
@@ -135,6 +142,14 @@ protected:
     void SetTextureUpdateManager(std::unique_ptr<TextureUpdateManager> manager);
     void SetSocketManager(SocketManager* manager);
     void SetScreenSwitch(ScreenSwitch* screens) { screenSwitch_ = screens; }
+    // The ad managers, which the caller owns and keeps until it hands over nulls and no tickers.
+    void SetAdManagers(CAppInfoDownloadManager* appInfo, AdMediationManager* mediation, AdRotation* rotation,
+                       std::vector<TickedService*> ticked) {
+        appInfoDownloadManager_ = appInfo;
+        adMediationManager_ = mediation;
+        adRotation_ = rotation;
+        tickedServices_ = std::move(ticked);
+    }
 
 private:
     bool EffectsAllowed() const;
@@ -142,10 +157,10 @@ private:
 
     std::unique_ptr<CSettings> settings_;
     std::unique_ptr<TextureUpdateManager> textureUpdateManager_;
-    // What the ad managers see of these services; declared before them, as they keep it.
-    std::unique_ptr<AdContext> adContext_;
-    std::unique_ptr<CAppInfoDownloadManager> appInfoDownloadManager_;
-    std::unique_ptr<AdMediationManager> adMediationManager_;
+    CAppInfoDownloadManager* appInfoDownloadManager_ = nullptr;
+    AdMediationManager* adMediationManager_ = nullptr;
+    AdRotation* adRotation_ = nullptr;
+    std::vector<TickedService*> tickedServices_;
     eng::RefPtr<SocketManager> socketManager_;
     ScreenSwitch* screenSwitch_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "app/HostCallbacks.h"
 
-#include "ads/AdMediationManager.h"
+#include "app/AdRotation.h"
 #include "app/GameAppBase.h"
 #include "app/LayerBase.h"
 #include "app/NativeBridge.h"
@@ -30,5 +30,5 @@ bool HostCallIsEnableGameFeat() {
 
 void HostCallRotateAd() {
     if (GameAppBase* app = GameAppBase::current())
-        if (AdMediationManager* ads = app->GetAdMediationManager()) ads->RotateAd();
+        if (AdRotation* ads = app->GetAdRotation()) ads->RotateAd();
 }

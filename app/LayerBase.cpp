@@ -1,9 +1,8 @@
 #include "app/LayerBase.h"
 
-#include "ads/AdMediationManager.h"
-#include "ads/CAppInfoDownloadManager.h"
 #include "app/GameAppBase.h"
 #include "app/TextureUpdateManager.h"
+#include "app/TickedService.h"
 #include "app/TweetHandleTable.h"
 #include "engine/core/Director.h"
 
@@ -11,8 +10,7 @@ LayerBase::LayerBase() {
     setKeypadEnabled(true);
     if (GameAppBase* services = GameAppBase::current()) {
         textureUpdateManager = services->GetTextureUpdateManager();
-        appInfoDownloadManager = services->GetAppInfoDownloadManager();
-        adMediationManager = services->GetAdMediationManager();
+        tickedServices = services->GetTickedServices();
     }
 }
 
@@ -29,6 +27,5 @@ void LayerBase::keyMenuClicked() {}
 
 void LayerBase::tick(float dt) {
     if (textureUpdateManager) textureUpdateManager->tick(dt);
-    if (adMediationManager) adMediationManager->tick(dt);
-    if (appInfoDownloadManager) appInfoDownloadManager->tick(dt);
+    for (TickedService* service : tickedServices) service->tick(dt);
 }

@@ -3,9 +3,9 @@
 // back key that quits, the hooks the application and the host call, and the per-frame service tick.
 #include "app/TextureUpdateWrapper.h"
 #include "engine/scene/Scene.h"
+#include <vector>
 
-class AdMediationManager;
-class CAppInfoDownloadManager;
+class TickedService;
 
 class LayerBase : public eng::LayerColor, public TextureUpdateWrapper {
 public:
@@ -33,6 +33,6 @@ protected:
     LayerBase();
 
     TextureUpdateManager* textureUpdateManager = nullptr;
-    CAppInfoDownloadManager* appInfoDownloadManager = nullptr;
-    AdMediationManager* adMediationManager = nullptr;
+    // The services' managers ticked with the layer, in the order the services give.
+    std::vector<TickedService*> tickedServices;
 };

@@ -1,10 +1,12 @@
 #include "composition/GameApp.h"
 
+#include "ads/AdContext.h"
 #include "ads/AdMediationManager.h"
 #include "ads/CAppInfoDownloadManager.h"
 #include "app/LayerBase.h"
 #include "app/NativeBridge.h"
 #include "app/NativeSettingsHost.h"
+#include "app/TextFormat.h"
 #include "app/TextureUpdateManager.h"
 #include "composition/LaunchLayer.h"
 #include "engine/audio/AudioEngine.h"
@@ -19,11 +21,47 @@
 #include "title/TitleLayer.h"
 #include <ctime>
 
-GameApp::GameApp() {
+namespace {
+class ServicesAdContext final : public AdContext {
+public:
+    explicit ServicesAdContext(GameAppBase& services) : services_(services) {}
+    CSettings* Settings() override { return services_.GetSetting(); }
+    std::string String(const char* key) override { return services_.GetString(key); }
+    bool IsInternetConnection() override { return services_.IsInternetConnection(); }
+    std::string CachesPath() override {
+        std::string path;
+        services_.GetCachesPath(path);
+        return path;
+    }
+    std::string AppStoreURL(const std::string& storeId) override {
+        std::string format;
+        services_.GetAppStoreLinkFormat(0, format);
+        return FormatTextWithString(format, storeId);
+    }
+    bool IsInstalledApp(const std::string& name) override { return services_.IsInstalledApp(name.c_str()); }
+    bool IsEnableIconAds() override { return services_.IsEnableIMobileIconAdView(); }
+    void SelectViewAd(const std::string& network) override { services_.SelectViewAd(network.c_str()); }
+    void ShowPopupAdView(int type) override { services_.ShowPopupAdView(type); }
+
+private:
+    GameAppBase& services_;
+};
+} // namespace
+
+GameApp::GameApp()
+    : adContext_(std::make_unique<ServicesAdContext>(*this)),
+      appInfoDownloadManager_(std::make_unique<CAppInfoDownloadManager>(adContext_.get())),
+      adMediationManager_(std::make_unique<AdMediationManager>(adContext_.get())) {
     SetScreenSwitch(this);
+    // Ticked in this order, as every full-screen layer did: the mediation, then the app list.
+    SetAdManagers(appInfoDownloadManager_.get(), adMediationManager_.get(), adMediationManager_.get(),
+                  {adMediationManager_.get(), appInfoDownloadManager_.get()});
 }
 
-GameApp::~GameApp() = default;
+// The managers go before the services do: nothing reaches them from here on.
+GameApp::~GameApp() {
+    SetAdManagers(nullptr, nullptr, nullptr, {});
+}
 
 GameApp* GameApp::shared() {
     return dynamic_cast<GameApp*>(eng::Application::getInstance());

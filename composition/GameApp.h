@@ -6,12 +6,16 @@
 #include "app/ScreenSwitch.h"
 #include "engine/core/Application.h"
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace eng {
 class Scene;
 }
+class AdContext;
+class AdMediationManager;
+class CAppInfoDownloadManager;
 class GameApp : public eng::Application, public GameAppBase, public ScreenSwitch {
 public:
     GameApp();
@@ -42,6 +46,10 @@ public:
     void SetSocketManagerEnabled(bool enabled) { socketManagerEnabled_ = enabled; }
 
 private:
+    // What the ad managers see of the services; declared before them, as they keep it.
+    std::unique_ptr<AdContext> adContext_;
+    std::unique_ptr<CAppInfoDownloadManager> appInfoDownloadManager_;
+    std::unique_ptr<AdMediationManager> adMediationManager_;
     bool musicWasPlaying_ = false;
     std::optional<long> seed_;
     std::string settingsDirectory_;

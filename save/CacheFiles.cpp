@@ -1,11 +1,11 @@
-#include "ads/CacheFiles.h"
+#include "save/CacheFiles.h"
 
 #include "engine/io/FileUtils.h"
 #include "save/CGetMD5.h"
 #include <cstdio>
 #include <sys/stat.h>
 
-namespace ads {
+namespace cache {
 
 bool FileExists(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -31,4 +31,4 @@ std::string FileMD5(const std::string& path) {
     return CGetMD5::HexOf(data);
 }
 
-} // namespace ads
+} // namespace cache

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace ads {
+namespace cache {
 
 bool FileExists(const std::string& path);
 // Writes dir/name whole, making dir (one level) if it is missing. False when the file cannot be opened.
@@ -11,4 +11,4 @@ bool WriteFileInto(const std::string& dir, const std::string& name, const void* 
 // The file's MD5 in lower-case hex; empty when it cannot be read.
 std::string FileMD5(const std::string& path);
 
-} // namespace ads
+} // namespace cache

@@ -3,7 +3,7 @@
 
 Each folder may include only the folders named beside it (its own included); a header of a folder
 it may not use fails the check with the file and line. The order, lowest first: engine; protocol
-and save; the app services (online, ads, app); the game screens (rooms, ads/views, play, title);
+and save; the app services (online, app); the game screens (ads, rooms, ads/views, play, title);
 the composition (the application object and launch); the hosts (host/desktop, desktop, host/jni,
 host/web). The server stands on the protocol alone. assetgen/ is the generator's headers of art and
 sound names, in the build tree, which every game folder may use.
@@ -14,8 +14,8 @@ import sys
 
 ENGINE = {"engine"}
 LOW = ENGINE | {"protocol", "save"}
-SERVICES = LOW | {"online", "ads", "app", "assetgen"}
-SCREENS = SERVICES | {"rooms", "ads/views", "play", "title"}
+SERVICES = LOW | {"online", "app", "assetgen"}
+SCREENS = SERVICES | {"ads", "rooms", "ads/views", "play", "title"}
 GAME = SCREENS | {"composition"}
 
 ALLOWED = {
@@ -23,12 +23,12 @@ ALLOWED = {
     "protocol": {"protocol"},
     "save": {"save"} | ENGINE,
     "online": {"online"} | LOW,
-    "ads": {"ads"} | LOW,
+    "ads": SERVICES | {"ads"},
     "app": SERVICES,
     "rooms": SERVICES | {"rooms"},
-    "ads/views": SERVICES | {"ads/views"},
-    "play": SERVICES | {"play", "rooms", "ads/views"},
-    "title": SERVICES | {"title", "ads/views"},
+    "ads/views": SERVICES | {"ads", "ads/views"},
+    "play": SERVICES | {"play", "rooms", "ads", "ads/views"},
+    "title": SERVICES | {"title", "ads", "ads/views"},
     "composition": GAME,
     "host/desktop": SERVICES | {"host/desktop"},
     "host/jni": GAME | {"host/jni"},
