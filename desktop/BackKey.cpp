@@ -1,5 +1,6 @@
 #include "desktop/BackKey.h"
 
+#include "desktop/DesktopTexts.h"
 #include "desktop/GameHooks.h"
 #include "engine/io/TextEditBox.h"
 
@@ -32,7 +33,7 @@ bool PressBackKey(BackKey& key) {
     case BackKey::Outcome::WentBack:
         return false;
     case BackKey::Outcome::AskedToQuit:
-        if (hooks.showNotice) hooks.showNotice(BackKey::kQuitNotice, BackKey::kQuitWindow);
+        if (hooks.showNotice) hooks.showNotice(Text(texts::kQuitNotice), BackKey::kQuitWindow);
         return false;
     case BackKey::Outcome::Quit:
         PrepareToQuit();

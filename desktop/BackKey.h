@@ -10,7 +10,6 @@ namespace desktop {
 class BackKey {
 public:
     static constexpr float kQuitWindow = 2.0f;
-    static constexpr const char* kQuitNotice = "Press Escape again to quit";
 
     enum class Outcome { WentBack, AskedToQuit, Quit };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
+#include "desktop/DesktopTexts.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/LabelBMFont.h"
@@ -22,38 +24,33 @@ constexpr size_t kMaxKeyColumnChars = 14;
 
 DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
     // Two labels side by side with a line each per row: the font is proportional, so spaces cannot
-    // line the columns up. The pixel font has capitals only.
-    HelpColumns help{"CONTROLS (THE GAME IS PAUSED)\n\nLEFT MOUSE\nRIGHT CLICK\n\n",
-                     "\n\nTOUCH\nPIN A FINGER\n(AGAIN: LIFT IT)\n"};
-    const auto row = [&](KeyAction action, const char* what) {
+    // line the columns up. Key names are written in capitals, as the pixel font's English is.
+    HelpColumns help{Text(texts::kHelpTitle) + "\n\n" + Text(texts::kHelpLeftMouse) + "\n" +
+                         Text(texts::kHelpRightClick) + "\n\n",
+                     "\n\n" + Text(texts::kHelpTouch) + "\n" + Text(texts::kHelpPin) + "\n" +
+                         Text(texts::kHelpLift) + "\n"};
+    const auto row = [&](KeyAction action, const DesktopText& what) {
         std::string names = keys.keyNames(action);
         for (char& c : names) c = char(std::toupper(static_cast<unsigned char>(c)));
         if (names.size() > kMaxKeyColumnChars) names = names.substr(0, kMaxKeyColumnChars - 2) + "..";
         help.keys += names + "\n";
-        help.actions += std::string(what) + "\n";
+        help.actions += Text(what) + "\n";
     };
-    row(KeyAction::TiltLeft, "TIP LEFT");
-    row(KeyAction::TiltRight, "TIP RIGHT");
-    row(KeyAction::TiltUp, "LAY IT FLAT");
-    row(KeyAction::TiltDown, "TIP TOWARD YOU");
-    row(KeyAction::UpsideDown, "(HOLD) UPSIDE DOWN");
-    row(KeyAction::Shake, "SHAKE");
-    row(KeyAction::Back, "BACK");
+    row(KeyAction::TiltLeft, texts::kHelpTiltLeft);
+    row(KeyAction::TiltRight, texts::kHelpTiltRight);
+    row(KeyAction::TiltUp, texts::kHelpTiltUp);
+    row(KeyAction::TiltDown, texts::kHelpTiltDown);
+    row(KeyAction::UpsideDown, texts::kHelpUpsideDown);
+    row(KeyAction::Shake, texts::kHelpShake);
+    row(KeyAction::Back, texts::kHelpBack);
     help.keys += "\n";
-    help.actions += "(HOME; TITLE: TWICE QUITS)\n";
-    row(KeyAction::Menu, "MENU");
+    help.actions += Text(texts::kHelpBackWhere) + "\n";
+    row(KeyAction::Menu, texts::kHelpMenu);
     help.keys += "CTRL+Q\n";
-    help.actions += "QUIT\n";
-    row(KeyAction::Fullscreen, "FULLSCREEN");
-    row(KeyAction::Help, "THIS HELP");
-    help.keys += "\n"
-                 "PAD: LEFT STICK TIPS,\n"
-                 "L SHAKES, R TURNS OVER,\n"
-                 "RIGHT STICK/D-PAD MOVE\n"
-                 "THE POINTER, A TOUCHES,\n"
-                 "BACK IS BACK\n"
-                 "\n"
-                 "HELP, BACK OR A CLICK CLOSES THIS";
+    help.actions += Text(texts::kHelpQuit) + "\n";
+    row(KeyAction::Fullscreen, texts::kHelpFullscreen);
+    row(KeyAction::Help, texts::kHelpThisHelp);
+    help.keys += "\n" + Text(texts::kHelpPad) + "\n\n" + Text(texts::kHelpClose);
     return help;
 }
 
@@ -81,10 +78,9 @@ bool DesktopOverlay::init() {
     howto_->setVisible(false);
     addChild(howto_, 0);
     if (FileUtils::instance().isFileExist(kFont)) {
-        const char* lines[] = {"ON THIS COMPUTER: MOUSE TOUCHES,", "ARROWS TILT, S SHAKES, ESC GOES BACK.",
-                               "F1: ALL THE KEYS"};
+        std::istringstream lines(Text(texts::kHowto));
         float y = screen.height - 10;
-        for (const char* line : lines) {
+        for (std::string line; std::getline(lines, line);) {
             LabelBMFont* label = LabelBMFont::create(line, kFont, screen.width - 56, TextAlignment::Left);
             label->setColor(Color3B{200, 40, 40});
             label->setAnchorPoint(Vec2(0, 0.5f));

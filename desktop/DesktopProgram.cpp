@@ -6,6 +6,7 @@
 #include "desktop/DemoHooks.h"
 #include "desktop/DesktopControllers.h"
 #include "desktop/DesktopOverlay.h"
+#include "desktop/DesktopTexts.h"
 #include "desktop/DesktopTouches.h"
 #include "desktop/DisplayCheck.h"
 #include "desktop/FullscreenSwitch.h"
@@ -485,7 +486,7 @@ int DesktopProgram::run() {
     };
     if (!prefs_.helpHintSeen) {
         // The first launch on this machine: where the controls are.
-        if (hooks.showNotice) hooks.showNotice("F1: controls", kHelpHintSeconds);
+        if (hooks.showNotice) hooks.showNotice(Text(texts::kHelpHint), kHelpHintSeconds);
         prefs_.helpHintSeen = true;
         if (!prefs_.save()) Log("Desktop: cannot remember the window state");
     }

@@ -341,6 +341,7 @@ void InstallGameBinding(const CommandLine& options) {
         if (CSettings* settings = LiveSettings()) settings->Save();
     };
     hooks.showNotice = [](const std::string& text, float seconds) { Host().ShowNotice(text, seconds); };
+    hooks.text = [](const std::string& key) { return Host().LocalizedString(key, -1).value_or(""); };
     hooks.didEnterBackground = [] {
         if (State().app) State().app->applicationDidEnterBackground();
     };

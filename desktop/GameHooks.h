@@ -90,6 +90,8 @@ struct GameHooks {
     std::function<void()> saveBeforeQuit;
     // A short notice over the game for a few seconds.
     std::function<void(const std::string& text, float seconds)> showNotice;
+    // The host's text for a key in the game's language (the desktop's own texts); empty when none.
+    std::function<std::string(const std::string& key)> text;
 
     // The window lost or regained focus. The front end has already stopped (or will restart) the
     // director's animation and paused (or will resume) audio.

@@ -1,0 +1,16 @@
+#include "desktop/DesktopTexts.h"
+
+#include "desktop/GameHooks.h"
+
+namespace desktop {
+
+std::string Text(const DesktopText& text) {
+    const GameHooks& hooks = CurrentGameHooks();
+    if (hooks.text) {
+        std::string shown = hooks.text(text.key);
+        if (!shown.empty()) return shown;
+    }
+    return text.english;
+}
+
+} // namespace desktop
