@@ -2,6 +2,7 @@
 # Runs every play script with two builds of the game and compares the screenshots they write, byte for
 # byte (the PNG writer is deterministic, so equal pixels give equal files). For changes to drawing that
 # must not change a pixel: bench/compare_shots.sh OLD_GAME NEW_GAME [SCRIPT_DIR]
+# A script named *.ja.play plays in Japanese, as CTest runs it; the others in English.
 # Besides the scripts' own screenshots, each script is also run with a screenshot after every command
 # that follows its start, so the states in between (a zoom, a swipe half done) are compared too.
 # Every run is seeded (a script's own seed still wins): a script without one would otherwise draw, say,
@@ -23,7 +24,8 @@ run_all() { # GAME OUT_DIR
         mkdir -p "$out/${rel%.play}"
         echo "$rel"
     done | xargs -P "$(nproc)" -I{} sh -c \
-        'd="$1/$(echo "$2" | sed "s/\.play$//")"; cd "$d" && "$3" --headless --draw --seed 1 --script "$4/$2" >/dev/null 2>&1 || echo "$2" >> "$1/failed"' \
+        'd="$1/$(echo "$2" | sed "s/\.play$//")"; lang=en; case "$2" in *.ja.play | *.ja_every.play) lang=ja ;; esac
+         cd "$d" && "$3" --headless --draw --seed 1 --lang $lang --script "$4/$2" >/dev/null 2>&1 || echo "$2" >> "$1/failed"' \
         _ "$out" {} "$game" "$scripts"
 }
 
