@@ -385,15 +385,11 @@ void DesktopProgram::handleEvent(const SDL_Event& e) {
 }
 
 void DesktopProgram::draw() {
-    Renderer& r = *renderer_;
-    r.beginFrame(Color4B{0, 0, 0, 255});
-    if (Scene* scene = Director::instance().getRunningScene()) scene->visit(r, Affine{});
-    if (overlay_) overlay_->visit(r, Affine{});
-    r.endFrame();
+    Director::instance().drawScene(*renderer_, overlay_.get());
     const Rect screen = mapping_.screenInOutput();
     const SDL_Rect at{int(screen.origin.x), int(screen.origin.y), int(screen.size.width),
                       int(screen.size.height)};
-    presenter_->present(*r.frameSurface(), at);
+    presenter_->present(*renderer_->frameSurface(), at);
 }
 
 int DesktopProgram::run() {

@@ -142,10 +142,14 @@ int Director::runDueFrames(double nowSeconds, const std::function<void(float)>& 
 }
 
 void Director::drawScene() {
-    if (!renderer_) return;
-    renderer_->beginFrame(Color4B{0, 0, 0, 255});
-    if (running_) running_->visit(*renderer_, Affine{});
-    renderer_->endFrame();
+    if (renderer_) drawScene(*renderer_);
+}
+
+void Director::drawScene(Renderer& renderer, Node* over) {
+    renderer.beginFrame(Color4B{0, 0, 0, 255});
+    if (running_) running_->visit(renderer, Affine{});
+    if (over) over->visit(renderer, Affine{});
+    renderer.endFrame();
 }
 
 // Input.

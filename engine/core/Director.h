@@ -14,6 +14,7 @@
 
 namespace eng {
 
+class Node;
 class Scene;
 class Renderer;
 class Layer;
@@ -68,6 +69,8 @@ public:
     void mainLoop(float dt, bool draw = true);
     // Draws the current scene with the renderer (no logic).
     void drawScene();
+    // The same into another renderer, with a node drawn over the scene (a host's overlay) if given.
+    void drawScene(Renderer& renderer, Node* over = nullptr);
     // Real-time hosts (a window, a phone's draw callback): runs the logic frames that the clock reading
     // `nowSeconds` makes due, each one animation interval long, with `beforeFrame` called before each;
     // after a stall only a few are caught up. Draws nothing; returns how many frames ran. Whatever rate

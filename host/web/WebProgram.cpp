@@ -242,11 +242,7 @@ void WebProgram::handleEvent(const SDL_Event& e) {
 }
 
 void WebProgram::draw() {
-    Renderer& r = *renderer_;
-    r.beginFrame(Color4B{0, 0, 0, 255});
-    if (Scene* scene = Director::instance().getRunningScene()) scene->visit(r, Affine{});
-    if (overlay_) overlay_->visit(r, Affine{});
-    r.endFrame();
+    Director::instance().drawScene(*renderer_, overlay_.get());
 }
 
 void WebProgram::advance() {
