@@ -1,7 +1,7 @@
 // How many times faster than real time the headless runner plays a 60-second script of the engine's
 // demo scene, without drawing and with the software renderer drawing every frame.
-#include "desktop/CommandLine.h"
-#include "desktop/HeadlessRunner.h"
+#include "front/CommandLine.h"
+#include "front/HeadlessRunner.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "desktop/DesktopControllers.h"
 
-#include "desktop/TiltInput.h"
+#include "front/TiltInput.h"
 
 #include <algorithm>
 

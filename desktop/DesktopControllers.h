@@ -3,7 +3,7 @@
 // phone, the left shoulder shakes it and the right one turns it over, the right stick or the d-pad moves
 // the pointer and a face button (A, B, X or Y) touches there, Back is the back key. Takes SDL's
 // controller events; SDL's own controller database names the buttons.
-#include "desktop/ControllerPointer.h"
+#include "front/ControllerPointer.h"
 
 #include <SDL_events.h>
 #include <SDL_gamecontroller.h>

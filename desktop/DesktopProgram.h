@@ -2,7 +2,7 @@
 // The windowed program: a resizable SDL window showing the design screen whole (letterboxed, whole-
 // number scales when they fit), a fixed 1/60 s logic step, the desktop input mapping, focus as
 // background and foreground, and the game (or the demo) started through the installed hooks.
-#include "desktop/CommandLine.h"
+#include "front/CommandLine.h"
 
 namespace desktop {
 

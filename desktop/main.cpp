@@ -1,8 +1,8 @@
 // The desktop program: a window, or with --headless a play-script run.
-#include "desktop/CommandLine.h"
+#include "front/CommandLine.h"
 #include "desktop/DesktopProgram.h"
-#include "desktop/GameBinding.h"
-#include "desktop/HeadlessRunner.h"
+#include "front/GameBinding.h"
+#include "front/HeadlessRunner.h"
 #include "engine/core/Log.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "desktop/AssetLocation.h"
+#include "front/AssetLocation.h"
 
 #include <cstdio>
 #include <filesystem>

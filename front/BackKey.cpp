@@ -1,7 +1,7 @@
-#include "desktop/BackKey.h"
+#include "front/BackKey.h"
 
-#include "desktop/DesktopTexts.h"
-#include "desktop/GameHooks.h"
+#include "front/DesktopTexts.h"
+#include "front/GameHooks.h"
 #include "engine/io/TextEditBox.h"
 
 namespace desktop {

@@ -1,4 +1,4 @@
-#include "desktop/CommandLine.h"
+#include "front/CommandLine.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "desktop/ControllerPointer.h"
+#include "front/ControllerPointer.h"
 
-#include "desktop/ScriptRunner.h"
+#include "front/ScriptRunner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "desktop/DemoHooks.h"
+#include "front/DemoHooks.h"
 
-#include "desktop/DemoScene.h"
+#include "front/DemoScene.h"
 #include "engine/core/Director.h"
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Scene.h"

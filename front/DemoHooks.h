@@ -1,7 +1,7 @@
 #pragma once
 // The hooks in force before the game installs its own: `start ...` shows the engine's demo scene,
 // settings live in the engine's key/value store, and only the "scene" and "setting" conditions exist.
-#include "desktop/GameHooks.h"
+#include "front/GameHooks.h"
 
 namespace desktop {
 GameHooks MakeDemoHooks();

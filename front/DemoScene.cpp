@@ -1,4 +1,4 @@
-#include "desktop/DemoScene.h"
+#include "front/DemoScene.h"
 
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"

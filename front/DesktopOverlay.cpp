@@ -1,10 +1,10 @@
-#include "desktop/DesktopOverlay.h"
+#include "front/DesktopOverlay.h"
 
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 
-#include "desktop/DesktopTexts.h"
+#include "front/DesktopTexts.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/LabelBMFont.h"

@@ -1,6 +1,6 @@
-#include "desktop/DesktopTexts.h"
+#include "front/DesktopTexts.h"
 
-#include "desktop/GameHooks.h"
+#include "front/GameHooks.h"
 
 namespace desktop {
 

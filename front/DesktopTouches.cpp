@@ -1,7 +1,7 @@
-#include "desktop/DesktopTouches.h"
+#include "front/DesktopTouches.h"
 
-#include "desktop/ControllerPointer.h"
-#include "desktop/ScriptRunner.h"
+#include "front/ControllerPointer.h"
+#include "front/ScriptRunner.h"
 
 namespace desktop {
 

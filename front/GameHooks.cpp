@@ -1,6 +1,6 @@
-#include "desktop/GameHooks.h"
+#include "front/GameHooks.h"
 
-#include "desktop/DemoHooks.h"
+#include "front/DemoHooks.h"
 
 #include <memory>
 

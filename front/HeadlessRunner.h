@@ -2,7 +2,7 @@
 // `marrowgate --headless --script FILE`: no window, no audio device, the software renderer, exact
 // 1/60 s frames as fast as the CPU allows. Exit status 0 (every check met), 1 (a check failed; the
 // message on standard error), 2 (the script or the options cannot be used).
-#include "desktop/CommandLine.h"
+#include "front/CommandLine.h"
 
 #include <string>
 

@@ -2,9 +2,9 @@
 // The headless game as a script sees it: the director stepped by exactly 1/60 s, the software renderer
 // drawing only when asked (or every frame with --draw), the recording audio engine, and the installed
 // game hooks for starting, settings and conditions.
-#include "desktop/BackKey.h"
-#include "desktop/ScriptRunner.h"
-#include "desktop/StrictArtChecker.h"
+#include "front/BackKey.h"
+#include "front/ScriptRunner.h"
+#include "front/StrictArtChecker.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "desktop/KeyMap.h"
+#include "front/KeyMap.h"
 
 #include <SDL_keyboard.h>
 

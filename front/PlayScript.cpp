@@ -1,4 +1,4 @@
-#include "desktop/PlayScript.h"
+#include "front/PlayScript.h"
 
 #include "rooms/RoomState.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A parsed play script: one command per line, checked whole before anything runs. A script that cannot
 // be parsed (unknown command, missing argument, bad number) is refused with the line named.
-#include "desktop/GameHooks.h"
+#include "front/GameHooks.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "desktop/ScriptRunner.h"
+#include "front/ScriptRunner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // between two frames is delivered together before the next frame in the order issued, consecutive
 // touches of one phase as one touch set, typing and keys to the open text field; then that frame's
 // accelerometer sample.
-#include "desktop/PlayScript.h"
+#include "front/PlayScript.h"
 #include "engine/core/Geometry.h"
 #include "engine/input/Touch.h"
 

@@ -1,4 +1,4 @@
-#include "desktop/ShownText.h"
+#include "front/ShownText.h"
 
 #include "engine/core/Director.h"
 #include "engine/scene/LabelBMFont.h"

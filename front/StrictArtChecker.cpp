@@ -1,4 +1,4 @@
-#include "desktop/StrictArtChecker.h"
+#include "front/StrictArtChecker.h"
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"

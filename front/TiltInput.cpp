@@ -1,4 +1,4 @@
-#include "desktop/TiltInput.h"
+#include "front/TiltInput.h"
 
 #include <algorithm>
 #include <cmath>

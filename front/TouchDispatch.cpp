@@ -1,6 +1,6 @@
-#include "desktop/TouchDispatch.h"
+#include "front/TouchDispatch.h"
 
-#include "desktop/ScriptRunner.h"
+#include "front/ScriptRunner.h"
 #include "engine/core/Director.h"
 
 namespace desktop {

@@ -1,4 +1,4 @@
-#include "desktop/Trace.h"
+#include "front/Trace.h"
 
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"

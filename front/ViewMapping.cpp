@@ -1,4 +1,4 @@
-#include "desktop/ViewMapping.h"
+#include "front/ViewMapping.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The headless runner's play-script parser: any text parses or fails with a line number in range.
-#include "desktop/PlayScript.h"
+#include "front/PlayScript.h"
 
 #include <algorithm>
 #include <cstdlib>

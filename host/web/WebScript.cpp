@@ -1,9 +1,9 @@
 #include "host/web/WebScript.h"
 
-#include "desktop/GameHooks.h"
-#include "desktop/HeadlessWorld.h"
-#include "desktop/PlayScript.h"
-#include "desktop/ScriptRunner.h"
+#include "front/GameHooks.h"
+#include "front/HeadlessWorld.h"
+#include "front/PlayScript.h"
+#include "front/ScriptRunner.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"

@@ -1,8 +1,8 @@
 // The web game's entry. The page (index.html) loads this module; main() mounts the browser's storage
 // and reads it in, then the game (or a play script the address names) starts.
-#include "desktop/CommandLine.h"
-#include "desktop/GameBinding.h"
-#include "desktop/GameHooks.h"
+#include "front/CommandLine.h"
+#include "front/GameBinding.h"
+#include "front/GameHooks.h"
 #include "engine/io/HttpClient.h"
 #include "host/web/ServerAddress.h"
 #include "host/web/WebHost.h"

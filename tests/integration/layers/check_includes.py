@@ -4,8 +4,9 @@
 Each folder may include only the folders named beside it (its own included); a header of a folder
 it may not use fails the check with the file and line. The order, lowest first: engine; protocol
 and save; the app services (online, app); the game screens (ads, rooms, ads/views, play, title);
-the composition (the application object and launch); the hosts (host/desktop, desktop, host/jni,
-host/web). The server stands on the protocol alone. assetgen/ is the generator's headers of art and
+the composition (the application object and launch); front/, what every host shares (touches,
+tilt, the key map, the frame loop, the script runner); the hosts (desktop, host/jni, host/web). The
+desktop host's services (host/desktop) stand beside the app services: front/ builds on them. The server stands on the protocol alone. assetgen/ is the generator's headers of art and
 sound names, in the build tree, which every game folder may use.
 """
 import pathlib
@@ -31,9 +32,10 @@ ALLOWED = {
     "title": SERVICES | {"title", "ads", "ads/views"},
     "composition": GAME,
     "host/desktop": SERVICES | {"host/desktop"},
-    "host/jni": GAME | {"host/jni"},
-    "desktop": GAME | {"desktop", "host/desktop"},
-    "host/web": GAME | {"host/web", "desktop", "host/desktop"},
+    "front": GAME | {"front", "host/desktop"},
+    "host/jni": GAME | {"host/jni", "front", "host/desktop"},
+    "desktop": GAME | {"desktop", "front", "host/desktop"},
+    "host/web": GAME | {"host/web", "front", "host/desktop"},
     "server": {"server", "protocol"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

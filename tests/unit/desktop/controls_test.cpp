@@ -1,12 +1,12 @@
 // The desktop's controls: the key file, the controller's pointer, and controllers through SDL's own
 // event path (a virtual controller).
-#include "desktop/ControllerPointer.h"
+#include "front/ControllerPointer.h"
 #include "desktop/DesktopControllers.h"
-#include "desktop/DesktopOverlay.h"
-#include "desktop/KeyMap.h"
-#include "desktop/ScriptRunner.h"
-#include "desktop/TiltInput.h"
-#include "desktop/touch_log.h"
+#include "front/DesktopOverlay.h"
+#include "front/KeyMap.h"
+#include "front/ScriptRunner.h"
+#include "front/TiltInput.h"
+#include "front/touch_log.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The desktop's input mapping: window points to UI points, mouse and pinned fingers, keys as tilt.
-#include "desktop/DesktopTouches.h"
-#include "desktop/HeadlessRunner.h"
-#include "desktop/ScriptRunner.h"
-#include "desktop/TiltInput.h"
-#include "desktop/ViewMapping.h"
+#include "front/DesktopTouches.h"
+#include "front/HeadlessRunner.h"
+#include "front/ScriptRunner.h"
+#include "front/TiltInput.h"
+#include "front/ViewMapping.h"
 #include "desktop/WindowPrefs.h"
-#include "desktop/touch_log.h"
+#include "front/touch_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The desktop's back key where the game has nowhere to go back to: a notice, then a quit on a second
 // press within the window; any press the game takes starts over.
-#include "desktop/BackKey.h"
+#include "front/BackKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The program's options: what each combination turns on, and the ones refused with a message.
-#include "desktop/CommandLine.h"
+#include "front/CommandLine.h"
 
 #include <gtest/gtest.h>
 

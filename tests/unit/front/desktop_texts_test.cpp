@@ -1,6 +1,6 @@
 // The desktop's own texts against the string tables the game ships: the English in the code is the
 // table's, and every Japanese form keeps the line count (the help's two columns match line for line).
-#include "desktop/DesktopTexts.h"
+#include "front/DesktopTexts.h"
 #include "host/desktop/LocalizedStrings.h"
 
 #include <gtest/gtest.h>

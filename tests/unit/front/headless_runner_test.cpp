@@ -1,8 +1,8 @@
 // The headless runner end to end: exit codes and messages, save directories, strict art, and the golden
 // screenshot of the demo scene from the software renderer.
-#include "desktop/DemoScene.h"
-#include "desktop/GameHooks.h"
-#include "desktop/HeadlessRunner.h"
+#include "front/DemoScene.h"
+#include "front/GameHooks.h"
+#include "front/HeadlessRunner.h"
 #include "engine/core/Director.h"
 #include "engine/io/TextEditBox.h"
 #include "engine/render/Texture2D.h"

@@ -1,5 +1,5 @@
 // The play-script parser: every command's form, and the refusals that make the runner exit 2.
-#include "desktop/PlayScript.h"
+#include "front/PlayScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The scene digest of --trace-scene: the determinism test compares these lines, so a digest that misses
 // a change anywhere in the tree would let two diverging runs pass.
-#include "desktop/Trace.h"
+#include "front/Trace.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
 

@@ -1,5 +1,5 @@
 // What the runner does with each command: frames, touch sets per phase, accelerometer samples, checks.
-#include "desktop/ScriptRunner.h"
+#include "front/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 

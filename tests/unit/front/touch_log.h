@@ -1,6 +1,6 @@
 #pragma once
 // Touches a desktop input source delivers, written down as "began 0@10,20" for comparing in tests.
-#include "desktop/ScriptRunner.h"
+#include "front/ScriptRunner.h"
 #include "engine/core/Geometry.h"
 
 #include <sstream>
