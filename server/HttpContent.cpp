@@ -62,7 +62,9 @@ namespace {
 bool ReadOpenFile(int fd, size_t cap, std::string& body) {
     if (fd < 0) return false;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > cap) {
+    // A second name for a file may be one from outside the folder: only files with one name are served.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+        static_cast<size_t>(info.st_size) > cap) {
         ::close(fd);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,9 @@
 namespace {
 constexpr int kEpollTimeoutMs = 250;
 constexpr size_t kReadChunk = 16 * 1024;
+// After our last reply on a closing connection, how long we keep reading (and dropping) what the
+// peer still sends: closing with unread input would reset the connection and cut the reply.
+constexpr std::chrono::seconds kLingerTime(2);
 // Unparsed input held per connection: a few request heads.
 constexpr size_t kMaxInput = HttpRequest::kMaxHeadBytes * 4;
 
@@ -143,7 +147,9 @@ void HttpFileServer::MakeRoomFor(const std::string& address) {
     std::vector<ConnectionQuota::Holder> holders;
     holders.reserve(connections_.size());
     for (const auto& [fd, c] : connections_) {
-        if (c->Pending() > 0)
+        if (c->lingering)
+            holders.push_back({fd, &c->address, 0, c->lastActive});
+        else if (c->Pending() > 0)
             holders.push_back({fd, &c->address, 2, c->lastDrained});
         else if (!c->in.empty())
             holders.push_back({fd, &c->address, 1, c->requestStarted});
@@ -161,6 +167,16 @@ void HttpFileServer::MakeRoomFor(const std::string& address) {
 void HttpFileServer::OnReadable(Connection& connection) {
     const int fd = connection.fd;
     char buffer[kReadChunk];
+    if (connection.lingering) {
+        for (;;) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            CloseConnection(fd); // the peer's FIN (or an error): nothing can be cut any more
+            return;
+        }
+    }
     while (WantsInput(connection)) {
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
@@ -183,6 +199,7 @@ void HttpFileServer::OnReadable(Connection& connection) {
 }
 
 bool HttpFileServer::WantsInput(const Connection& connection) const {
+    if (connection.lingering) return true;
     return !connection.peerDone && !connection.closeAfterWrite && connection.in.size() < kMaxInput &&
            connection.Pending() <= limits_.maxPendingOutput;
 }
@@ -195,11 +212,23 @@ void HttpFileServer::Service(Connection& connection) {
         if (!Send(connection)) return;
         if (!answered || connection.Pending() > 0) break;
     }
-    if (connection.Pending() == 0 && (connection.closeAfterWrite || connection.peerDone)) {
+    if (connection.Pending() == 0 && connection.peerDone) {
         CloseConnection(fd);
         return;
     }
+    if (connection.Pending() == 0 && connection.closeAfterWrite && !connection.lingering) Linger(connection);
     UpdateInterest(connection);
+}
+
+void HttpFileServer::Linger(Connection& connection) {
+    // Our FIN goes after the reply; the peer's bytes still in flight are read and dropped until its FIN.
+    shutdown(connection.fd, SHUT_WR);
+    connection.lingering = true;
+    connection.in.clear();
+    connection.lastActive = Clock::now();
+    connection.lingerUntil =
+        Clock::now() +
+        std::min<Clock::duration>(kLingerTime, std::chrono::seconds(limits_.idleTimeoutSeconds));
 }
 
 bool HttpFileServer::HandleInput(Connection& connection) {
@@ -332,6 +361,10 @@ void HttpFileServer::SweepIdle() {
     const std::chrono::seconds idle(limits_.idleTimeoutSeconds), deadline(limits_.requestDeadlineSeconds);
     std::vector<int> expired;
     for (auto& [fd, c] : connections_) {
+        if (c->lingering) {
+            if (now >= c->lingerUntil) expired.push_back(fd);
+            continue;
+        }
         const bool silent = now - c->lastActive >= idle;
         const bool stuck = c->Pending() > 0 && now - c->lastDrained >= idle; // output that cannot drain
         const bool slow = c->Pending() == 0 && !c->in.empty() && now - c->requestStarted >= deadline;

@@ -89,6 +89,8 @@ private:
         size_t outSent = 0;
         bool closeAfterWrite = false; // a reply said "Connection: close"
         bool peerDone = false;        // the peer sent its FIN
+        bool lingering = false;       // all sent and our side shut: reading until the peer's FIN
+        Clock::time_point lingerUntil;
         Clock::time_point lastActive;
         Clock::time_point requestStarted; // first byte of the request in `in`
         Clock::time_point lastDrained;    // last moment with no unsent output
@@ -109,6 +111,7 @@ private:
     // Writes what the socket takes; false when the connection was closed.
     bool Send(Connection& connection);
     bool WantsInput(const Connection& connection) const;
+    void Linger(Connection& connection);
     void UpdateInterest(Connection& connection);
     void CloseConnection(int fd);
     void SweepIdle();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace {
 std::string Lower(std::string text) {
@@ -27,14 +28,30 @@ bool IsToken(const std::string& text) {
 } // namespace
 
 HttpRequest::Parse HttpRequest::ParseHead(const std::string& data, HttpRequest& out, size_t& consumed) {
-    const size_t end = data.find("\r\n\r\n");
-    if (end == std::string::npos) return data.size() > kMaxHeadBytes ? Parse::TooLarge : Parse::Incomplete;
-    if (end + 4 > kMaxHeadBytes) return Parse::TooLarge;
-    consumed = end + 4;
+    // Lines end in CRLF or a bare LF, as HTTP allows; a CR anywhere else is refused. Empty lines before
+    // the request line (a stray CRLF after the previous request) are skipped.
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (;;) {
+        const size_t lf = data.find('\n', at);
+        if (lf == std::string::npos) return data.size() > kMaxHeadBytes ? Parse::TooLarge : Parse::Incomplete;
+        if (lf + 1 > kMaxHeadBytes) return Parse::TooLarge;
+        std::string line = data.substr(at, lf - at);
+        at = lf + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find('\r') != std::string::npos) {
+            consumed = at;
+            return Parse::Bad;
+        }
+        if (!line.empty())
+            lines.push_back(std::move(line));
+        else if (!lines.empty())
+            break;
+    }
+    consumed = at;
     out = HttpRequest();
 
-    const size_t lineEnd = data.find("\r\n");
-    const std::string line = data.substr(0, lineEnd);
+    const std::string& line = lines.front();
     const size_t sp1 = line.find(' ');
     const size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
     if (sp2 == std::string::npos || line.find(' ', sp2 + 1) != std::string::npos) return Parse::Bad;
@@ -52,12 +69,8 @@ HttpRequest::Parse HttpRequest::ParseHead(const std::string& data, HttpRequest& 
         if (c <= 0x20 || c >= 0x7f) return Parse::Bad;
     out.keepAlive = out.minorVersion == 1;
 
-    size_t at = lineEnd + 2;
-    while (at < end) {
-        size_t next = data.find("\r\n", at);
-        if (next == std::string::npos || next > end) next = end;
-        const std::string header = data.substr(at, next - at);
-        at = next + 2;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& header = lines[i];
         const size_t colon = header.find(':');
         if (colon == std::string::npos || !IsToken(header.substr(0, colon))) return Parse::Bad;
         const std::string name = Lower(header.substr(0, colon));

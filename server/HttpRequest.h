@@ -25,6 +25,11 @@ struct HttpRequest {
             if (key == name) return &value;
         return nullptr;
     }
+    size_t HeaderCount(const std::string& name) const {
+        size_t count = 0;
+        for (const auto& header : headers) count += header.first == name;
+        return count;
+    }
 
     // Parses the head at the start of data; consumed is its length with the blank line.
     static Parse ParseHead(const std::string& data, HttpRequest& out, size_t& consumed);

@@ -112,6 +112,9 @@ HttpReply AnswerHandshake(const HttpRequest& request, const OriginPolicy& origin
     const std::string* version = request.Header("sec-websocket-version");
     if (!version || *version != "13")
         return Refuse(426, "unsupported WebSocket version", "Sec-WebSocket-Version: 13\r\n");
+    // A second copy could say something else to a proxy than to us: one of each or nothing.
+    if (request.HeaderCount("origin") > 1 || request.HeaderCount("sec-websocket-key") > 1)
+        return Refuse(400, "a header that must be single is repeated");
     const std::string* key = request.Header("sec-websocket-key");
     if (!key || !IsValidKey(*key)) return Refuse(400, "bad Sec-WebSocket-Key");
     const std::string* origin = request.Header("origin");

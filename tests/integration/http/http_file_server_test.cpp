@@ -130,6 +130,28 @@ TEST_F(HttpFileServerTest, MalformedAndOversizedHeadsAreRefused) {
     EXPECT_EQ(Status(Get("/fernwild/app_info/app_info_list.txt")), 200);
 }
 
+TEST_F(HttpFileServerTest, LinesEndInCrLfOrABareLf) {
+    const std::string path = "GET /fernwild/app_info/app_info_list.txt HTTP/1.1";
+    const struct {
+        const char* name;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"CRLF", path + "\r\nHost: x\r\nConnection: close\r\n\r\n", 200},
+        {"bare LF", path + "\nHost: x\nConnection: close\n\n", 200},
+        {"mixed", path + "\r\nHost: x\nConnection: close\r\n\n", 200},
+        {"a stray CRLF first", "\r\n" + path + "\nConnection: close\n\n", 200},
+        {"a CR inside a line", path + "\r\nHost: x\ry\r\nConnection: close\r\n\r\n", 400},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = RawExchange(server_->port(), c.request);
+        EXPECT_EQ(Status(reply), c.status) << c.name;
+        if (c.status == 200) {
+            EXPECT_TRUE(reply.size() > 4 && reply.substr(reply.size() - 4) == "list") << c.name;
+        }
+    }
+}
+
 // A client that pipelines requests for a 3000-byte file and never reads: the server stops reading it
 // once its replies back up, holds a bounded amount, and closes it when the output cannot drain.
 TEST_F(HttpFileServerTest, PipeliningClientThatNeverReadsIsBoundedThenClosed) {
@@ -231,6 +253,29 @@ TEST(HttpFileServerLinks, ALinkedFolderIsNotFollowed) {
     const std::string plain = RawExchange(
         server.port(), "GET /fernwild/app_info/app_info_list.txt HTTP/1.1\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(plain.rfind("HTTP/1.1 200", 0), 0u) << plain;
+}
+
+// A hard link is a second name for a file that may live anywhere on the same file system.
+TEST(HttpFileServerLinks, AHardLinkedFileIsNotServed) {
+    TempDir root("http-hardlinks");
+    WriteFile(root.path() + "/private.txt", "outside");
+    WriteFile(root.path() + "/content/app_info/app_info_list.txt", "list");
+    WriteFile(root.path() + "/web/index.html", "<!doctype html>");
+    fs::create_hard_link(root.path() + "/private.txt", root.path() + "/content/app_info/linked.txt");
+    fs::create_hard_link(root.path() + "/private.txt", root.path() + "/web/linked.txt");
+    http_test::RunningFileServer server(root.path() + "/content", HttpLimits{}, root.path() + "/web");
+    ASSERT_TRUE(server.started());
+    for (const char* target : {"/fernwild/app_info/linked.txt", "/linked.txt"}) {
+        const std::string reply = RawExchange(server.port(), std::string("GET ") + target +
+                                                                 " HTTP/1.1\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(reply.rfind("HTTP/1.1 404", 0), 0u) << target << ": " << reply;
+        EXPECT_EQ(reply.find("outside"), std::string::npos) << target;
+    }
+    for (const char* target : {"/fernwild/app_info/app_info_list.txt", "/"}) {
+        const std::string reply = RawExchange(server.port(), std::string("GET ") + target +
+                                                                 " HTTP/1.1\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << target << ": " << reply;
+    }
 }
 
 TEST(HttpFileServerStart, RefusesAMissingContentDirectory) {

@@ -149,6 +149,13 @@ TEST(WebSocketHandshakeTest, AnswersFollowTheRequest) {
         {"key of the wrong size", Head(upgrade + "Sec-WebSocket-Key: c2hvcnQ=\r\n" + v13), 400},
         {"HTTP/1.0", Head(upgrade + key + v13, "GET /ws HTTP/1.0"), 400},
         {"HEAD", Head(upgrade + key + v13, "HEAD /ws HTTP/1.1"), 405},
+        {"own origin, then another",
+         Head(upgrade + key + v13 + "Origin: http://127.0.0.1:10080\r\nOrigin: http://evil.example\r\n"),
+         400},
+        {"the same origin twice",
+         Head(upgrade + key + v13 + "Origin: http://127.0.0.1:10080\r\nOrigin: http://127.0.0.1:10080\r\n"),
+         400},
+        {"two keys", Head(upgrade + key + key + v13), 400},
     };
     for (const auto& c : cases) {
         const HttpReply reply = AnswerHandshake(c.request, origins);
