@@ -22,9 +22,9 @@ std::string sixtySecondScript() {
     return text;
 }
 
-double timeRun(const desktop::CommandLine& options) {
+double timeRun(const front::CommandLine& options) {
     const auto start = std::chrono::steady_clock::now();
-    const int code = desktop::RunHeadless(options);
+    const int code = front::RunHeadless(options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (code != 0) std::fprintf(stderr, "runner_bench: the script failed (exit %d)\n", code);
     return seconds;
@@ -33,12 +33,12 @@ double timeRun(const desktop::CommandLine& options) {
 } // namespace
 
 int main() {
-    const std::string dir = desktop::MakeTemporaryDirectory("runner-bench");
+    const std::string dir = front::MakeTemporaryDirectory("runner-bench");
     if (dir.empty()) return 1;
     const std::string script = dir + "/sixty.play";
     std::ofstream(script) << sixtySecondScript();
 
-    desktop::CommandLine options;
+    front::CommandLine options;
     options.headless = true;
     options.script = script;
     timeRun(options); // warm-up: first texture uploads, allocator

@@ -6,6 +6,8 @@
 
 namespace desktop {
 
+using namespace front;
+
 namespace {
 constexpr float kAxisFull = 32767.0f;
 

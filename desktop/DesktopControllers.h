@@ -12,13 +12,15 @@
 #include <map>
 #include <memory>
 
-namespace desktop {
-
+namespace front {
 class TiltInput;
+}
+
+namespace desktop {
 
 class DesktopControllers {
 public:
-    DesktopControllers(TiltInput& tilt, ControllerPointer& pointer, std::function<void()> back)
+    DesktopControllers(front::TiltInput& tilt, front::ControllerPointer& pointer, std::function<void()> back)
         : tilt_(tilt), pointer_(pointer), back_(std::move(back)) {}
 
     // True when `e` was a controller event (and is handled).
@@ -33,8 +35,8 @@ private:
     };
     void letGo();
 
-    TiltInput& tilt_;
-    ControllerPointer& pointer_;
+    front::TiltInput& tilt_;
+    front::ControllerPointer& pointer_;
     std::function<void()> back_;
     std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, Closer>> controllers_;
     int facesDown_ = 0; // face buttons held: the touch lasts while any is

@@ -1,23 +1,9 @@
 #include "desktop/DesktopProgram.h"
 
-#include "front/AssetLocation.h"
-#include "front/BackKey.h"
-#include "front/ControllerPointer.h"
-#include "front/DemoHooks.h"
 #include "desktop/DesktopControllers.h"
-#include "front/DesktopOverlay.h"
-#include "front/DesktopTexts.h"
-#include "front/DesktopTouches.h"
 #include "desktop/DisplayCheck.h"
 #include "desktop/FullscreenSwitch.h"
-#include "front/GameBinding.h"
-#include "front/GameHooks.h"
-#include "front/KeyMap.h"
 #include "desktop/QuietStderr.h"
-#include "front/ScriptRunner.h"
-#include "front/TiltInput.h"
-#include "front/TouchDispatch.h"
-#include "front/ViewMapping.h"
 #include "desktop/WindowPrefs.h"
 #include "desktop/WindowPresenter.h"
 #include "engine/audio/AudioEngine.h"
@@ -29,6 +15,20 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "front/AssetLocation.h"
+#include "front/BackKey.h"
+#include "front/ControllerPointer.h"
+#include "front/DemoHooks.h"
+#include "front/DesktopOverlay.h"
+#include "front/DesktopTexts.h"
+#include "front/DesktopTouches.h"
+#include "front/GameBinding.h"
+#include "front/GameHooks.h"
+#include "front/KeyMap.h"
+#include "front/ScriptRunner.h"
+#include "front/TiltInput.h"
+#include "front/TouchDispatch.h"
+#include "front/ViewMapping.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -39,6 +39,8 @@
 #include <optional>
 
 namespace desktop {
+
+using namespace front;
 
 using namespace eng;
 

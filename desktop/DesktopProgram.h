@@ -7,7 +7,7 @@
 namespace desktop {
 
 // Runs until the window closes or the game ends the director. Returns the process exit status.
-int RunDesktop(const CommandLine& options);
+int RunDesktop(const front::CommandLine& options);
 
 // The writable directory of the desktop: $XDG_DATA_HOME/marrowgate, or ~/.local/share/marrowgate.
 std::string DesktopWritableDirectory();

@@ -1,9 +1,9 @@
 // The desktop program: a window, or with --headless a play-script run.
-#include "front/CommandLine.h"
 #include "desktop/DesktopProgram.h"
+#include "engine/core/Log.h"
+#include "front/CommandLine.h"
 #include "front/GameBinding.h"
 #include "front/HeadlessRunner.h"
-#include "engine/core/Log.h"
 
 #include <cstdio>
 #include <string>
@@ -11,23 +11,23 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    desktop::CommandLine options;
+    front::CommandLine options;
     std::string error;
-    if (!desktop::ParseCommandLine(args, options, error)) {
-        std::fprintf(stderr, "marrowgate: %s\n%s", error.c_str(), desktop::CommandLineUsage());
+    if (!front::ParseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "marrowgate: %s\n%s", error.c_str(), front::CommandLineUsage());
         return 2;
     }
     if (options.version) {
-        std::printf("%s", desktop::ProgramVersion());
+        std::printf("%s", front::ProgramVersion());
         return 0;
     }
     if (options.help) {
-        std::printf("%s", desktop::CommandLineUsage());
+        std::printf("%s", front::CommandLineUsage());
         return 0;
     }
     // The engine's own lines (the random seed, assets it could not read) are for whoever asks.
     eng::SetLogQuiet(!options.verbose && !options.trace);
-    desktop::InstallGameBinding(options);
-    if (options.headless) return desktop::RunHeadless(options);
+    front::InstallGameBinding(options);
+    if (options.headless) return front::RunHeadless(options);
     return desktop::RunDesktop(options);
 }

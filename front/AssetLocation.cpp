@@ -6,7 +6,7 @@
 
 namespace fs = std::filesystem;
 
-namespace desktop {
+namespace front {
 
 namespace {
 // Every asset build writes this list; a folder without it is not an asset folder.
@@ -39,4 +39,4 @@ std::string ChooseAssetDirectory(const std::string& option) {
     return dir;
 }
 
-} // namespace desktop
+} // namespace front

@@ -3,7 +3,7 @@
 // from its build folder both find theirs without a path compiled in.
 #include <string>
 
-namespace desktop {
+namespace front {
 
 // The asset folder for a program at exePath: PREFIX/share/marrowgate/assets for PREFIX/bin/marrowgate
 // (installed), else BUILD/assets for BUILD/desktop/marrowgate (build tree). Empty when neither holds
@@ -17,4 +17,4 @@ std::string DefaultAssetDirectory();
 // standard error that there is none.
 std::string ChooseAssetDirectory(const std::string& option);
 
-} // namespace desktop
+} // namespace front

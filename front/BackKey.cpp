@@ -1,10 +1,10 @@
 #include "front/BackKey.h"
 
+#include "engine/io/TextEditBox.h"
 #include "front/DesktopTexts.h"
 #include "front/GameHooks.h"
-#include "engine/io/TextEditBox.h"
 
-namespace desktop {
+namespace front {
 
 BackKey::Outcome BackKey::press(bool gameWentBack) {
     if (gameWentBack) {
@@ -47,4 +47,4 @@ void PrepareToQuit() {
     if (hooks.saveBeforeQuit) hooks.saveBeforeQuit();
 }
 
-} // namespace desktop
+} // namespace front

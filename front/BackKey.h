@@ -5,7 +5,7 @@
 // a second within kQuitWindow seconds quits.
 #include <string>
 
-namespace desktop {
+namespace front {
 
 class BackKey {
 public:
@@ -29,4 +29,4 @@ bool PressBackKey(BackKey& key);
 // The window's close button and Ctrl+Q: saves and says to quit at once.
 void PrepareToQuit();
 
-} // namespace desktop
+} // namespace front

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace desktop {
+namespace front {
 
 const char* CommandLineUsage() {
     return "usage: marrowgate [--version] [--demo] [--assets DIR] [--lang CODE] [--online | --offline] "
@@ -87,4 +87,4 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     return true;
 }
 
-} // namespace desktop
+} // namespace front

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 struct CommandLine {
     bool headless = false;
@@ -37,4 +37,4 @@ const char* CommandLineUsage();
 // "marrowgate VERSION", the project's version.
 const char* ProgramVersion();
 
-} // namespace desktop
+} // namespace front

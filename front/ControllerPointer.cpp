@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+namespace front {
 
 namespace {
 // The stick's deflection past the dead zone, rescaled to 0..1 so the pointer can creep.
@@ -56,4 +56,4 @@ void ControllerPointer::releaseAll() {
     std::fill(std::begin(directions_), std::end(directions_), false);
 }
 
-} // namespace desktop
+} // namespace front

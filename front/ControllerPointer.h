@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace desktop {
+namespace front {
 
 enum class TouchPhase;
 
@@ -45,4 +45,4 @@ private:
     bool pressed_ = false;
 };
 
-} // namespace desktop
+} // namespace front

@@ -1,11 +1,11 @@
 #include "front/DemoHooks.h"
 
-#include "front/DemoScene.h"
 #include "engine/core/Director.h"
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Scene.h"
+#include "front/DemoScene.h"
 
-namespace desktop {
+namespace front {
 
 namespace {
 
@@ -60,4 +60,4 @@ GameHooks MakeDemoHooks() {
     return hooks;
 }
 
-} // namespace desktop
+} // namespace front

@@ -3,8 +3,8 @@
 // settings live in the engine's key/value store, and only the "scene" and "setting" conditions exist.
 #include "front/GameHooks.h"
 
-namespace desktop {
+namespace front {
 GameHooks MakeDemoHooks();
 // Shows the demo scene (running it, or replacing the scene shown).
 void ShowDemoScene();
-} // namespace desktop
+} // namespace front

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 using namespace eng;
 
@@ -172,4 +172,4 @@ bool DemoScene::init() {
     return true;
 }
 
-} // namespace desktop
+} // namespace front

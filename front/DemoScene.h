@@ -10,7 +10,7 @@ class Sprite;
 class Texture2D;
 } // namespace eng
 
-namespace desktop {
+namespace front {
 
 class DemoLayer : public eng::Layer {
 public:
@@ -44,4 +44,4 @@ public:
     bool init() override;
 };
 
-} // namespace desktop
+} // namespace front

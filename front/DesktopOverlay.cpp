@@ -4,13 +4,13 @@
 #include <cctype>
 #include <sstream>
 
-#include "front/DesktopTexts.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Scene.h"
+#include "front/DesktopTexts.h"
 
-namespace desktop {
+namespace front {
 
 using namespace eng;
 
@@ -155,9 +155,9 @@ void DesktopOverlay::setPinnedPoints(const std::vector<Vec2>& uiPoints) {
     }
 }
 
-} // namespace desktop
+} // namespace front
 
-namespace desktop {
+namespace front {
 
 void DesktopOverlay::setPointer(bool shown, const Vec2& ui, bool touching) {
     pointer_->setVisible(shown);
@@ -183,4 +183,4 @@ void DesktopOverlay::setPointer(bool shown, const Vec2& ui, bool touching) {
     pointer_->setPosition(gl.x - (kMarkerSize + 2) / 2, gl.y - (kMarkerSize + 2) / 2);
 }
 
-} // namespace desktop
+} // namespace front

@@ -2,14 +2,14 @@
 // What the desktop draws over the game: markers where pinned fingers rest, a controller's pointer, the
 // help screen of the controls in force (F1), and the desktop's controls on the how-to screen. Drawn after the
 // running scene, outside it, so the game never sees these nodes.
-#include "front/KeyMap.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
+#include "front/KeyMap.h"
 
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 class DesktopOverlay : public eng::Node {
 public:
@@ -47,4 +47,4 @@ private:
     std::vector<std::string> noticeLines_;
 };
 
-} // namespace desktop
+} // namespace front

@@ -2,7 +2,7 @@
 
 #include "front/GameHooks.h"
 
-namespace desktop {
+namespace front {
 
 std::string Text(const DesktopText& text) {
     const GameHooks& hooks = CurrentGameHooks();
@@ -13,4 +13,4 @@ std::string Text(const DesktopText& text) {
     return text.english;
 }
 
-} // namespace desktop
+} // namespace front

@@ -4,7 +4,7 @@
 // without the game's tables (the engine's demo, unit tests).
 #include <string>
 
-namespace desktop {
+namespace front {
 
 struct DesktopText {
     const char* key;
@@ -52,4 +52,4 @@ inline constexpr DesktopText kAll[] = {
     kHelpQuit,     kHelpFullscreen, kHelpThisHelp, kHelpPad,      kHelpClose};
 } // namespace texts
 
-} // namespace desktop
+} // namespace front

@@ -3,7 +3,7 @@
 #include "front/ControllerPointer.h"
 #include "front/ScriptRunner.h"
 
-namespace desktop {
+namespace front {
 
 int DesktopTouches::freeId() const {
     for (int id = kMouseId + 1;; ++id) {
@@ -88,4 +88,4 @@ std::vector<eng::Vec2> DesktopTouches::pinnedPoints() const {
     return out;
 }
 
-} // namespace desktop
+} // namespace front

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 enum class TouchPhase;
 
@@ -47,4 +47,4 @@ private:
     std::map<int64_t, std::pair<int, eng::Vec2>> fingers_; // SDL finger -> id, point
 };
 
-} // namespace desktop
+} // namespace front

@@ -5,14 +5,14 @@
 #include "app/TextureUpdateManager.h"
 #include "composition/GameApp.h"
 #include "composition/LaunchLayer.h"
-#include "front/CommandLine.h"
-#include "front/GameHooks.h"
-#include "front/ShownText.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
+#include "front/CommandLine.h"
+#include "front/GameHooks.h"
+#include "front/ShownText.h"
 #include "host/desktop/DesktopHost.h"
 #include "online/SocketManager.h"
 #include "play/GameMainLayer.h"
@@ -34,7 +34,7 @@
 #include <optional>
 #include <string>
 
-namespace desktop {
+namespace front {
 namespace {
 
 struct Binding {
@@ -356,4 +356,4 @@ void InstallGameBinding(const CommandLine& options) {
     InstallGameHooks(std::move(hooks));
 }
 
-} // namespace desktop
+} // namespace front

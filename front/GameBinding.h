@@ -10,7 +10,7 @@
 class DesktopHost;
 struct DesktopHostOptions;
 
-namespace desktop {
+namespace front {
 struct CommandLine;
 
 // Makes the host the binding installs when the game first needs one: a DesktopHost unless a front end
@@ -25,4 +25,4 @@ void InstallGameBinding(const CommandLine& options);
 // What the host shows over the game now (ad banner label, tweet and ad notices), aged by dt seconds.
 // Empty before the game starts.
 std::vector<std::string> HostNoticeLines(float dt);
-} // namespace desktop
+} // namespace front

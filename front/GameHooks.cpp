@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace desktop {
+namespace front {
 
 void ConditionRegistry::add(const std::string& name, int arity, ConditionCheck check) {
     entries_[name] = Entry{arity, std::move(check)};
@@ -69,4 +69,4 @@ void ResetGameHooks() {
     state().installed = false;
 }
 
-} // namespace desktop
+} // namespace front

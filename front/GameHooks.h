@@ -5,12 +5,12 @@
 // The game's binding fills a GameHooks, registers its conditions and calls InstallGameHooks() before
 // the front end starts:
 //
-//   desktop::GameHooks hooks;
-//   hooks.start = [](const desktop::StartRequest& request, std::string& error) { ...; return true; };
-//   hooks.conditions.add("state", 1, [](const desktop::ConditionArgs& args, std::string& found) {
+//   front::GameHooks hooks;
+//   hooks.start = [](const front::StartRequest& request, std::string& error) { ...; return true; };
+//   hooks.conditions.add("state", 1, [](const front::ConditionArgs& args, std::string& found) {
 //       ...; found = "state " + std::to_string(current); return current == std::stoi(args[0]);
 //   });
-//   desktop::InstallGameHooks(std::move(hooks));
+//   front::InstallGameHooks(std::move(hooks));
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,7 +21,7 @@ namespace eng {
 class Scene;
 }
 
-namespace desktop {
+namespace front {
 
 // What `start ...` asks for.
 struct StartRequest {
@@ -114,4 +114,4 @@ bool GameHooksInstalled();
 // Back to the demo's hooks (tests).
 void ResetGameHooks();
 
-} // namespace desktop
+} // namespace front

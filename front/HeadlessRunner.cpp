@@ -1,17 +1,17 @@
 #include "front/HeadlessRunner.h"
 
-#include "front/AssetLocation.h"
-#include "front/GameHooks.h"
-#include "front/HeadlessWorld.h"
-#include "front/PlayScript.h"
-#include "front/ScriptRunner.h"
-#include "front/Trace.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "front/AssetLocation.h"
+#include "front/GameHooks.h"
+#include "front/HeadlessWorld.h"
+#include "front/PlayScript.h"
+#include "front/ScriptRunner.h"
+#include "front/Trace.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include <sstream>
 #include <sys/resource.h>
 
-namespace desktop {
+namespace front {
 
 namespace {
 
@@ -128,7 +128,8 @@ int RunHeadless(const CommandLine& options) {
     EnableTrace(options.trace);
     if (options.seed && hooks.seed) hooks.seed(*options.seed);
 
-    HeadlessWorld world(*renderer, audio, HeadlessWorldOptions{options.draw, options.strictArt, options.traceScene});
+    HeadlessWorld world(*renderer, audio,
+                        HeadlessWorldOptions{options.draw, options.strictArt, options.traceScene});
     ScriptRunner runner(script, world);
     const RunOutcome outcome = runner.run();
     std::fflush(stdout);
@@ -149,4 +150,4 @@ int RunHeadless(const CommandLine& options) {
     return outcome.exitCode;
 }
 
-} // namespace desktop
+} // namespace front

@@ -6,11 +6,11 @@
 
 #include <string>
 
-namespace desktop {
+namespace front {
 
 int RunHeadless(const CommandLine& options);
 
 // A fresh private directory under $TMPDIR (or /tmp) for one run's save data; empty on failure.
 std::string MakeTemporaryDirectory(const std::string& prefix);
 
-} // namespace desktop
+} // namespace front

@@ -1,15 +1,15 @@
 #include "front/HeadlessWorld.h"
 
-#include "front/DemoHooks.h"
-#include "front/GameBinding.h"
-#include "front/GameHooks.h"
-#include "front/TouchDispatch.h"
-#include "front/Trace.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/io/TextEditBox.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "front/DemoHooks.h"
+#include "front/GameBinding.h"
+#include "front/GameHooks.h"
+#include "front/TouchDispatch.h"
+#include "front/Trace.h"
 #include "online/SockClientBase.h"
 
 #include <chrono>
@@ -17,7 +17,7 @@
 
 #include <thread>
 
-namespace desktop {
+namespace front {
 
 namespace {
 constexpr float kStep = 1.0f / 60.0f;
@@ -216,4 +216,4 @@ bool HeadlessWorld::screenshot(const std::string& path, std::string& error) {
     return false;
 }
 
-} // namespace desktop
+} // namespace front

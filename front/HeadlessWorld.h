@@ -15,7 +15,7 @@ class RecordingAudioEngine;
 class Scene;
 } // namespace eng
 
-namespace desktop {
+namespace front {
 
 struct HeadlessWorldOptions {
     bool drawEveryFrame = false; // --draw
@@ -68,4 +68,4 @@ private:
     std::chrono::steady_clock::time_point lastFrame_{};
 };
 
-} // namespace desktop
+} // namespace front

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace desktop {
+namespace front {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::string DesktopConfigDirectory() {
     return std::string(home && *home ? home : ".") + "/.config/marrowgate";
 }
 
-} // namespace desktop
+} // namespace front

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 enum class KeyAction {
     TiltLeft,
@@ -55,4 +55,4 @@ private:
 // $XDG_CONFIG_HOME/marrowgate, or ~/.config/marrowgate.
 std::string DesktopConfigDirectory();
 
-} // namespace desktop
+} // namespace front

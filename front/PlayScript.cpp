@@ -8,7 +8,7 @@
 #include <limits>
 #include <map>
 
-namespace desktop {
+namespace front {
 
 std::string ScriptCondition::text() const {
     std::string out = name;
@@ -418,4 +418,4 @@ bool ParsePlayScript(const std::string& text, const std::string& file, const Con
     return true;
 }
 
-} // namespace desktop
+} // namespace front

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 // A condition of `until` / `expect`, as written ("state 3" -> name "state", args {"3"}).
 struct ScriptCondition {
@@ -86,4 +86,4 @@ int SecondsToFrames(double seconds);
 bool ParsePlayScript(const std::string& text, const std::string& file, const ConditionRegistry* extra,
                      PlayScript& out, ParseError& error);
 
-} // namespace desktop
+} // namespace front

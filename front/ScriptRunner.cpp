@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace desktop {
+namespace front {
 
 using Kind = ScriptCommand::Kind;
 
@@ -217,4 +217,4 @@ bool ScriptRunner::execute(const ScriptCommand& c) {
     return true;
 }
 
-} // namespace desktop
+} // namespace front

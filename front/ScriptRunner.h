@@ -3,16 +3,16 @@
 // between two frames is delivered together before the next frame in the order issued, consecutive
 // touches of one phase as one touch set, typing and keys to the open text field; then that frame's
 // accelerometer sample.
-#include "front/PlayScript.h"
 #include "engine/core/Geometry.h"
 #include "engine/input/Touch.h"
+#include "front/PlayScript.h"
 
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 enum class TouchPhase { Began, Moved, Ended };
 
@@ -87,4 +87,4 @@ private:
     std::vector<std::string> effects_;         // played since the last `expect effect`
 };
 
-} // namespace desktop
+} // namespace front

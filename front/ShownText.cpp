@@ -4,7 +4,7 @@
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/LabelTTF.h"
 
-namespace desktop {
+namespace front {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool IsTextShown(eng::Node* root, const std::string& text, std::string& found) {
     return false;
 }
 
-} // namespace desktop
+} // namespace front

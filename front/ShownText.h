@@ -8,9 +8,9 @@ namespace eng {
 class Node;
 }
 
-namespace desktop {
+namespace front {
 
 // `found` lists what is shown instead when the text is not (at most a few labels, for the message).
 bool IsTextShown(eng::Node* root, const std::string& text, std::string& found);
 
-} // namespace desktop
+} // namespace front

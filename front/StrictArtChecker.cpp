@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace desktop {
+namespace front {
 
 using namespace eng;
 
@@ -41,4 +41,4 @@ bool StrictArtChecker::visit(Node* node, std::string& failure) {
     return true;
 }
 
-} // namespace desktop
+} // namespace front

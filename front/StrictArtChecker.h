@@ -14,7 +14,7 @@ class Node;
 class Texture2D;
 } // namespace eng
 
-namespace desktop {
+namespace front {
 
 class StrictArtChecker {
 public:
@@ -28,4 +28,4 @@ private:
     std::set<Key> checked_;
 };
 
-} // namespace desktop
+} // namespace front

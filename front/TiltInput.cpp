@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+namespace front {
 
 namespace {
 constexpr double kQuarterTurn = M_PI / 2;
@@ -84,4 +84,4 @@ eng::Acceleration TiltInput::sample(double dt) {
     return out;
 }
 
-} // namespace desktop
+} // namespace front

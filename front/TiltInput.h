@@ -6,7 +6,7 @@
 // phone stands upright, (0, -1, 0). One sample per frame, in g, in the device's axes.
 #include "engine/input/Touch.h"
 
-namespace desktop {
+namespace front {
 
 class TiltInput {
 public:
@@ -37,4 +37,4 @@ private:
     int shakeFrame_ = 0;
 };
 
-} // namespace desktop
+} // namespace front

@@ -1,9 +1,9 @@
 #include "front/TouchDispatch.h"
 
-#include "front/ScriptRunner.h"
 #include "engine/core/Director.h"
+#include "front/ScriptRunner.h"
 
-namespace desktop {
+namespace front {
 
 void DispatchTouches(TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& uiTouches) {
     eng::Director& director = eng::Director::instance();
@@ -20,4 +20,4 @@ void DispatchTouches(TouchPhase phase, const std::vector<std::pair<int, eng::Vec
     }
 }
 
-} // namespace desktop
+} // namespace front

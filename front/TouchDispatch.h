@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 enum class TouchPhase;
 
 void DispatchTouches(TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& uiTouches);
 
-} // namespace desktop
+} // namespace front

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace desktop {
+namespace front {
 
 namespace {
 bool traceOn = false;
@@ -60,4 +60,4 @@ std::string SceneDigest(const eng::Node& root) {
     return text;
 }
 
-} // namespace desktop
+} // namespace front

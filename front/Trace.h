@@ -7,7 +7,7 @@ namespace eng {
 class Node;
 }
 
-namespace desktop {
+namespace front {
 void EnableTrace(bool on);
 bool TraceEnabled();
 // Prints "FRAME what" when tracing is on; does nothing otherwise.
@@ -15,4 +15,4 @@ void TraceEvent(const std::string& what);
 // A hash of what the node tree shows (positions, rotations, scales, visibility, opacity, in child
 // order), as 16 hex digits: two runs that drift apart anywhere on screen print different digests.
 std::string SceneDigest(const eng::Node& root);
-} // namespace desktop
+} // namespace front

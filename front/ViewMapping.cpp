@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace desktop {
+namespace front {
 
 void ViewMapping::setSizes(int windowW, int windowH, int outputW, int outputH) {
     windowW_ = std::max(1, windowW);
@@ -40,4 +40,4 @@ eng::Rect ViewMapping::uiToWindow(const eng::Rect& ui) const {
     return eng::Rect(ox + ui.origin.x * sx, oy + ui.origin.y * sy, ui.size.width * sx, ui.size.height * sy);
 }
 
-} // namespace desktop
+} // namespace front

@@ -4,7 +4,7 @@
 // The renderer scales the same way; this maps window points (mouse, fingers) back to UI points.
 #include "engine/core/Geometry.h"
 
-namespace desktop {
+namespace front {
 
 class ViewMapping {
 public:
@@ -26,4 +26,4 @@ private:
     int windowW_ = 320, windowH_ = 480, outputW_ = 320, outputH_ = 480;
 };
 
-} // namespace desktop
+} // namespace front

@@ -1,5 +1,12 @@
 #include "host/web/WebProgram.h"
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/TextEditBox.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
 #include "front/DesktopOverlay.h"
 #include "front/DesktopTouches.h"
 #include "front/GameBinding.h"
@@ -8,13 +15,6 @@
 #include "front/TiltInput.h"
 #include "front/TouchDispatch.h"
 #include "front/ViewMapping.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/core/Director.h"
-#include "engine/core/Log.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/TextEditBox.h"
-#include "engine/render/Renderer.h"
-#include "engine/scene/Scene.h"
 #include "host/web/MotionAxes.h"
 #include "host/web/WebHost.h"
 
@@ -27,8 +27,8 @@
 namespace web {
 namespace {
 
-using desktop::TiltInput;
-using desktop::TouchPhase;
+using front::TiltInput;
+using front::TouchPhase;
 using namespace eng;
 
 constexpr double kStep = 1.0 / 60.0;
@@ -56,12 +56,11 @@ private:
 
     SDL_Window* window_ = nullptr; // lives as long as the page
     std::unique_ptr<Renderer> renderer_;
-    desktop::ViewMapping mapping_;
-    desktop::DesktopTouches touches_{
-        [this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
+    front::ViewMapping mapping_;
+    front::DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
     TiltInput tilt_;
     std::optional<Acceleration> motion_; // the device's latest sample, once it has sent one
-    RefPtr<desktop::DesktopOverlay> overlay_;
+    RefPtr<front::DesktopOverlay> overlay_;
     bool background_ = false;
     bool stepped_ = false;
     bool textField_ = false; // the page's own text field is focused for the open edit box
@@ -97,13 +96,13 @@ bool WebProgram::start(const PageOptions& options) {
     Director& director = Director::instance();
     director.setRenderer(renderer_.get());
     director.setAnimationInterval(kStep);
-    overlay_ = desktop::DesktopOverlay::create();
+    overlay_ = front::DesktopOverlay::create();
 
     std::string error;
-    desktop::GameHooks& hooks = desktop::CurrentGameHooks();
-    desktop::StartRequest request;
+    front::GameHooks& hooks = front::CurrentGameHooks();
+    front::StartRequest request;
     if (options.stepped && options.room >= 0) {
-        request.kind = desktop::StartRequest::Kind::Room;
+        request.kind = front::StartRequest::Kind::Room;
         request.room = options.room;
     }
     if (!hooks.start || !hooks.start(request, error)) {
@@ -132,13 +131,13 @@ void WebProgram::enterBackground() {
     tilt_.releaseAll();
     Director::instance().stopAnimation();
     Audio().pauseAll();
-    if (desktop::CurrentGameHooks().didEnterBackground) desktop::CurrentGameHooks().didEnterBackground();
+    if (front::CurrentGameHooks().didEnterBackground) front::CurrentGameHooks().didEnterBackground();
 }
 
 void WebProgram::enterForeground() {
     if (!background_) return;
     background_ = false;
-    if (desktop::CurrentGameHooks().willEnterForeground) desktop::CurrentGameHooks().willEnterForeground();
+    if (front::CurrentGameHooks().willEnterForeground) front::CurrentGameHooks().willEnterForeground();
     Audio().resumeAll();
     Director::instance().startAnimation();
     last_ = emscripten_get_now() / 1000.0;
@@ -234,7 +233,7 @@ void WebProgram::handleEvent(const SDL_Event& e) {
     case SDL_RENDER_DEVICE_RESET:
         // WebGL lost its context: the textures are made again from their files.
         renderer_->handleDeviceReset();
-        if (desktop::CurrentGameHooks().texturesReloaded) desktop::CurrentGameHooks().texturesReloaded();
+        if (front::CurrentGameHooks().texturesReloaded) front::CurrentGameHooks().texturesReloaded();
         break;
     default:
         break;
@@ -250,7 +249,7 @@ void WebProgram::advance() {
     const Acceleration keys = tilt_.sample(kStep);
     director.handleAcceleration(motion_ ? *motion_ : keys);
     director.mainLoop(float(kStep), false);
-    if (overlay_) overlay_->setNotices(desktop::HostNoticeLines(float(kStep)));
+    if (overlay_) overlay_->setNotices(front::HostNoticeLines(float(kStep)));
     // A phone shows its keyboard only for a focused field of the page: while an edit box is open the
     // page focuses a field of its own and hands its typing to the box (mg_web_text, mg_web_text_key).
     const bool open = TextEditBox::active() != nullptr;

@@ -1,13 +1,13 @@
 #include "host/web/WebScript.h"
 
-#include "front/GameHooks.h"
-#include "front/HeadlessWorld.h"
-#include "front/PlayScript.h"
-#include "front/ScriptRunner.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "front/GameHooks.h"
+#include "front/HeadlessWorld.h"
+#include "front/PlayScript.h"
+#include "front/ScriptRunner.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -22,10 +22,10 @@ namespace {
 constexpr double kYieldMs = 16;
 
 // The headless world, giving the browser its turn between frames.
-class PageWorld : public desktop::HeadlessWorld {
+class PageWorld : public front::HeadlessWorld {
 public:
     PageWorld(eng::Renderer& renderer, eng::RecordingAudioEngine& audio)
-        : HeadlessWorld(renderer, audio, desktop::HeadlessWorldOptions{false, true}), renderer_(renderer) {}
+        : HeadlessWorld(renderer, audio, front::HeadlessWorldOptions{false, true}), renderer_(renderer) {}
 
     bool runFrame(std::string& failure) override {
         if (!HeadlessWorld::runFrame(failure)) return false;
@@ -82,10 +82,10 @@ int RunScript(const std::string& scriptPath, const std::string& url, const std::
     std::ostringstream text;
     text << in.rdbuf();
 
-    desktop::GameHooks& hooks = desktop::CurrentGameHooks();
-    desktop::PlayScript script;
-    desktop::ParseError parseError;
-    if (!desktop::ParsePlayScript(text.str(), url, &hooks.conditions, script, parseError))
+    front::GameHooks& hooks = front::CurrentGameHooks();
+    front::PlayScript script;
+    front::ParseError parseError;
+    if (!front::ParsePlayScript(text.str(), url, &hooks.conditions, script, parseError))
         return finish(2, parseError.message);
 
     // Each run starts as a first launch, in memory: the player's saves in the browser stay untouched.
@@ -106,8 +106,8 @@ int RunScript(const std::string& scriptPath, const std::string& url, const std::
     director.setAnimationInterval(1.0 / 60);
 
     PageWorld world(*renderer, audio);
-    desktop::ScriptRunner runner(script, world);
-    const desktop::RunOutcome outcome = runner.run();
+    front::ScriptRunner runner(script, world);
+    const front::RunOutcome outcome = runner.run();
     return finish(outcome.exitCode, outcome.message);
 }
 

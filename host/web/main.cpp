@@ -1,9 +1,9 @@
 // The web game's entry. The page (index.html) loads this module; main() mounts the browser's storage
 // and reads it in, then the game (or a play script the address names) starts.
+#include "engine/io/HttpClient.h"
 #include "front/CommandLine.h"
 #include "front/GameBinding.h"
 #include "front/GameHooks.h"
-#include "engine/io/HttpClient.h"
 #include "host/web/ServerAddress.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebProgram.h"
@@ -115,18 +115,18 @@ void ChooseServer() {
 // Called by the page once the storage is read in (and a script, if one was asked for, is fetched).
 extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_start() {
     const bool scripted = !g_options.scriptUrl.empty();
-    desktop::CommandLine line;
+    front::CommandLine line;
     line.headless = scripted;
     line.lang = g_options.language;
-    desktop::SetHostMaker([](DesktopHostOptions options) -> std::unique_ptr<DesktopHost> {
+    front::SetHostMaker([](DesktopHostOptions options) -> std::unique_ptr<DesktopHost> {
         if (options.dataDir.empty())
             options.dataDir = std::string(web::kStorageMount) + "/" + g_options.dataFolder + "/";
         return std::make_unique<WebHost>(options);
     });
-    desktop::InstallGameBinding(line);
+    front::InstallGameBinding(line);
     const std::string seed = PageText("seed");
-    if (!seed.empty() && desktop::CurrentGameHooks().seed)
-        desktop::CurrentGameHooks().seed(std::strtoull(seed.c_str(), nullptr, 10));
+    if (!seed.empty() && front::CurrentGameHooks().seed)
+        front::CurrentGameHooks().seed(std::strtoull(seed.c_str(), nullptr, 10));
     if (scripted) return web::RunScript("/run/script.play", g_options.scriptUrl, g_options.assetDir);
     if (web::RunGame(g_options)) {
         EM_ASM({ Module.mgStarted = true; });
@@ -144,12 +144,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_query(const char* condition) {
     std::string text = condition ? condition : "";
     const size_t space = text.find(' ');
     const std::string name = text.substr(0, space);
-    desktop::ConditionArgs args;
+    front::ConditionArgs args;
     if (space != std::string::npos) {
         std::string rest = text.substr(space + 1);
         int arity = 0;
-        if (desktop::CurrentGameHooks().conditions.arity(name, arity) &&
-            arity == desktop::ConditionRegistry::kRestOfLine) {
+        if (front::CurrentGameHooks().conditions.arity(name, arity) &&
+            arity == front::ConditionRegistry::kRestOfLine) {
             const size_t split = rest.find(' ');
             args.push_back(rest.substr(0, split));
             if (split != std::string::npos) args.push_back(rest.substr(split + 1));
@@ -162,7 +162,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_query(const char* condition) {
         }
     }
     std::string found;
-    const bool holds = desktop::CurrentGameHooks().conditions.evaluate(name, args, found);
+    const bool holds = front::CurrentGameHooks().conditions.evaluate(name, args, found);
     const std::string answer = (holds ? "1 " : "0 ") + found;
     char* out = static_cast<char*>(malloc(answer.size() + 1));
     if (out) std::memcpy(out, answer.c_str(), answer.size() + 1);
@@ -173,7 +173,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_query(const char* condition) {
 // as a play script's `save` does (1 when stored). The running game keeps what it has loaded; a reload
 // reads it.
 extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_save(const char* key, const char* value) {
-    desktop::GameHooks& hooks = desktop::CurrentGameHooks();
+    front::GameHooks& hooks = front::CurrentGameHooks();
     if (!g_options.stepped || !key || !value || !hooks.saveSetting) return 0;
     std::string error;
     return hooks.saveSetting(key, value, error) ? 1 : 0;

@@ -1,7 +1,7 @@
 // The desktop's controls: the key file, the controller's pointer, and controllers through SDL's own
 // event path (a virtual controller).
-#include "front/ControllerPointer.h"
 #include "desktop/DesktopControllers.h"
+#include "front/ControllerPointer.h"
 #include "front/DesktopOverlay.h"
 #include "front/KeyMap.h"
 #include "front/ScriptRunner.h"
@@ -15,10 +15,10 @@
 #include <fstream>
 #include <sstream>
 
-using desktop::ControllerPointer;
-using desktop::KeyAction;
-using desktop::KeyMap;
-using desktop::TouchPhase;
+using front::ControllerPointer;
+using front::KeyAction;
+using front::KeyMap;
+using front::TouchPhase;
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(KeyMap, LinesOverrideDefaultsAndBadLinesAreNamedAndIgnored) {
     for (const auto& c : cases) EXPECT_EQ(map.actionFor(c.key), c.action) << SDL_GetKeyName(c.key);
     EXPECT_EQ(map.keyNames(KeyAction::TiltLeft), "A Keypad 4");
     // The help screen lists the keys in force, row for row with what they do.
-    const desktop::DesktopOverlay::HelpColumns help = desktop::DesktopOverlay::HelpText(map);
+    const front::DesktopOverlay::HelpColumns help = front::DesktopOverlay::HelpText(map);
     EXPECT_NE(help.keys.find("\nA KEYPAD 4\nLEFT\nUP\nDOWN\nU\nLEFT SHIFT\nQ\n"), std::string::npos)
         << help.keys;
     EXPECT_NE(help.actions.find("\nTIP LEFT\nTIP RIGHT\n"), std::string::npos);
@@ -176,7 +176,7 @@ TEST(DesktopControllers, AVirtualControllerTipsPointsTouchesAndGoesBack) {
     ASSERT_GE(index, 0) << SDL_GetError();
 
     PointerLog r;
-    desktop::TiltInput tilt;
+    front::TiltInput tilt;
     int backs = 0;
     desktop::DesktopControllers controllers(tilt, r.pointer, [&] { ++backs; });
     const auto pump = [&] {

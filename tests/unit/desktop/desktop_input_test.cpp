@@ -1,10 +1,10 @@
 // The desktop's input mapping: window points to UI points, mouse and pinned fingers, keys as tilt.
+#include "desktop/WindowPrefs.h"
 #include "front/DesktopTouches.h"
 #include "front/HeadlessRunner.h"
 #include "front/ScriptRunner.h"
 #include "front/TiltInput.h"
 #include "front/ViewMapping.h"
-#include "desktop/WindowPrefs.h"
 #include "front/touch_log.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <sstream>
 
-using desktop::TiltInput;
-using desktop::TouchPhase;
+using front::TiltInput;
+using front::TouchPhase;
 
 namespace {
 
 TEST(ViewMapping, WholeScalesWithLetterboxAndShrinkBelowOne) {
-    desktop::ViewMapping m;
+    front::ViewMapping m;
     m.setSizes(1000, 1000, 1000, 1000); // fits 2x (640 x 960), borders left and right
     EXPECT_EQ(m.screenInOutput(), eng::Rect(180, 20, 640, 960));
     bool inside = false;
@@ -42,7 +42,7 @@ TEST(ViewMapping, WholeScalesWithLetterboxAndShrinkBelowOne) {
 struct Recorded {
     TouchLog sink;
     std::vector<std::string>& log = sink.lines;
-    desktop::DesktopTouches touches{[this](TouchPhase p, int id, const eng::Vec2& ui) { sink(p, id, ui); }};
+    front::DesktopTouches touches{[this](TouchPhase p, int id, const eng::Vec2& ui) { sink(p, id, ui); }};
 };
 
 TEST(DesktopTouches, PinnedFingersAndTheMouseHoldSeveralTouchesWithDistinctIds) {
@@ -186,7 +186,7 @@ TEST(TiltInput, AShakeAlternatesForAtLeastItsMinimumFrames) {
 }
 
 TEST(WindowPrefs, FullscreenIsRemembered) {
-    const std::string dir = desktop::MakeTemporaryDirectory("unit-desktop-prefs");
+    const std::string dir = front::MakeTemporaryDirectory("unit-desktop-prefs");
     ASSERT_FALSE(dir.empty());
     desktop::WindowPrefs missing(dir + "/none/x.txt");
     missing.load();

@@ -6,7 +6,7 @@
 
 namespace {
 
-using desktop::BackKey;
+using front::BackKey;
 using Outcome = BackKey::Outcome;
 
 TEST(BackKeyTest, SecondPressWithinTheWindowQuits) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-using desktop::CommandLine;
-using desktop::ParseCommandLine;
+using front::CommandLine;
+using front::ParseCommandLine;
 
 TEST(CommandLineTest, OptionsOfTheWindowAndTheHeadlessRunner) {
     CommandLine window;

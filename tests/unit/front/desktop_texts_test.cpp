@@ -13,7 +13,7 @@ TEST(DesktopTexts, TheTablesHoldEveryTextWithTheCodesEnglishAndAJapaneseFormOfAs
     ASSERT_TRUE(strings.LoadFile(dir + "en.txt", "en"));
     ASSERT_TRUE(strings.LoadFile(dir + "ja.txt", "ja"));
     const int en = 1, ja = 0; // the tables' langCode
-    for (const desktop::DesktopText& text : desktop::texts::kAll) {
+    for (const front::DesktopText& text : front::texts::kAll) {
         const auto english = strings.Lookup(text.key, en);
         const auto japanese = strings.Lookup(text.key, ja);
         ASSERT_TRUE(english && japanese) << text.key;

@@ -1,12 +1,12 @@
 // The headless runner end to end: exit codes and messages, save directories, strict art, and the golden
 // screenshot of the demo scene from the software renderer.
-#include "front/DemoScene.h"
-#include "front/GameHooks.h"
-#include "front/HeadlessRunner.h"
 #include "engine/core/Director.h"
 #include "engine/io/TextEditBox.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
+#include "front/DemoScene.h"
+#include "front/GameHooks.h"
+#include "front/HeadlessRunner.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -25,7 +25,7 @@ namespace {
 class HeadlessRunnerTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = desktop::MakeTemporaryDirectory("unit-desktop");
+        dir_ = front::MakeTemporaryDirectory("unit-desktop");
         ASSERT_FALSE(dir_.empty());
         // No assets: the demo then has no label, so its pixels depend on the engine alone.
         fs::create_directories(dir_ + "/assets");
@@ -33,7 +33,7 @@ protected:
         options_.assetDir = dir_ + "/assets";
     }
     void TearDown() override {
-        desktop::ResetGameHooks();
+        front::ResetGameHooks();
         fs::remove_all(dir_);
     }
 
@@ -42,14 +42,14 @@ protected:
         std::ofstream(path) << text;
         options_.script = path;
         testing::internal::CaptureStderr();
-        const int code = desktop::RunHeadless(options_);
+        const int code = front::RunHeadless(options_);
         const std::string captured = testing::internal::GetCapturedStderr();
         if (err) *err = captured;
         return code;
     }
 
     std::string dir_;
-    desktop::CommandLine options_;
+    front::CommandLine options_;
 };
 
 TEST_F(HeadlessRunnerTest, ExitStatusZeroOneTwo) {
@@ -87,20 +87,20 @@ TEST_F(HeadlessRunnerTest, SettingsGoToTheSaveDirectoryAndCanBeChecked) {
 }
 
 TEST_F(HeadlessRunnerTest, ConditionsTheGameRegistersAreParsedAndEvaluated) {
-    desktop::GameHooks hooks;
+    front::GameHooks hooks;
     int started = 0;
     unsigned long heldAt = 0;
-    hooks.start = [&](const desktop::StartRequest& r, std::string&) {
-        started = r.kind == desktop::StartRequest::Kind::Room && r.timeAttack ? r.room : -1;
+    hooks.start = [&](const front::StartRequest& r, std::string&) {
+        started = r.kind == front::StartRequest::Kind::Room && r.timeAttack ? r.room : -1;
         return true;
     };
-    hooks.conditions.add("frames", 1, [&](const desktop::ConditionArgs& args, std::string& found) {
+    hooks.conditions.add("frames", 1, [&](const front::ConditionArgs& args, std::string& found) {
         const unsigned long now = eng::Director::instance().frameCount();
         found = "frames " + std::to_string(now);
         heldAt = now;
         return now >= std::stoul(args[0]);
     });
-    desktop::InstallGameHooks(std::move(hooks));
+    front::InstallGameHooks(std::move(hooks));
     const unsigned long before = eng::Director::instance().frameCount();
     std::string err;
     EXPECT_EQ(run("start room 7 timeattack\nuntil frames " + std::to_string(before + 10) + " 1\n", &err), 0)
@@ -112,9 +112,9 @@ TEST_F(HeadlessRunnerTest, ConditionsTheGameRegistersAreParsedAndEvaluated) {
 // --trace writes the room's state changes with their frame numbers, once per change; while the game
 // waits on the network, frames take at least their 1/60 s of real time.
 TEST_F(HeadlessRunnerTest, TraceShowsRoomStatesAndTheNetworkPacesTheClock) {
-    desktop::GameHooks hooks;
+    front::GameHooks hooks;
     unsigned long startFrame = 0;
-    hooks.start = [&](const desktop::StartRequest&, std::string&) {
+    hooks.start = [&](const front::StartRequest&, std::string&) {
         startFrame = eng::Director::instance().frameCount();
         return true;
     };
@@ -127,7 +127,7 @@ TEST_F(HeadlessRunnerTest, TraceShowsRoomStatesAndTheNetworkPacesTheClock) {
         return true;
     };
     hooks.networkBusy = [&] { return framesSinceStart() < 13; };
-    desktop::InstallGameHooks(std::move(hooks));
+    front::InstallGameHooks(std::move(hooks));
     options_.trace = true;
     testing::internal::CaptureStdout();
     const auto began = std::chrono::steady_clock::now();
@@ -164,13 +164,13 @@ public:
 
 TEST_F(HeadlessRunnerTest, TypeAndKeyReachTheOpenTextField) {
     eng::RefPtr<FieldScene> scene;
-    desktop::GameHooks hooks;
-    hooks.start = [&](const desktop::StartRequest&, std::string&) {
+    front::GameHooks hooks;
+    hooks.start = [&](const front::StartRequest&, std::string&) {
         scene = FieldScene::create();
         eng::Director::instance().replaceScene(scene.get());
         return true;
     };
-    desktop::InstallGameHooks(std::move(hooks));
+    front::InstallGameHooks(std::move(hooks));
     std::string err;
     // Backspace takes one character (not one byte) away; the typed text is cut to the limit; Return
     // ends editing, after which nothing is open to type into.
@@ -205,12 +205,12 @@ public:
 };
 
 TEST_F(HeadlessRunnerTest, StrictArtFailsOnASpriteCutFromNothing) {
-    desktop::GameHooks hooks;
-    hooks.start = [](const desktop::StartRequest&, std::string&) {
+    front::GameHooks hooks;
+    hooks.start = [](const front::StartRequest&, std::string&) {
         eng::Director::instance().replaceScene(HollowScene::create());
         return true;
     };
-    desktop::InstallGameHooks(std::move(hooks));
+    front::InstallGameHooks(std::move(hooks));
     std::string err;
     EXPECT_EQ(run("start launch\nwait 2\n", &err), 0) << err;
     options_.strictArt = true;

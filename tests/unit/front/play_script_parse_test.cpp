@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-using desktop::ParseError;
-using desktop::ParsePlayScript;
-using desktop::PlayScript;
-using desktop::ScriptCommand;
-using Kind = desktop::ScriptCommand::Kind;
+using front::ParseError;
+using front::ParsePlayScript;
+using front::PlayScript;
+using front::ScriptCommand;
+using Kind = front::ScriptCommand::Kind;
 
 namespace {
 
-PlayScript parseOk(const std::string& text, const desktop::ConditionRegistry* extra = nullptr) {
+PlayScript parseOk(const std::string& text, const front::ConditionRegistry* extra = nullptr) {
     PlayScript script;
     ParseError error;
     EXPECT_TRUE(ParsePlayScript(text, "t.play", extra, script, error)) << error.message;
@@ -86,9 +86,9 @@ TEST(PlayScriptParse, TypeTakesTheRestOfTheLineAndKeyOneOfThree) {
                                   "at");
     EXPECT_EQ(s.commands[1].text, "0123456789");
     EXPECT_EQ(s.commands[2].kind, Kind::Key);
-    EXPECT_EQ(s.commands[2].textKey, desktop::ScriptKey::Return);
-    EXPECT_EQ(s.commands[3].textKey, desktop::ScriptKey::Escape);
-    EXPECT_EQ(s.commands[4].textKey, desktop::ScriptKey::Backspace);
+    EXPECT_EQ(s.commands[2].textKey, front::ScriptKey::Return);
+    EXPECT_EQ(s.commands[3].textKey, front::ScriptKey::Escape);
+    EXPECT_EQ(s.commands[4].textKey, front::ScriptKey::Backspace);
 }
 
 TEST(PlayScriptParse, RoomSeedBeforeAndAfterStart) {
@@ -129,7 +129,7 @@ TEST(PlayScriptParse, ReadsEveryCommand) {
     EXPECT_EQ(s.commands[3].key, "avatarInfo.nickName");
     EXPECT_EQ(s.commands[3].text, "Kai the  Great"); // the rest of the line, inner spaces kept
     EXPECT_EQ(s.commands[4].count, 25u);
-    EXPECT_EQ(s.commands[5].start.kind, desktop::StartRequest::Kind::Room);
+    EXPECT_EQ(s.commands[5].start.kind, front::StartRequest::Kind::Room);
     EXPECT_EQ(s.commands[5].start.room, 3);
     EXPECT_TRUE(s.commands[5].start.timeAttack);
     EXPECT_EQ(s.commands[6].kind, Kind::Wait);
@@ -173,16 +173,16 @@ TEST(PlayScriptParse, SecondsRoundToFrames) {
 }
 
 TEST(PlayScriptParse, StartForms) {
-    EXPECT_EQ(parseOne("start launch").start.kind, desktop::StartRequest::Kind::Launch);
-    EXPECT_EQ(parseOne("start title").start.kind, desktop::StartRequest::Kind::Title);
+    EXPECT_EQ(parseOne("start launch").start.kind, front::StartRequest::Kind::Launch);
+    EXPECT_EQ(parseOne("start title").start.kind, front::StartRequest::Kind::Title);
     const ScriptCommand room = parseOne("start room 25");
     EXPECT_EQ(room.start.room, 25);
     EXPECT_FALSE(room.start.timeAttack);
 }
 
 TEST(PlayScriptParse, ConditionsTheGameRegistersParseWithTheirArity) {
-    desktop::ConditionRegistry registry;
-    registry.add("coins", 2, [](const desktop::ConditionArgs&, std::string&) { return true; });
+    front::ConditionRegistry registry;
+    registry.add("coins", 2, [](const front::ConditionArgs&, std::string&) { return true; });
     PlayScript s = parseOk("until coins red 3 1.5\nexpect coins blue 4\n", &registry);
     ASSERT_EQ(s.commands.size(), 2u);
     EXPECT_EQ(s.commands[0].condition.text(), "coins red 3");

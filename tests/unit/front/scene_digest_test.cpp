@@ -1,8 +1,8 @@
 // The scene digest of --trace-scene: the determinism test compares these lines, so a digest that misses
 // a change anywhere in the tree would let two diverging runs pass.
-#include "front/Trace.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Node.h"
+#include "front/Trace.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@ struct Tree {
 };
 
 TEST(SceneDigestTest, SameTreesAgreeAndAnyChangeDeepInTheTreeShows) {
-    const std::string untouched = desktop::SceneDigest(*Tree().root);
+    const std::string untouched = front::SceneDigest(*Tree().root);
     EXPECT_EQ(untouched.size(), 16u);
-    EXPECT_EQ(desktop::SceneDigest(*Tree().root), untouched);
+    EXPECT_EQ(front::SceneDigest(*Tree().root), untouched);
 
     const std::pair<const char*, std::function<void(eng::Node&)>> changes[] = {
         {"moved by a tiny step",
@@ -41,7 +41,7 @@ TEST(SceneDigestTest, SameTreesAgreeAndAnyChangeDeepInTheTreeShows) {
     for (const auto& [what, change] : changes) {
         Tree tree;
         change(*tree.leaf);
-        EXPECT_NE(desktop::SceneDigest(*tree.root), untouched) << "leaf " << what;
+        EXPECT_NE(front::SceneDigest(*tree.root), untouched) << "leaf " << what;
     }
     eng::AutoreleasePool::drain();
 }

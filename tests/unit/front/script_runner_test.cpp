@@ -6,21 +6,21 @@
 #include <cmath>
 #include <sstream>
 
-using desktop::RunOutcome;
-using desktop::ScriptTouch;
-using desktop::TouchPhase;
+using front::RunOutcome;
+using front::ScriptTouch;
+using front::TouchPhase;
 
 namespace {
 
 // Writes down what reaches it, one line per touch set, sample and frame.
-class RecordingWorld : public desktop::ScriptWorld {
+class RecordingWorld : public front::ScriptWorld {
 public:
     std::vector<std::string> log;
     std::vector<eng::Acceleration> samples;
     int frames = 0;
     int failOnFrame = -1;
     // The condition "count N" holds once N frames have run.
-    bool holds(const desktop::ScriptCondition& c, std::string& found) override {
+    bool holds(const front::ScriptCondition& c, std::string& found) override {
         found = "count " + std::to_string(frames);
         return c.name == "count" && frames >= std::stoi(c.args.at(0));
     }
@@ -34,10 +34,10 @@ public:
     bool fieldOpen = true;
     bool textFieldOpen() override { return fieldOpen; }
     void deliverText(const std::string& utf8) override { log.push_back("text " + utf8); }
-    void deliverKey(desktop::ScriptKey key) override {
-        log.push_back(key == desktop::ScriptKey::Return   ? "key return"
-                      : key == desktop::ScriptKey::Escape ? "key escape"
-                                                          : "key backspace");
+    void deliverKey(front::ScriptKey key) override {
+        log.push_back(key == front::ScriptKey::Return   ? "key return"
+                      : key == front::ScriptKey::Escape ? "key escape"
+                                                        : "key backspace");
     }
     // The back key quits on this press (1 = the first); 0: never.
     int quitOnBack = 0;
@@ -55,9 +55,9 @@ public:
         }
         return true;
     }
-    bool apply(const desktop::ScriptCommand& c, std::string& error) override {
+    bool apply(const front::ScriptCommand& c, std::string& error) override {
         log.push_back("apply line " + std::to_string(c.line));
-        if (c.kind == desktop::ScriptCommand::Kind::Unlock) {
+        if (c.kind == front::ScriptCommand::Kind::Unlock) {
             error = "no game installed to unlock rooms";
             return false;
         }
@@ -77,17 +77,17 @@ struct Run {
 };
 
 std::unique_ptr<Run> play(const std::string& text, const std::function<void(RecordingWorld&)>& setup = {}) {
-    desktop::ConditionRegistry extra;
+    front::ConditionRegistry extra;
     extra.add("count", 1, nullptr);
-    desktop::PlayScript script;
-    desktop::ParseError error;
+    front::PlayScript script;
+    front::ParseError error;
     auto run = std::make_unique<Run>();
-    if (!desktop::ParsePlayScript(text, "t.play", &extra, script, error)) {
+    if (!front::ParsePlayScript(text, "t.play", &extra, script, error)) {
         ADD_FAILURE() << error.message;
         return run;
     }
     if (setup) setup(run->world);
-    desktop::ScriptRunner runner(script, run->world);
+    front::ScriptRunner runner(script, run->world);
     run->outcome = runner.run();
     return run;
 }

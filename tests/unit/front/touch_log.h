@@ -1,7 +1,7 @@
 #pragma once
 // Touches a desktop input source delivers, written down as "began 0@10,20" for comparing in tests.
-#include "front/ScriptRunner.h"
 #include "engine/core/Geometry.h"
+#include "front/ScriptRunner.h"
 
 #include <sstream>
 #include <string>
@@ -9,11 +9,11 @@
 
 struct TouchLog {
     std::vector<std::string> lines;
-    void operator()(desktop::TouchPhase p, int id, const eng::Vec2& ui) {
+    void operator()(front::TouchPhase p, int id, const eng::Vec2& ui) {
         std::ostringstream line;
-        line << (p == desktop::TouchPhase::Began   ? "began"
-                 : p == desktop::TouchPhase::Moved ? "moved"
-                                                   : "ended")
+        line << (p == front::TouchPhase::Began   ? "began"
+                 : p == front::TouchPhase::Moved ? "moved"
+                                                 : "ended")
              << " " << id << "@" << ui.x << "," << ui.y;
         lines.push_back(line.str());
     }
