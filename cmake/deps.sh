@@ -19,6 +19,8 @@ PKGS=(
   fonts-misaki xfonts-shinonome xfonts-mplus
   # server storage on PostgreSQL, digests, fuzzing
   postgresql libpq-dev libssl-dev clang libclang-rt-14-dev
+  # the server's readiness notice, and the Debian packages' build and checks
+  libsystemd-dev systemd dpkg-dev lintian
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -121,13 +121,9 @@ ServerConnection& GameServer::AddConnection(std::unique_ptr<ServerConnection> co
 
 void GameServer::AcceptAll() {
     for (;;) {
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int fd = accept4(socket_.Listener(), reinterpret_cast<sockaddr*>(&peer), &length,
-                               SOCK_NONBLOCK | SOCK_CLOEXEC);
+        std::string text;
+        const int fd = socket_.Accept(text);
         if (fd < 0) return; // would block, or out of descriptors: try again on the next wake-up
-        char text[INET_ADDRSTRLEN] = "?";
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         MakeRoomFor(text);
         auto connection = std::make_unique<ServerConnection>(fd, text, ++serial_);
         connection->QueueFrame(acceptBody_);

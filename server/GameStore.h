@@ -23,6 +23,9 @@ struct RankingRow {
     int32_t rank = 0;
 };
 
+// What a moderation step did.
+enum class ModerationResult { Done, UnknownPlayer, Failed };
+
 class GameStore {
 public:
     // The schema this server creates and knows; a database with a newer one is refused at open.
@@ -66,6 +69,22 @@ public:
     virtual bool Healthy() const = 0;
     virtual bool Ping() = 0;
     virtual int SchemaVersion() = 0;
+
+    // Moderation (marrowgate-server admin), by the public friend ID; each step is one transaction.
+    // Forgets the player's times, coins and submissions: the player leaves both rankings.
+    virtual ModerationResult RemoveScores(const std::string& friendID) {
+        (void)friendID;
+        return ModerationResult::Failed;
+    }
+    virtual ModerationResult ResetNickname(const std::string& friendID) {
+        (void)friendID;
+        return ModerationResult::Failed;
+    }
+    // The player and everything stored of them; the account ID stops working.
+    virtual ModerationResult RemovePlayer(const std::string& friendID) {
+        (void)friendID;
+        return ModerationResult::Failed;
+    }
 };
 
 // Where the server keeps its data: a SQLite file, or a PostgreSQL connection string (a

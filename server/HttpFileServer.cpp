@@ -120,13 +120,9 @@ void HttpFileServer::Run() {
 
 void HttpFileServer::AcceptAll() {
     for (;;) {
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int fd = accept4(socket_.Listener(), reinterpret_cast<sockaddr*>(&peer), &length,
-                               SOCK_NONBLOCK | SOCK_CLOEXEC);
+        std::string text;
+        const int fd = socket_.Accept(text);
         if (fd < 0) return;
-        char text[INET_ADDRSTRLEN] = "?";
-        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
         MakeRoomFor(text);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;

@@ -1,5 +1,5 @@
 #pragma once
-// A non-blocking IPv4 listening socket with the epoll set that watches it and a stop event, as both
+// A non-blocking IPv4 or IPv6 listening socket with the epoll set that watches it and a stop event, as both
 // the game server and the HTTP file server run them.
 #include <cstdint>
 #include <string>
@@ -16,6 +16,12 @@ public:
     // Binds host:port (port 0 picks a free one) and sets up the epoll set with the listener and the
     // stop event in it. `what` names the server in error messages.
     bool Open(const std::string& host, int port, int backlog, const std::string& what, std::string& error);
+
+    // The next waiting connection (non-blocking, close-on-exec) and the client's address as text
+    // (an IPv4 client of a dual-stack "::" socket as plain IPv4); -1 when none waits.
+    int Accept(std::string& address);
+    // "host:port", with brackets around an IPv6 host.
+    static std::string FormatAddress(const std::string& host, int port);
 
     int Listener() const { return listener_; }
     int Epoll() const { return epoll_; }

@@ -435,3 +435,50 @@ std::optional<int32_t> PostgresGameStore::TimeRankOf(const std::string& accountI
     if (!result.Ok() || result.Rows() != 1) return std::nullopt;
     return result.Int(0, 0);
 }
+
+ModerationResult PostgresGameStore::Moderate(std::initializer_list<const char*> statements,
+                                             const std::string& friendID) {
+    // Rare and run by hand: plain parameterised statements, not the prepared set.
+    const char* values[] = {friendID.c_str()};
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        if (!conn_ || !Plain("BEGIN").Ok()) return ModerationResult::Failed;
+        bool ok = true;
+        long changed = 0;
+        std::string state;
+        for (const char* sql : statements) {
+            Result result(PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0));
+            ok = result.Ok();
+            state = result.State();
+            changed = result.Affected();
+            if (!ok) break;
+        }
+        if (ok && changed > 0) {
+            Result commit = Plain("COMMIT");
+            if (commit.Ok()) return ModerationResult::Done;
+            state = commit.State();
+            ok = false;
+        } else {
+            Plain("ROLLBACK");
+        }
+        if (ok) return ModerationResult::UnknownPlayer;
+        if (!IsRetryable(state)) return ModerationResult::Failed;
+    }
+    return ModerationResult::Failed;
+}
+
+ModerationResult PostgresGameStore::RemoveScores(const std::string& friendID) {
+    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = $1)",
+                     "UPDATE players SET best_time = NULL, best_time_seq = NULL, first_time = NULL, coins = 0,"
+                     " coins_seq = NULL WHERE friend_id = $1"},
+                    friendID);
+}
+
+ModerationResult PostgresGameStore::ResetNickname(const std::string& friendID) {
+    return Moderate({"UPDATE players SET nickname = '' WHERE friend_id = $1"}, friendID);
+}
+
+ModerationResult PostgresGameStore::RemovePlayer(const std::string& friendID) {
+    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = $1)",
+                     "DELETE FROM players WHERE friend_id = $1"},
+                    friendID);
+}

@@ -47,6 +47,9 @@ public:
     bool Healthy() const override;
     bool Ping() override;
     int SchemaVersion() override;
+    ModerationResult RemoveScores(const std::string& friendID) override;
+    ModerationResult ResetNickname(const std::string& friendID) override;
+    ModerationResult RemovePlayer(const std::string& friendID) override;
 
     class Result; // one libpq result, freed on scope exit
 
@@ -61,6 +64,9 @@ private:
     // Runs plain SQL without parameters (schema and session set-up only).
     Result Plain(const char* sql);
     std::vector<RankingRow> Ranking(const char* name, int limit);
+    // Runs the statements (each taking the friend ID as $1) in one transaction; the last one's
+    // changed rows tell whether the player exists.
+    ModerationResult Moderate(std::initializer_list<const char*> statements, const std::string& friendID);
 
     pg_conn* conn_ = nullptr;
     std::string connection_;

@@ -1,9 +1,12 @@
 #include "server/ServerConfig.h"
 
 #include "server/GameStore.h"
+#include "server/ServerOptions.h"
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,192 +22,241 @@ bool ParseInt(const char* text, long min, long max, long& out) {
     return true;
 }
 
+// "1.2.3.4:PORT" or "[v6]:PORT", numeric addresses only.
 bool ParseListen(const std::string& text, std::string& host, int& port) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos) return false;
-    const std::string h = text.substr(0, colon);
+    std::string h = text.substr(0, colon);
+    bool good = false;
+    if (h.size() > 2 && h.front() == '[' && h.back() == ']') {
+        h = h.substr(1, h.size() - 2);
+        in6_addr probe{};
+        good = inet_pton(AF_INET6, h.c_str(), &probe) == 1;
+    } else {
+        in_addr probe{};
+        good = inet_pton(AF_INET, h.c_str(), &probe) == 1;
+    }
     long p = 0;
-    in_addr probe{};
-    if (inet_pton(AF_INET, h.c_str(), &probe) != 1 || !ParseInt(text.c_str() + colon + 1, 0, 65535, p))
-        return false;
+    if (!good || !ParseInt(text.c_str() + colon + 1, 0, 65535, p)) return false;
     host = h;
     port = static_cast<int>(p);
     return true;
 }
+
+template <typename Int> auto IntField(Int ServerConfig::*field, long min, long max) {
+    return [field, min, max](ServerConfig& config, const std::string& text) {
+        long number = 0;
+        if (!ParseInt(text.c_str(), min, max, number)) return false;
+        config.*field = static_cast<Int>(number);
+        return true;
+    };
+}
+
+auto BoolField(bool ServerConfig::*field) {
+    return [field](ServerConfig& config, const std::string& text) {
+        return ParseSwitchValue(text, config.*field);
+    };
+}
+
+auto ZeroOneField(bool ServerConfig::*field) {
+    return [field](ServerConfig& config, const std::string& text) {
+        long number = 0;
+        if (!ParseInt(text.c_str(), 0, 1, number)) return false;
+        config.*field = number != 0;
+        return true;
+    };
+}
+
+// allowEmpty: an empty value means "none" (else it is refused).
+auto TextField(std::string ServerConfig::*field, bool allowEmpty = false) {
+    return [field, allowEmpty](ServerConfig& config, const std::string& text) {
+        if (text.empty() && !allowEmpty) return false;
+        config.*field = text;
+        return true;
+    };
+}
+
+bool ApplyHttpListen(ServerConfig& config, const std::string& text) {
+    if (text == "off") {
+        config.httpEnabled = false;
+        return true;
+    }
+    if (!ParseListen(text, config.httpListenHost, config.httpListenPort)) return false;
+    config.httpEnabled = true;
+    return true;
+}
+
+bool ApplyOrigin(ServerConfig& config, const std::string& origin) {
+    if ((origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0) ||
+        origin.find_first_of(" \t\r\n") != std::string::npos)
+        return false;
+    config.allowedOrigins.push_back(origin);
+    return true;
+}
+
+std::vector<ServerOption> MakeOptions() {
+    return {
+        {"listen", "HOST:PORT", "the game port's address, IPv4 or [IPv6] (default 127.0.0.1:10005)",
+         "HOST:PORT or [IPV6]:PORT, numeric",
+         [](ServerConfig& c, const std::string& v) { return ParseListen(v, c.listenHost, c.listenPort); }},
+        {"db", "PATH|CONNINFO",
+         "SQLite database file (default marrowgate-server.db), or a PostgreSQL\n"
+         "connection string (postgresql://... or key=value)",
+         "a file or a connection string", TextField(&ServerConfig::databasePath)},
+        {"db-workers", "N", "database connections, 1..64 (default 1 for SQLite, 4 for PostgreSQL)", "1..64",
+         IntField(&ServerConfig::databaseWorkers, 1, ServerConfig::kMaxDatabaseWorkers)},
+        {"db-timeout", "MS",
+         "answer a request the database has not finished by then with the\n"
+         "failure answer, 100..600000 (default 5000)",
+         "100..600000", IntField(&ServerConfig::databaseTimeoutMs, 100, 600000)},
+        {"reuse-port", nullptr, "share the port with other server processes (SO_REUSEPORT)", "true or false",
+         BoolField(&ServerConfig::reusePort)},
+        {"ad-game-feat", "0|1", "answer to the GameFeat switch request (default 1)", "0 or 1",
+         ZeroOneField(&ServerConfig::enableGameFeat)},
+        {"ad-imobile-icon", "0|1", "answer to the i-mobile icon ad switch request (default 1)", "0 or 1",
+         ZeroOneField(&ServerConfig::enableIMobileIconAd)},
+        {"ad-refresh-time", "SECONDS", "answer to the ad refresh time request (default 30)", "0..86400",
+         IntField(&ServerConfig::adRefreshTime, 0, 86400)},
+        {"ranking-size", "N", "entries in each ranking list, 1..500 (default 100)", "1..500",
+         IntField(&ServerConfig::rankingSize, 1, ServerConfig::kMaxRankingSize)},
+        {"max-connections", "N", "concurrent connections, 1..4096 (default 128)", "1..4096",
+         IntField(&ServerConfig::maxConnections, 1, ServerConfig::kMaxConnectionsLimit)},
+        {"max-connections-per-address", "N", "connections one client address may hold, 1..4096 (default 64)",
+         "1..4096", IntField(&ServerConfig::maxConnectionsPerAddress, 1, ServerConfig::kMaxConnectionsLimit)},
+        {"idle-timeout", "SECONDS", "close a connection silent this long, 1..3600 (default 10; both ports)",
+         "1..3600", IntField(&ServerConfig::idleTimeoutSeconds, 1, 3600)},
+        {"request-deadline", "SECONDS",
+         "close a connection whose request is not whole this long after\n"
+         "its first byte, 1..3600 (default 5; both ports)",
+         "1..3600", IntField(&ServerConfig::requestDeadlineSeconds, 1, 3600)},
+        {"full-sync", nullptr, "make every write durable against power loss", "true or false",
+         BoolField(&ServerConfig::fullSync)},
+        {"quiet", nullptr, "no request log", "true or false", BoolField(&ServerConfig::quiet)},
+        {"http-listen", "HOST:PORT", "the HTTP side's address, or off (default 127.0.0.1:10080)",
+         "HOST:PORT, [IPV6]:PORT or off", ApplyHttpListen},
+        {"content-dir", "PATH", "the files the HTTP side serves (default server/content)", "a folder",
+         TextField(&ServerConfig::contentDirectory)},
+        {"web-dir", "PATH", "also serve the web game's page from PATH at /", "a folder",
+         TextField(&ServerConfig::webDirectory, true)},
+        {"allow-origin", "ORIGIN",
+         "a page origin (http://host:port) that may open the WebSocket at\n"
+         "/ws besides the HTTP side's own address; repeatable",
+         "http://HOST[:PORT] or https://HOST[:PORT]", ApplyOrigin,
+         [](ServerConfig& c) { c.allowedOrigins.clear(); }},
+    };
+}
 } // namespace
+
+const std::vector<ServerOption>& ServerOptions() {
+    static const std::vector<ServerOption> options = MakeOptions();
+    return options;
+}
+
+const ServerOption* FindServerOption(std::string_view name) {
+    for (const ServerOption& option : ServerOptions())
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+std::string EnvironmentName(const ServerOption& option) {
+    std::string name = "MARROWGATE_";
+    for (const char* p = option.name; *p; ++p)
+        name += *p == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return name;
+}
+
+bool ParseSwitchValue(const std::string& text, bool& out) {
+    static const char* const yes[] = {"1", "true", "yes", "on"};
+    static const char* const no[] = {"0", "false", "no", "off"};
+    for (const char* word : yes)
+        if (text == word) return out = true, true;
+    for (const char* word : no)
+        if (text == word) return out = false, true;
+    return false;
+}
+
+bool OptionLayer::Apply(const ServerOption& option, const std::string& value, ServerConfig& config) {
+    if (option.clear && std::find(cleared_.begin(), cleared_.end(), &option) == cleared_.end()) {
+        option.clear(config);
+        cleared_.push_back(&option);
+    }
+    return option.apply(config, value);
+}
 
 int EffectiveDatabaseWorkers(const ServerConfig& config) {
     if (config.databaseWorkers > 0) return config.databaseWorkers;
     return IsPostgresTarget(config.databasePath) ? 4 : 1;
 }
 
-const char* ServerUsage() {
-    return "usage: marrowgate-server [options]\n"
-           "  --listen HOST:PORT        IPv4 address to listen on (default 127.0.0.1:10005)\n"
-           "  --db PATH|CONNINFO        SQLite database file (default marrowgate-server.db), or a "
-           "PostgreSQL\n"
-           "                            connection string (postgresql://... or key=value); also from\n"
-           "                            MARROWGATE_DB\n"
-           "  --db-workers N            database connections, 1..64 (default 1 for SQLite, 4 for "
-           "PostgreSQL)\n"
-           "  --db-timeout MS           answer a request the database has not finished by then with the\n"
-           "                            failure answer, 100..600000 (default 5000)\n"
-           "  --reuse-port              share the port with other server processes (SO_REUSEPORT)\n"
-           "  --ad-game-feat 0|1        answer to the GameFeat switch request (default 1)\n"
-           "  --ad-imobile-icon 0|1     answer to the i-mobile icon ad switch request (default 1)\n"
-           "  --ad-refresh-time SECONDS answer to the ad refresh time request (default 30)\n"
-           "  --ranking-size N          entries in each ranking list, 1..500 (default 100)\n"
-           "  --max-connections N       concurrent connections, 1..4096 (default 128)\n"
-           "  --max-connections-per-address N  connections one client address may hold, 1..4096\n"
-           "                            (default 64)\n"
-           "  --idle-timeout SECONDS    close a connection silent this long, 1..3600 (default 10; both "
-           "ports)\n"
-           "  --request-deadline SECONDS  close a connection whose request is not whole this long after\n"
-           "                            its first byte, 1..3600 (default 5; both ports)\n"
-           "  --full-sync               make every write durable against power loss\n"
-           "  --quiet                   no request log\n"
-           "  --http-listen HOST:PORT   the HTTP side's address, or off (default 127.0.0.1:10080)\n"
-           "  --content-dir PATH        the files the HTTP side serves (default server/content)\n"
-           "  --web-dir PATH            also serve the web game's page from PATH at /\n"
-           "  --allow-origin ORIGIN     a page origin (http://host:port) that may open the WebSocket at\n"
-           "                            /ws besides the HTTP side's own address; repeatable\n"
-           "  --version                 print the version and exit\n";
+std::string ServerUsage() {
+    std::string text = "usage: marrowgate-server [options]\n"
+                       "       marrowgate-server backup [options] FILE\n"
+                       "       marrowgate-server admin [options] COMMAND ...   (admin help: the commands)\n"
+                       "  --config FILE             read options from FILE (lines \"name = value\"); also\n"
+                       "                            from MARROWGATE_CONFIG\n";
+    constexpr size_t kColumn = 28;
+    for (const ServerOption& option : ServerOptions()) {
+        std::string head = std::string("  --") + option.name;
+        if (option.value) head += std::string(" ") + option.value;
+        head += head.size() + 1 < kColumn ? std::string(kColumn - head.size(), ' ') : std::string("  ");
+        text += head;
+        for (const char* p = option.help; *p; ++p) {
+            text += *p;
+            if (*p == '\n') text += std::string(kColumn, ' ');
+        }
+        text += '\n';
+    }
+    text += "  --version                 print the version and exit\n"
+            "Every option is also a line of the config file and a variable MARROWGATE_NAME (--db-workers:\n"
+            "MARROWGATE_DB_WORKERS); a flag wins over the environment, the environment over the file.\n";
+    return text;
 }
 
-bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error,
-                     bool& help) {
+bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error, bool& help,
+                     std::vector<std::string>* positional) {
     help = false;
+    OptionLayer layer;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        long number = 0;
-        auto needValue = [&]() {
-            if (!value) error = "missing value for " + flag;
-            return value != nullptr;
-        };
         if (flag == "--help" || flag == "-h") {
             help = true;
             return true;
-        } else if (flag == "--quiet") {
-            config.quiet = true;
-        } else if (flag == "--full-sync") {
-            config.fullSync = true;
-        } else if (flag == "--reuse-port") {
-            config.reusePort = true;
-        } else if (flag == "--db-workers") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 1, ServerConfig::kMaxDatabaseWorkers, number)) {
-                error = "bad value for --db-workers (want 1..64)";
+        }
+        if (flag.rfind("--", 0) != 0) {
+            if (!positional) {
+                error = "unexpected argument " + flag;
                 return false;
             }
-            config.databaseWorkers = static_cast<int>(number);
-            ++i;
-        } else if (flag == "--db-timeout") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 100, 600000, number)) {
-                error = "bad value for --db-timeout (want 100..600000)";
+            positional->push_back(flag);
+            continue;
+        }
+        const std::string name = flag.substr(2);
+        if (name == "config") {
+            if (!value) {
+                error = "missing value for " + flag;
                 return false;
             }
-            config.databaseTimeoutMs = static_cast<int>(number);
+            config.configFile = value;
             ++i;
-        } else if (flag == "--listen") {
-            if (!needValue()) return false;
-            if (!ParseListen(value, config.listenHost, config.listenPort)) {
-                error = "bad --listen address (want IPv4 HOST:PORT)";
-                return false;
-            }
-            ++i;
-        } else if (flag == "--http-listen") {
-            if (!needValue()) return false;
-            if (std::string(value) == "off") {
-                config.httpEnabled = false;
-            } else if (!ParseListen(value, config.httpListenHost, config.httpListenPort)) {
-                error = "bad --http-listen address (want IPv4 HOST:PORT or off)";
-                return false;
-            } else {
-                config.httpEnabled = true;
-            }
-            ++i;
-        } else if (flag == "--allow-origin") {
-            if (!needValue()) return false;
-            const std::string origin = value;
-            if ((origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0) ||
-                origin.find_first_of(" \t\r\n") != std::string::npos) {
-                error = "bad --allow-origin (want http://HOST[:PORT] or https://HOST[:PORT])";
-                return false;
-            }
-            config.allowedOrigins.push_back(origin);
-            ++i;
-        } else if (flag == "--content-dir") {
-            if (!needValue()) return false;
-            config.contentDirectory = value;
-            ++i;
-        } else if (flag == "--web-dir") {
-            if (!needValue()) return false;
-            config.webDirectory = value;
-            ++i;
-        } else if (flag == "--db") {
-            if (!needValue()) return false;
-            config.databasePath = value;
-            ++i;
-        } else if (flag == "--ad-game-feat" || flag == "--ad-imobile-icon") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 0, 1, number)) {
-                error = "bad value for " + flag + " (want 0 or 1)";
-                return false;
-            }
-            (flag == "--ad-game-feat" ? config.enableGameFeat : config.enableIMobileIconAd) = number != 0;
-            ++i;
-        } else if (flag == "--ad-refresh-time") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 0, 86400, number)) {
-                error = "bad value for --ad-refresh-time (want 0..86400)";
-                return false;
-            }
-            config.adRefreshTime = static_cast<int32_t>(number);
-            ++i;
-        } else if (flag == "--ranking-size") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 1, ServerConfig::kMaxRankingSize, number)) {
-                error = "bad value for --ranking-size (want 1..500)";
-                return false;
-            }
-            config.rankingSize = static_cast<int>(number);
-            ++i;
-        } else if (flag == "--max-connections") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 1, ServerConfig::kMaxConnectionsLimit, number)) {
-                error = "bad value for --max-connections (want 1..4096)";
-                return false;
-            }
-            config.maxConnections = static_cast<int>(number);
-            ++i;
-        } else if (flag == "--max-connections-per-address") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 1, ServerConfig::kMaxConnectionsLimit, number)) {
-                error = "bad value for --max-connections-per-address (want 1..4096)";
-                return false;
-            }
-            config.maxConnectionsPerAddress = static_cast<int>(number);
-            ++i;
-        } else if (flag == "--request-deadline") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 1, 3600, number)) {
-                error = "bad value for --request-deadline (want 1..3600)";
-                return false;
-            }
-            config.requestDeadlineSeconds = static_cast<int>(number);
-            ++i;
-        } else if (flag == "--idle-timeout") {
-            if (!needValue()) return false;
-            if (!ParseInt(value, 1, 3600, number)) {
-                error = "bad value for --idle-timeout (want 1..3600)";
-                return false;
-            }
-            config.idleTimeoutSeconds = static_cast<int>(number);
-            ++i;
-        } else {
+            continue;
+        }
+        const ServerOption* option = FindServerOption(name);
+        if (!option) {
             error = "unknown option " + flag;
+            return false;
+        }
+        std::string text = "1";
+        if (option->value) {
+            if (!value) {
+                error = "missing value for " + flag;
+                return false;
+            }
+            text = value;
+            ++i;
+        }
+        if (!layer.Apply(*option, text, config)) {
+            error = "bad value for " + flag + " (want " + option->want + ")";
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The game server's settings, all from the command line.
+// The game server's settings: from the command line, the environment and the config file (see
+// ServerConfigFile.h), each option under one name in all three.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct ServerConfig {
     std::string webDirectory;
     // Page origins ("http://host:port") besides the HTTP side's own that may open its WebSocket.
     std::vector<std::string> allowedOrigins;
+    // The config file the options were read from; empty: none.
+    std::string configFile;
 
     static constexpr int kMaxRankingSize = 500;
     static constexpr int kMaxConnectionsLimit = 4096;
@@ -50,6 +53,7 @@ struct ServerConfig {
 // The worker count to use: databaseWorkers, or the store's default.
 int EffectiveDatabaseWorkers(const ServerConfig& config);
 // Parses the flags into config. False with a message for unknown flags or bad values; help is set
-// for --help.
-bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error, bool& help);
-const char* ServerUsage();
+// for --help. Words that are not options go to positional when given, else they are refused.
+bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error, bool& help,
+                     std::vector<std::string>* positional = nullptr);
+std::string ServerUsage();

@@ -366,3 +366,44 @@ std::optional<int32_t> SqliteGameStore::FirstTimeOf(const std::string& accountID
     if (sqlite3_step(firstTime_) != SQLITE_ROW) return std::nullopt;
     return sqlite3_column_int(firstTime_, 0);
 }
+
+ModerationResult SqliteGameStore::Moderate(std::initializer_list<const char*> statements,
+                                           const std::string& friendID) {
+    std::string error;
+    if (!db_ || !Exec("BEGIN IMMEDIATE", error)) return ModerationResult::Failed;
+    bool ok = true;
+    int changed = 0;
+    for (const char* sql : statements) {
+        sqlite3_stmt* statement = nullptr;
+        ok = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
+        if (ok) {
+            BindText(statement, 1, friendID);
+            ok = sqlite3_step(statement) == SQLITE_DONE;
+            changed = sqlite3_changes(db_);
+        }
+        sqlite3_finalize(statement);
+        if (!ok) break;
+    }
+    if (!ok || changed == 0) {
+        Exec("ROLLBACK", error);
+        return ok ? ModerationResult::UnknownPlayer : ModerationResult::Failed;
+    }
+    return Exec("COMMIT", error) ? ModerationResult::Done : ModerationResult::Failed;
+}
+
+ModerationResult SqliteGameStore::RemoveScores(const std::string& friendID) {
+    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = ?1)",
+                     "UPDATE players SET best_time = NULL, best_time_seq = NULL, first_time = NULL, coins = 0,"
+                     " coins_seq = NULL WHERE friend_id = ?1"},
+                    friendID);
+}
+
+ModerationResult SqliteGameStore::ResetNickname(const std::string& friendID) {
+    return Moderate({"UPDATE players SET nickname = '' WHERE friend_id = ?1"}, friendID);
+}
+
+ModerationResult SqliteGameStore::RemovePlayer(const std::string& friendID) {
+    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = ?1)",
+                     "DELETE FROM players WHERE friend_id = ?1"},
+                    friendID);
+}

@@ -4,6 +4,8 @@
 // only itself.
 #include "server/GameStore.h"
 
+#include <initializer_list>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -39,8 +41,14 @@ public:
     bool Healthy() const override { return db_ != nullptr; }
     bool Ping() override { return db_ != nullptr; }
     int SchemaVersion() override;
+    ModerationResult RemoveScores(const std::string& friendID) override;
+    ModerationResult ResetNickname(const std::string& friendID) override;
+    ModerationResult RemovePlayer(const std::string& friendID) override;
 
 private:
+    // Runs the statements (each binding the friend ID as ?1) in one transaction; the last one's
+    // changed rows tell whether the player exists.
+    ModerationResult Moderate(std::initializer_list<const char*> statements, const std::string& friendID);
     bool Exec(const char* sql, std::string& error);
     bool CreateSchema(std::string& error);
     bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error);

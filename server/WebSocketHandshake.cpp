@@ -1,5 +1,7 @@
 #include "server/WebSocketHandshake.h"
 
+#include "server/ListeningSocket.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -45,7 +47,7 @@ bool IsValidKey(const std::string& key) {
 }
 
 std::string Origin(const std::string& host, int port) {
-    return "http://" + host + ":" + std::to_string(port);
+    return "http://" + ListeningSocket::FormatAddress(host, port);
 }
 
 HttpReply Refuse(int status, const std::string& reason, std::string headerLines = {}) {
@@ -62,21 +64,27 @@ OriginPolicy OriginPolicy::OwnAddress(const std::string& listenHost, int port) {
     OriginPolicy policy;
     in_addr address{};
     const bool numeric = inet_pton(AF_INET, listenHost.c_str(), &address) == 1;
-    if (numeric && address.s_addr == htonl(INADDR_ANY)) {
+    if ((numeric && address.s_addr == htonl(INADDR_ANY)) || listenHost == "::") {
         ifaddrs* list = nullptr;
         if (getifaddrs(&list) == 0) {
             for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-                if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
-                char text[INET_ADDRSTRLEN];
-                const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-                if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) policy.Allow(Origin(text, port));
+                if (!entry->ifa_addr) continue;
+                const int family = entry->ifa_addr->sa_family;
+                const void* in = family == AF_INET
+                                     ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr)
+                                 : family == AF_INET6 && listenHost == "::"
+                                     ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr)
+                                     : nullptr;
+                char text[INET6_ADDRSTRLEN];
+                if (in && inet_ntop(family, in, text, sizeof text)) policy.Allow(Origin(text, port));
             }
             freeifaddrs(list);
         }
         policy.Allow(Origin("localhost", port));
     } else {
         policy.Allow(Origin(listenHost, port));
-        if (numeric && (ntohl(address.s_addr) >> 24) == 127) policy.Allow(Origin("localhost", port));
+        if ((numeric && (ntohl(address.s_addr) >> 24) == 127) || listenHost == "::1")
+            policy.Allow(Origin("localhost", port));
     }
     return policy;
 }

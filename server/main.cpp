@@ -1,9 +1,15 @@
 // marrowgate-server: the game's online peer. See --help.
+#include "server/AdminCommand.h"
 #include "server/GameServer.h"
 #include "server/HealthCheck.h"
 #include "server/HttpFileServer.h"
+#include "server/ListeningSocket.h"
 #include "server/ServerConfig.h"
+#include "server/ServerConfigFile.h"
+#include "server/StoreBackup.h"
 #include "server/WebSocketGateway.h"
+
+#include <systemd/sd-daemon.h>
 
 #include <csignal>
 #include <cstdio>
@@ -20,28 +26,32 @@ void OnStopSignal(int) {
     if (g_server) g_server->RequestStop();
     if (g_http) g_http->RequestStop();
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--version") {
-            std::puts("marrowgate-server " MG_VERSION);
-            return 0;
-        }
-    ServerConfig config;
-    // The environment names the database where a password must stay off the command line.
-    if (const char* database = std::getenv("MARROWGATE_DB"); database && *database)
-        config.databasePath = database;
+const char* Environment(const char* name) {
+    return std::getenv(name);
+}
+
+// The options of every command, from all their sources; exit code 0 to go on.
+int LoadConfig(int argc, const char* const* argv, ServerConfig& config, std::vector<std::string>* words) {
     std::string error;
     bool help = false;
-    if (!ParseServerArgs(argc, argv, config, error, help)) {
-        std::fprintf(stderr, "marrowgate-server: %s\n%s", error.c_str(), ServerUsage());
+    if (!LoadServerConfig(argc, argv, Environment, config, error, help, words)) {
+        std::fprintf(stderr,
+                     "marrowgate-server: %s\nusage: marrowgate-server [options] (--help lists them)\n",
+                     error.c_str());
         return 2;
     }
     if (help) {
-        std::fputs(ServerUsage(), stdout);
-        return 0;
+        std::fputs(ServerUsage().c_str(), stdout);
+        return 1;
     }
+    return 0;
+}
+
+int Serve(int argc, const char* const* argv) {
+    ServerConfig config;
+    if (const int code = LoadConfig(argc, argv, config, nullptr)) return code == 1 ? 0 : code;
+    std::string error;
     std::signal(SIGPIPE, SIG_IGN);
     GameServer server(config);
     if (!server.Start(error)) {
@@ -54,8 +64,11 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    std::fprintf(stderr, "marrowgate-server: listening on %s:%d, database %s\n", config.listenHost.c_str(),
-                 server.Port(), DescribeDatabase(config.databasePath).c_str());
+    if (!config.configFile.empty())
+        std::fprintf(stderr, "marrowgate-server: options from %s\n", config.configFile.c_str());
+    std::fprintf(stderr, "marrowgate-server: listening on %s, database %s\n",
+                 ListeningSocket::FormatAddress(config.listenHost, server.Port()).c_str(),
+                 DescribeDatabase(config.databasePath).c_str());
     // The HTTP side only serves downloads: the game protocol runs without it.
     std::unique_ptr<HttpFileServer> http;
     std::thread httpThread;
@@ -70,11 +83,12 @@ int main(int argc, char** argv) {
         http->SetRoute(kHealthPath, [&server] { return HealthReply(server.DatabaseHealthy()); });
         if (!config.webDirectory.empty()) http->SetWebDirectory(config.webDirectory);
         if (http->Start(error)) {
-            std::fprintf(stderr, "marrowgate-server: HTTP on %s:%d from %s\n", config.httpListenHost.c_str(),
-                         http->Port(), config.contentDirectory.c_str());
+            const std::string address = ListeningSocket::FormatAddress(config.httpListenHost, http->Port());
+            std::fprintf(stderr, "marrowgate-server: HTTP on %s from %s\n", address.c_str(),
+                         config.contentDirectory.c_str());
             if (!config.webDirectory.empty())
-                std::fprintf(stderr, "marrowgate-server: the web game at http://%s:%d/ from %s\n",
-                             config.httpListenHost.c_str(), http->Port(), config.webDirectory.c_str());
+                std::fprintf(stderr, "marrowgate-server: the web game at http://%s/ from %s\n",
+                             address.c_str(), config.webDirectory.c_str());
             OriginPolicy origins = OriginPolicy::OwnAddress(config.httpListenHost, http->Port());
             for (const std::string& origin : config.allowedOrigins) origins.Allow(origin);
             ServeWebSocket(*http, server, origins);
@@ -85,7 +99,13 @@ int main(int argc, char** argv) {
             http.reset();
         }
     }
+    // Both ports listen; the service manager hears that we are ready once the database answers too.
+    if (server.DatabaseHealthy())
+        sd_notify(0, "READY=1");
+    else
+        std::fprintf(stderr, "marrowgate-server: the database does not answer; not ready\n");
     server.Run();
+    sd_notify(0, "STOPPING=1");
     g_server = nullptr;
     if (http) {
         http->RequestStop();
@@ -94,4 +114,41 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "marrowgate-server: stopped\n");
     return 0;
+}
+
+int Backup(int argc, const char* const* argv) {
+    ServerConfig config;
+    std::vector<std::string> words;
+    if (const int code = LoadConfig(argc, argv, config, &words)) return code == 1 ? 0 : code;
+    if (words.size() != 1) {
+        std::fputs("usage: marrowgate-server backup [--config FILE] [--db PATH] FILE\n", stderr);
+        return 2;
+    }
+    std::string error;
+    if (!BackupDatabase(config.databasePath, words[0], error)) {
+        std::fprintf(stderr, "marrowgate-server backup: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "marrowgate-server backup: %s written\n", words[0].c_str());
+    return 0;
+}
+
+int Admin(int argc, const char* const* argv) {
+    ServerConfig config;
+    std::vector<std::string> words;
+    if (const int code = LoadConfig(argc, argv, config, &words)) return code == 1 ? 0 : code;
+    return RunAdminCommand(config, words, stdout, stderr);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::puts("marrowgate-server " MG_VERSION);
+            return 0;
+        }
+    // A command word first; the options that follow are those of the server.
+    if (argc > 1 && std::string_view(argv[1]) == "backup") return Backup(argc - 1, argv + 1);
+    if (argc > 1 && std::string_view(argv[1]) == "admin") return Admin(argc - 1, argv + 1);
+    return Serve(argc, argv);
 }
