@@ -22,8 +22,10 @@
 #include "front/DesktopOverlay.h"
 #include "front/DesktopTexts.h"
 #include "front/DesktopTouches.h"
+#include "front/FrameLoop.h"
 #include "front/GameBinding.h"
 #include "front/GameHooks.h"
+#include "front/KeyActions.h"
 #include "front/KeyMap.h"
 #include "front/ScriptRunner.h"
 #include "front/TiltInput.h"
@@ -229,14 +231,8 @@ void DesktopProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
         handleAction(altEnter ? KeyAction::Fullscreen : *action, down, false);
         return;
     }
-    if (TextEditBox* box = TextEditBox::active()) {
-        // The edit box has the keyboard: no tilt, no back key; its editing keys are fixed.
-        if (!down) return;
-        if (code == SDLK_RETURN || code == SDLK_KP_ENTER) box->handleKey(TextEditBox::Key::Return);
-        if (code == SDLK_BACKSPACE) box->handleKey(TextEditBox::Key::Backspace);
-        if (code == SDLK_ESCAPE && !key.repeat) box->handleKey(TextEditBox::Key::Escape);
-        return;
-    }
+    // An open edit box has the keyboard: no tilt, no back key.
+    if (SendKeyToEditBox(code, down, key.repeat)) return;
     if (action) handleAction(*action, down, key.repeat);
 }
 
@@ -262,25 +258,8 @@ void DesktopProgram::quit() {
 
 void DesktopProgram::handleAction(KeyAction action, bool down, bool repeat) {
     const bool pressed = down && !repeat;
+    if (ApplyTiltAction(tilt_, action, down)) return;
     switch (action) {
-    case KeyAction::TiltLeft:
-        tilt_.setKey(TiltInput::Key::Left, down);
-        break;
-    case KeyAction::TiltRight:
-        tilt_.setKey(TiltInput::Key::Right, down);
-        break;
-    case KeyAction::TiltUp:
-        tilt_.setKey(TiltInput::Key::Up, down);
-        break;
-    case KeyAction::TiltDown:
-        tilt_.setKey(TiltInput::Key::Down, down);
-        break;
-    case KeyAction::UpsideDown:
-        tilt_.setKey(TiltInput::Key::UpsideDown, down);
-        break;
-    case KeyAction::Shake:
-        tilt_.setKey(TiltInput::Key::Shake, down);
-        break;
     case KeyAction::Back:
         if (pressed) pressBack();
         break;
@@ -292,6 +271,8 @@ void DesktopProgram::handleAction(KeyAction action, bool down, bool repeat) {
         break;
     case KeyAction::Help:
         if (pressed) toggleHelp();
+        break;
+    default:
         break;
     }
 }
@@ -470,48 +451,49 @@ int DesktopProgram::run() {
 
     const double frequency = double(SDL_GetPerformanceFrequency());
     const auto now = [frequency] { return double(SDL_GetPerformanceCounter()) / frequency; };
-    const auto beforeFrame = [this, &hooks](float dt) {
-        Director& director = Director::instance();
-        director.handleAcceleration(tilt_.sample(dt));
+    FrameLoop::Host host;
+    host.motion = [this](float dt) { return tilt_.sample(dt); };
+    host.beforeStep = [this, &hooks](float dt) {
         pointer_.step(dt);
         backKey_.tick(dt);
         if (overlay_) {
             overlay_->setNotices(HostNoticeLines(dt));
             overlay_->setHowtoShown(hooks.sceneName &&
-                                    hooks.sceneName(director.getEnteringScene()) == "howto");
+                                    hooks.sceneName(Director::instance().getEnteringScene()) == "howto");
             overlay_->setPointer(controllers_.any(), pointer_.point(), pointer_.pressed());
         }
     };
+    host.present = [this] { draw(); };
+    FrameLoop loop(std::move(host));
     if (!prefs_.helpHintSeen) {
         // The first launch on this machine: where the controls are.
         if (hooks.showNotice) hooks.showNotice(Text(texts::kHelpHint), kHelpHintSeconds);
         prefs_.helpHintSeen = true;
         if (!prefs_.save()) Log("Desktop: cannot remember the window state");
     }
-    director.restartFrameClock();
+    loop.restart();
     while (!quit_ && !director.isEnded()) {
         SDL_Event e;
         if (background_) {
             // Nothing to draw in the background: sleep until something happens.
             if (SDL_WaitEventTimeout(&e, 100)) handleEvent(e);
-            director.restartFrameClock();
+            loop.restart();
         }
         while (SDL_PollEvent(&e)) handleEvent(e);
         if (background_) continue;
 
         if (helpShown()) {
             // The controls overlay pauses the game: nothing moves, the clocks stand still.
-            director.restartFrameClock();
+            loop.restart();
             if (overlay_) overlay_->setNotices(HostNoticeLines(0));
             draw();
             SDL_Delay(Uint32(kStep * 1000));
             continue;
         }
-        if (director.runDueFrames(now(), beforeFrame) == 0) {
-            SDL_Delay(Uint32(std::max(0.0, director.secondsUntilNextFrame() * 1000.0 - 0.5)));
+        if (loop.tick(now()) == 0) {
+            SDL_Delay(Uint32(std::max(0.0, loop.secondsUntilNextStep() * 1000.0 - 0.5)));
             continue;
         }
-        draw();
         if (!controllersStarted_) {
             // Off the first frame's path: finding controllers can take a while on some systems.
             controllersStarted_ = true;

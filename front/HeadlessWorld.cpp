@@ -113,7 +113,7 @@ bool HeadlessWorld::runFrame(std::string& failure) {
         waitRealTime(std::chrono::microseconds(200));
     eng::Director& director = eng::Director::instance();
     paceWhileNetworkBusy();
-    director.mainLoop(kStep, options_.drawEveryFrame);
+    loop_.stepOne(options_.drawEveryFrame);
     backKey_.tick(kStep);
     HostNoticeLines(kStep); // ages the notices as the window's overlay does
     drawnThisFrame_ = options_.drawEveryFrame;

@@ -3,6 +3,7 @@
 // drawing only when asked (or every frame with --draw), the recording audio engine, and the installed
 // game hooks for starting, settings and conditions.
 #include "front/BackKey.h"
+#include "front/FrameLoop.h"
 #include "front/ScriptRunner.h"
 #include "front/StrictArtChecker.h"
 
@@ -60,6 +61,8 @@ private:
     HeadlessWorldOptions options_;
     StrictArtChecker art_;
     BackKey backKey_;
+    // Script commands feed the director's touches and motion themselves: the loop only steps.
+    FrameLoop loop_{FrameLoop::Host{}};
     bool drawnThisFrame_ = false;
     FrameCost cost_;
     const eng::Scene* tracedScene_ = nullptr; // compared only, never dereferenced

@@ -59,8 +59,8 @@ void GameRuntime::DrawFrame() {
     } else {
         now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
-    director.runDueFrames(now);
-    director.drawScene();
+    // The surface must be drawn at every callback, new frame or not.
+    loop_.tick(now, front::FrameLoop::Present::Always);
 }
 
 eng::Vec2 GameRuntime::ToDesign(float x, float y) const {

@@ -4,6 +4,7 @@
 // survived and only the GL context was re-created, reloads textures and nothing else.
 #include "composition/GameApp.h"
 #include "engine/render/Renderer.h"
+#include "front/FrameLoop.h"
 #include "host/jni/JniHost.h"
 #include <memory>
 #include <string>
@@ -43,4 +44,6 @@ private:
     bool paused_ = false;
     bool steppedClock_ = false;
     double steppedNow_ = 0;
+    // The host's sensor callback feeds the director itself; the loop only steps and draws.
+    front::FrameLoop loop_{front::FrameLoop::Host{}};
 };

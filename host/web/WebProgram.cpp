@@ -9,8 +9,11 @@
 #include "engine/scene/Scene.h"
 #include "front/DesktopOverlay.h"
 #include "front/DesktopTouches.h"
+#include "front/FrameLoop.h"
 #include "front/GameBinding.h"
 #include "front/GameHooks.h"
+#include "front/KeyActions.h"
+#include "front/KeyMap.h"
 #include "front/ScriptRunner.h"
 #include "front/TiltInput.h"
 #include "front/TouchDispatch.h"
@@ -32,8 +35,6 @@ using front::TouchPhase;
 using namespace eng;
 
 constexpr double kStep = 1.0 / 60.0;
-// A hitch (or a tab coming back) never fast-forwards the game by more than this many steps.
-constexpr int kMaxCatchUpSteps = 4;
 
 class WebProgram {
 public:
@@ -45,14 +46,16 @@ public:
     void setMotion(const Acceleration& sample) { motion_ = sample; }
 
 private:
+    void pollEvents();
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& key, bool down);
     void deliverTouch(TouchPhase phase, int id, const Vec2& ui);
     void enterBackground();
     void enterForeground();
     void refreshMapping();
-    void draw();
-    void advance();
+    void present();
+    void syncTextField();
+    front::FrameLoop::Host loopHost();
 
     SDL_Window* window_ = nullptr; // lives as long as the page
     std::unique_ptr<Renderer> renderer_;
@@ -64,7 +67,8 @@ private:
     bool background_ = false;
     bool stepped_ = false;
     bool textField_ = false; // the page's own text field is focused for the open edit box
-    double last_ = 0, accumulator_ = 0;
+    front::KeyMap keys_ = front::KeyMap::Defaults();
+    front::FrameLoop loop_{loopHost()};
 };
 
 WebProgram* g_program = nullptr;
@@ -109,8 +113,24 @@ bool WebProgram::start(const PageOptions& options) {
         Log("Web: the game did not start: %s", error.c_str());
         return false;
     }
-    last_ = emscripten_get_now() / 1000.0;
+    loop_.restart();
     return true;
+}
+
+front::FrameLoop::Host WebProgram::loopHost() {
+    front::FrameLoop::Host host;
+    host.motion = [this](float dt) {
+        // The keys keep their own clock (a shake) even while the device's sensor has the say.
+        const Acceleration keys = tilt_.sample(dt);
+        return motion_ ? *motion_ : keys;
+    };
+    host.beforeStep = [this](float dt) {
+        // Stepped, each step comes after the input that has arrived, as a player's frames would.
+        if (stepped_) pollEvents();
+        if (overlay_) overlay_->setNotices(front::HostNoticeLines(dt));
+    };
+    host.present = [this] { present(); };
+    return host;
 }
 
 void WebProgram::refreshMapping() {
@@ -140,44 +160,17 @@ void WebProgram::enterForeground() {
     if (front::CurrentGameHooks().willEnterForeground) front::CurrentGameHooks().willEnterForeground();
     Audio().resumeAll();
     Director::instance().startAnimation();
-    last_ = emscripten_get_now() / 1000.0;
-    accumulator_ = 0;
+    loop_.restart();
 }
 
 void WebProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
-    if (TextEditBox* box = TextEditBox::active()) {
-        if (!down) return;
-        const SDL_Keycode code = key.keysym.sym;
-        if (code == SDLK_RETURN || code == SDLK_KP_ENTER) box->handleKey(TextEditBox::Key::Return);
-        if (code == SDLK_BACKSPACE) box->handleKey(TextEditBox::Key::Backspace);
-        if (code == SDLK_ESCAPE && !key.repeat) box->handleKey(TextEditBox::Key::Escape);
-        return;
-    }
-    switch (key.keysym.sym) {
-    case SDLK_LEFT:
-        tilt_.setKey(TiltInput::Key::Left, down);
-        break;
-    case SDLK_RIGHT:
-        tilt_.setKey(TiltInput::Key::Right, down);
-        break;
-    case SDLK_UP:
-        tilt_.setKey(TiltInput::Key::Up, down);
-        break;
-    case SDLK_DOWN:
-        tilt_.setKey(TiltInput::Key::Down, down);
-        break;
-    case SDLK_u:
-        tilt_.setKey(TiltInput::Key::UpsideDown, down);
-        break;
-    case SDLK_s:
-        tilt_.setKey(TiltInput::Key::Shake, down);
-        break;
-    case SDLK_ESCAPE:
-        if (down && !key.repeat) Director::instance().handleBackKey();
-        break;
-    default:
-        break;
-    }
+    const SDL_Keycode code = key.keysym.sym;
+    if (front::SendKeyToEditBox(code, down, key.repeat)) return;
+    const std::optional<front::KeyAction> action = keys_.actionFor(code);
+    if (!action || front::ApplyTiltAction(tilt_, *action, down)) return;
+    // The page has no full screen or help keys of its own: the browser has those.
+    if (*action == front::KeyAction::Back && down && !key.repeat) Director::instance().handleBackKey();
+    if (*action == front::KeyAction::Menu && down && !key.repeat) Director::instance().handleMenuKey();
 }
 
 void WebProgram::handleEvent(const SDL_Event& e) {
@@ -240,57 +233,41 @@ void WebProgram::handleEvent(const SDL_Event& e) {
     }
 }
 
-void WebProgram::draw() {
+void WebProgram::present() {
     Director::instance().drawScene(*renderer_, overlay_.get());
+    syncTextField();
+    EM_ASM({
+        if (Module.mgOnFrame) Module.mgOnFrame();
+    });
 }
 
-void WebProgram::advance() {
-    Director& director = Director::instance();
-    const Acceleration keys = tilt_.sample(kStep);
-    director.handleAcceleration(motion_ ? *motion_ : keys);
-    director.mainLoop(float(kStep), false);
-    if (overlay_) overlay_->setNotices(front::HostNoticeLines(float(kStep)));
-    // A phone shows its keyboard only for a focused field of the page: while an edit box is open the
-    // page focuses a field of its own and hands its typing to the box (mg_web_text, mg_web_text_key).
+// A phone shows its keyboard only for a focused field of the page: while an edit box is open the page
+// focuses a field of its own and hands its typing to the box (mg_web_text, mg_web_text_key).
+void WebProgram::syncTextField() {
     const bool open = TextEditBox::active() != nullptr;
-    if (open != textField_) {
-        textField_ = open;
-        EM_ASM(
-            {
-                if (Module.mgTextField) Module.mgTextField($0);
-            },
-            open ? 1 : 0);
-    }
+    if (open == textField_) return;
+    textField_ = open;
+    EM_ASM(
+        {
+            if (Module.mgTextField) Module.mgTextField($0);
+        },
+        open ? 1 : 0);
+}
+
+void WebProgram::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
 }
 
 void WebProgram::frame() {
     if (stepped_) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handleEvent(e);
+    pollEvents();
     if (background_) return;
-    const double now = emscripten_get_now() / 1000.0;
-    accumulator_ = std::min(accumulator_ + (now - last_), kMaxCatchUpSteps * kStep);
-    last_ = now;
-    int steps = 0;
-    for (; accumulator_ >= kStep; accumulator_ -= kStep, ++steps) advance();
-    if (steps > 0) {
-        draw();
-        EM_ASM({
-            if (Module.mgOnFrame) Module.mgOnFrame();
-        });
-    }
+    loop_.tick(emscripten_get_now() / 1000.0);
 }
 
 void WebProgram::step(int count) {
-    for (int i = 0; i < count; ++i) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handleEvent(e);
-        advance();
-    }
-    draw();
-    EM_ASM({
-        if (Module.mgOnFrame) Module.mgOnFrame();
-    });
+    loop_.step(count);
 }
 
 } // namespace
