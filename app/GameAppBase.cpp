@@ -53,7 +53,11 @@ SocketManager* GameAppBase::CreateSocketManager() {
             return !now || now->IsInternetConnection();
         };
     }
-    SocketManager::DefaultServerAddress(context.host, context.port);
+    ServerAddress server;
+    SocketManager::DefaultServerAddress(server);
+    context.host = server.host;
+    context.port = server.port;
+    context.tls = server.tls;
     return SocketManager::createWithContext(context);
 }
 

@@ -21,6 +21,8 @@ PKGS=(
   postgresql libpq-dev libssl-dev clang libclang-rt-14-dev
   # the server's readiness notice, and the Debian packages' build and checks
   libsystemd-dev systemd dpkg-dev lintian
+  # the TLS and proxy tests: real proxies on loopback, certificates made at test time
+  nginx libnginx-mod-stream haproxy openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,5 +1,6 @@
 #include "online/SockClientBase.h"
 
+#include "online/ServerAddress.h"
 #include "online/SockClientImpl.h"
 
 CSockClientBase::CSockClientBase() : impl_(std::make_unique<CSockClientImpl>()) {}
@@ -26,7 +27,14 @@ void CSockClientBase::Send(const void* data, size_t length) {
 }
 
 void CSockClientBase::Connect(const char* host, int port) {
-    if (impl_) impl_->Connect(host, port);
+    ServerAddress address;
+    address.host = host ? host : "";
+    address.port = port;
+    Connect(address);
+}
+
+void CSockClientBase::Connect(const ServerAddress& address) {
+    if (impl_) impl_->Connect(address);
 }
 
 bool CSockClientBase::IsClosed() const {

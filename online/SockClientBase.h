@@ -5,6 +5,7 @@
 #include <memory>
 
 class CSockClientImpl;
+struct ServerAddress;
 
 class CSockClientBase {
 public:
@@ -22,6 +23,7 @@ public:
     virtual void Send(const void* data, size_t length);
     virtual void Recv(const void* data, size_t length) = 0;
     void Connect(const char* host, int port);
+    void Connect(const ServerAddress& address);
     // True once disconnected (or before the socket exists).
     bool IsClosed() const;
     // Connections asked for and not yet closed, over every client of the process: the headless

@@ -1,11 +1,15 @@
 #include "online/SockClientImpl.h"
 
+#include "engine/core/Log.h"
+#include "online/ServerAddress.h"
 #include "online/SockClientBase.h"
+#include "online/TlsSession.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,11 +41,13 @@ void CSockClientImpl::Create(CSockClientBase* owner) {
     started_.Wait();
 }
 
-void CSockClientImpl::Connect(const char* host, int port) {
+void CSockClientImpl::Connect(const ServerAddress& address) {
     lock_.Lock();
     CAutoUnlock unlock(&lock_);
-    host_ = host ? host : "";
-    port_ = port;
+    host_ = address.host;
+    port_ = address.port;
+    tls_ = address.tls;
+    extraTrustFile_ = address.extraTrustFile;
     if (!inFlight_ && socket_ > 0) {
         inFlight_ = true;
         ++g_inFlight;
@@ -70,7 +76,10 @@ void CSockClientImpl::DisconnectCore() {
     LeaveFlight();
     // A request that sends and expects no answer (the avatar) is followed at once by the next one,
     // which replaces this connection: what is queued on a connected socket goes out before it closes.
-    if (socket_ > 0 && connectCalled_ && !sendQueue_.empty()) FlushQueue();
+    const bool canSend = connectCalled_ && (!tls_ || (session_ && session_->Ready()));
+    if (socket_ > 0 && canSend && !sendQueue_.empty()) FlushQueue();
+    if (session_) session_->Shutdown();
+    session_.reset();
     if (socket_ > 0) close(socket_);
     socket_ = 0;
     sendQueue_.clear();
@@ -156,8 +165,8 @@ bool CSockClientImpl::StartConnect() {
 void CSockClientImpl::FlushQueue() {
     while (!sendQueue_.empty()) {
         QueuedBuffer& buffer = sendQueue_.front();
-        const ssize_t n = send(socket_, buffer.bytes.data() + buffer.written,
-                               buffer.bytes.size() - buffer.written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            WriteSome(buffer.bytes.data() + buffer.written, buffer.bytes.size() - buffer.written);
         if (n > 0) {
             buffer.written += static_cast<size_t>(n);
             if (buffer.written == buffer.bytes.size()) sendQueue_.pop_front();
@@ -190,10 +199,10 @@ void CSockClientImpl::ThreadMainCore() {
     }
     lock_.Lock();
     CAutoUnlock unlock(&lock_);
-    if (socket_ <= 0) return;
+    if (socket_ <= 0 || !SecureReady()) return;
     if (sendPending_.GetEvent() && connectCalled_) FlushQueue();
 
-    const ssize_t n = recv(socket_, receiveBuffer_, sizeof receiveBuffer_, MSG_DONTWAIT);
+    const ssize_t n = ReadSome(receiveBuffer_, sizeof receiveBuffer_);
     if (n > 0) {
         if (owner_) owner_->Recv(receiveBuffer_, static_cast<size_t>(n));
     } else if (n == 0) {
@@ -203,4 +212,72 @@ void CSockClientImpl::ThreadMainCore() {
     // connection is no longer in flight, though.
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ENOTCONN)
         LeaveFlight();
+}
+
+bool CSockClientImpl::SecureReady() {
+    if (!tls_) return true;
+    if (!connectCalled_ || secureFailed_) return false;
+    if (!session_) {
+        pollfd watch{socket_, POLLOUT, 0};
+        if (poll(&watch, 1, 0) <= 0) return false; // still connecting
+        int error = 0;
+        socklen_t size = sizeof error;
+        getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size);
+        if (error != 0 || (watch.revents & (POLLERR | POLLHUP))) {
+            // Refused or unreachable: as for plain TCP, the manager's time-out ends the request.
+            secureFailed_ = true;
+            LeaveFlight();
+            return false;
+        }
+        session_ = std::make_unique<CTlsSession>(socket_, host_, extraTrustFile_);
+    }
+    switch (session_->Step()) {
+    case CTlsSession::Handshake::Ready:
+        return true;
+    case CTlsSession::Handshake::Pending:
+        return false;
+    case CTlsSession::Handshake::Failed:
+        break;
+    }
+    // The peer is not the server asked for: nothing is sent, and the request ends now, as offline.
+    eng::Log("online: refused the server %s:%d: %s", host_.c_str(), port_, session_->Failure().c_str());
+    secureFailed_ = true;
+    LeaveFlight();
+    if (owner_) owner_->OnDisconnect();
+    return false;
+}
+
+ssize_t CSockClientImpl::WriteSome(const uint8_t* data, size_t length) {
+    if (!session_) return send(socket_, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    size_t count = 0;
+    switch (session_->Write(data, length, count)) {
+    case CTlsSession::Io::Done:
+        return static_cast<ssize_t>(count);
+    case CTlsSession::Io::WouldBlock:
+        errno = EAGAIN;
+        return -1;
+    case CTlsSession::Io::Closed:
+    case CTlsSession::Io::Broken:
+        break;
+    }
+    errno = EPIPE;
+    return -1;
+}
+
+ssize_t CSockClientImpl::ReadSome(uint8_t* data, size_t length) {
+    if (!session_) return recv(socket_, data, length, MSG_DONTWAIT);
+    size_t count = 0;
+    switch (session_->Read(data, length, count)) {
+    case CTlsSession::Io::Done:
+        return static_cast<ssize_t>(count);
+    case CTlsSession::Io::Closed:
+        return 0;
+    case CTlsSession::Io::WouldBlock:
+        errno = EAGAIN;
+        return -1;
+    case CTlsSession::Io::Broken:
+        break;
+    }
+    errno = ECONNRESET;
+    return -1;
 }

@@ -1,17 +1,23 @@
 #pragma once
 // The transport's worker: one thread per client, a non-blocking IPv4 TCP socket, a connect request, a
-// queue of outgoing buffers and a receive loop polled about a thousand times a second.
+// queue of outgoing buffers and a receive loop polled about a thousand times a second. A TLS address
+// puts a verified TLS session on the socket: nothing is sent or received until its handshake is done.
 #include "online/EventFlg.h"
 #include "online/LockUtil.h"
+#ifndef __EMSCRIPTEN__
+#include "online/TlsSession.h"
+#endif
 
 #include <netinet/in.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CSockClientBase;
+struct ServerAddress;
 
 class CSockClientImpl {
 public:
@@ -25,7 +31,7 @@ public:
     // Starts the worker and returns once it has its socket.
     void Create(CSockClientBase* owner);
     // Records the request; the worker connects on its next tick.
-    void Connect(const char* host, int port);
+    void Connect(const ServerAddress& address);
     // Queues a copy of the bytes; nothing when there is no socket.
     void Send(const void* data, size_t length);
     void Disconnect();
@@ -48,6 +54,11 @@ private:
     // Starts the connection, once per request; false when the host does not resolve.
     bool StartConnect();
     void FlushQueue();
+    // Under lock_: true once bytes may move (at once for plain TCP; for TLS once the handshake is done).
+    bool SecureReady();
+    // Under lock_: send and recv through the TLS session when there is one (errno as for the calls).
+    ssize_t WriteSome(const uint8_t* data, size_t length);
+    ssize_t ReadSome(uint8_t* data, size_t length);
     // Under lock_: the connection stops counting as in flight.
     void LeaveFlight();
 
@@ -68,6 +79,13 @@ private:
     bool destroyed_ = false;
     bool connectCalled_ = false; // sending before connect() would fail the socket and drop the queue
     bool inFlight_ = false;      // counted in ConnectionsInFlight: from Connect until the socket closes
+
+#ifndef __EMSCRIPTEN__
+    bool tls_ = false;
+    std::string extraTrustFile_;
+    std::unique_ptr<CTlsSession> session_;
+    bool secureFailed_ = false; // the TLS connection was refused: the socket stays silent until closed
+#endif
 
 #ifdef __EMSCRIPTEN__
 public:

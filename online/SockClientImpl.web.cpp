@@ -6,6 +6,7 @@
 // time-outs end the request.
 #include "online/SockClientImpl.h"
 
+#include "online/ServerAddress.h"
 #include "online/SockClientBase.h"
 
 #include <emscripten.h>
@@ -63,10 +64,11 @@ void CSockClientImpl::Create(CSockClientBase* owner) {
     started_.SetEvent();
 }
 
-void CSockClientImpl::Connect(const char* host, int port) {
+void CSockClientImpl::Connect(const ServerAddress& address) {
     if (phase_ != WebPhase::Unconnected) return; // one connection per client
-    host_ = host ? host : "";
-    port_ = port;
+    // The page's socket is the browser's WebSocket, secured by the page's own origin (wss:// on https).
+    host_ = address.host;
+    port_ = address.port;
     phase_ = WebPhase::Connecting;
     inFlight_ = true;
     ++g_inFlight;

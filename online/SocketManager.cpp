@@ -34,22 +34,20 @@ SocketManager* SocketManager::createWithContext(const SocketManagerContext& cont
     return eng::autoreleased(new SocketManager(context));
 }
 
-void SocketManager::DefaultServerAddress(std::string& host, int& port) {
-    host = MG_SERVER_HOST;
-    port = MG_SERVER_PORT;
+void SocketManager::DefaultServerAddress(ServerAddress& address) {
+    // The build's address may itself name TLS (tls://host); a malformed override keeps it.
+    address = ServerAddress{};
+    address.port = MG_SERVER_PORT;
+    if (!ParseServerAddress(MG_SERVER_HOST, address)) address.host = MG_SERVER_HOST;
     const char* override = std::getenv("MARROWGATE_SERVER");
-    if (!override || !*override) return;
-    const char* colon = std::strrchr(override, ':');
-    if (!colon) {
-        host = override;
-        return;
-    }
-    char* end = nullptr;
-    const long value = std::strtol(colon + 1, &end, 10);
-    if (colon == override || *end != '\0' || value <= 0 || value > 65535)
-        return; // malformed: keep the default
-    host.assign(override, colon);
-    port = static_cast<int>(value);
+    if (override && *override) ParseServerAddress(override, address);
+}
+
+void SocketManager::DefaultServerAddress(std::string& host, int& port) {
+    ServerAddress address;
+    DefaultServerAddress(address);
+    host = address.host;
+    port = address.port;
 }
 
 SocketManager::SocketManager(const SocketManagerContext& context) : context_(context) {
@@ -97,7 +95,7 @@ void SocketManager::StartRequest(int state, std::unique_ptr<CPacketBase> packet,
 }
 
 void SocketManager::Connect() {
-    impl_->Connect(context_.host, context_.port);
+    impl_->Connect(ServerAddress{context_.host, context_.port, context_.tls, context_.extraTrustFile});
 }
 
 void SocketManager::Disconnect() {

@@ -4,6 +4,7 @@
 // decoded on the connection's worker thread and acted on in the main thread (PostToMainThread), so
 // settings writes and delegate calls always happen on the main thread.
 #include "engine/core/Ref.h"
+#include "online/ServerAddress.h"
 #include "online/SocketManagerImpl.h"
 #include "protocol/PacketRecords.h"
 
@@ -35,6 +36,8 @@ struct SocketManagerContext {
     std::function<bool()> isInternetConnection; // empty: always online
     std::string host;                           // game server host (dotted address or name)
     int port = 0;
+    bool tls = false;           // TLS to the server, its certificate verified (ServerAddress)
+    std::string extraTrustFile; // tests only: CA certificates trusted beside the system's
 };
 
 class SocketManager : public eng::Ref {
@@ -56,7 +59,9 @@ public:
 
     // An autoreleased manager bound to an explicit context.
     static SocketManager* createWithContext(const SocketManagerContext& context);
-    // The server address of this build: MARROWGATE_SERVER=host:port overrides the built-in one.
+    // The server address of this build: MARROWGATE_SERVER=host:port (or tls://host:port) overrides the
+    // built-in one.
+    static void DefaultServerAddress(ServerAddress& address);
     static void DefaultServerAddress(std::string& host, int& port);
 
     ~SocketManager() override;

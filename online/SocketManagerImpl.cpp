@@ -16,7 +16,7 @@ SocketManagerImpl::~SocketManagerImpl() {
     Detach();
 }
 
-void SocketManagerImpl::Connect(const std::string& host, int port) {
+void SocketManagerImpl::Connect(const ServerAddress& address) {
     if (client_) {
         // Once Disconnect returns, the old worker is outside its callbacks and makes no more, so every
         // event queued after the number changes below belongs to the new connection.
@@ -25,7 +25,7 @@ void SocketManagerImpl::Connect(const std::string& host, int port) {
     }
     ++connection_;
     client_ = eng::adopt(CSockClient::create(this));
-    client_->Connect(host.c_str(), port);
+    client_->Connect(address);
 }
 
 void SocketManagerImpl::Disconnect() {

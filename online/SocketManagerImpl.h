@@ -3,6 +3,7 @@
 // they are queued here and handed to the manager on the main thread, tagged with the connection they
 // came from so that events of a replaced connection are dropped.
 #include "engine/core/Ref.h"
+#include "online/ServerAddress.h"
 #include "online/SockClient.h"
 
 #include <atomic>
@@ -27,8 +28,8 @@ public:
     static SocketManagerImpl* create(SocketManager* manager);
     ~SocketManagerImpl() override;
 
-    // Main thread. Replaces the current client with a new one that connects to host:port.
-    void Connect(const std::string& host, int port);
+    // Main thread. Replaces the current client with a new one that connects to the address.
+    void Connect(const ServerAddress& address);
     void Disconnect();
     void Send(const void* data, size_t length);
     void SendPacket(const CPacketBase* packet);

@@ -355,20 +355,31 @@ TEST(SocketManagerAddressTest, EnvironmentOverridesTheBuiltInAddress) {
         const char* value;
         const char* host;
         int port;
+        bool tls;
     };
-    const Case cases[] = {{"", "127.0.0.1", 10005},
-                          {"10.0.0.2:7000", "10.0.0.2", 7000},
-                          {"game.example:99", "game.example", 99},
-                          {"host-only", "host-only", 10005},
-                          {"bad:port", "127.0.0.1", 10005},
-                          {"h:0", "127.0.0.1", 10005}};
+    const Case cases[] = {{"", "127.0.0.1", 10005, false},
+                          {"10.0.0.2:7000", "10.0.0.2", 7000, false},
+                          {"game.example:99", "game.example", 99, false},
+                          {"host-only", "host-only", 10005, false},
+                          {"tls://play.example:10443", "play.example", 10443, true},
+                          {"tls://play.example", "play.example", 10005, true},
+                          // malformed: the built-in address stays, plain
+                          {"bad:port", "127.0.0.1", 10005, false},
+                          {"h:0", "127.0.0.1", 10005, false},
+                          {"h:65536", "127.0.0.1", 10005, false},
+                          {"tls://", "127.0.0.1", 10005, false},
+                          {"tls://:443", "127.0.0.1", 10005, false},
+                          {"tls://h:", "127.0.0.1", 10005, false},
+                          {"https://h:443", "127.0.0.1", 10005, false},
+                          {"TLS://h:443", "127.0.0.1", 10005, false}};
     for (const Case& c : cases) {
         setenv("MARROWGATE_SERVER", c.value, 1);
-        std::string host;
-        int port = 0;
-        SocketManager::DefaultServerAddress(host, port);
-        EXPECT_EQ(host, c.host) << c.value;
-        EXPECT_EQ(port, c.port) << c.value;
+        ServerAddress address;
+        SocketManager::DefaultServerAddress(address);
+        EXPECT_EQ(address.host, c.host) << c.value;
+        EXPECT_EQ(address.port, c.port) << c.value;
+        EXPECT_EQ(address.tls, c.tls) << c.value;
+        EXPECT_TRUE(address.extraTrustFile.empty()) << c.value;
     }
     unsetenv("MARROWGATE_SERVER");
 }
