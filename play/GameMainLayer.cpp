@@ -150,6 +150,11 @@ void GameMainLayer::Init() {
     std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
     roomLabel = MakeDotLabel(text, {49, 22});
     if (timeAttack) timerLabel = MakeDotLabel("00:00'00", {160, 22});
+    // Hints help a player who is stuck; the time attack is a race, without them.
+    if (!timeAttack) {
+        hints = HintView::create(app);
+        addChild(hints, 1050);
+    }
 
     // The ending room fills the screen; a run that starts there (tests) hides the frame at once.
     if (roomIndex >= kEndingRoom) HideHud();
@@ -208,6 +213,11 @@ void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
     char text[16];
     std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
     roomLabel->setString(text);
+    hintTouches.clear();
+    if (hints) {
+        const bool cleared = roomIndex <= kLastPuzzleRoom && settings->firstClearTimeRoom[roomIndex] > 0;
+        hints->EnterRoom(roomIndex, cleared);
+    }
 
     SpriteUnRetina* overlay =
         SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
@@ -241,6 +251,7 @@ void GameMainLayer::RoomProcFadeInEnd() {
 void GameMainLayer::tickStatePlay(float dt) {
     if (!roomProc) return;
     roomProc->tick(dt);
+    if (hints) hints->Tick(dt, roomProc->GetState() == RoomProcBase::StatePlay);
     if (roomProc->IsEnableTimeAtackCount()) {
         totalClock = std::min(totalClock + dt, kClockCap);
         roomClock = std::min(roomClock + dt, kClockCap);
@@ -473,6 +484,7 @@ void GameMainLayer::RoomProcFadeOutEnd() {
 }
 
 void GameMainLayer::HideHud() {
+    if (hints) hints->Hide();
     roomLabel->setVisible(false);
     if (timerLabel) timerLabel->setVisible(false);
     for (auto& s : hudSprites) s->setVisible(false);
@@ -502,7 +514,21 @@ void GameMainLayer::onTouchesBegan(const eng::TouchSet& touches) {
 }
 
 void GameMainLayer::onTouchesMoved(const eng::TouchSet& touches) {
-    if (state == kStatePlay && roomProc) roomProc->TouchesMoved(touches);
+    if (state != kStatePlay || !roomProc) return;
+    const eng::TouchSet forRoom = RoomTouches(touches, false);
+    if (!forRoom.empty()) roomProc->TouchesMoved(forRoom);
+}
+
+eng::TouchSet GameMainLayer::RoomTouches(const eng::TouchSet& touches, bool ending) {
+    eng::TouchSet out;
+    for (eng::Touch* touch : touches) {
+        if (!hintTouches.count(touch->getId())) {
+            out.push_back(touch);
+        } else if (ending) {
+            hintTouches.erase(touch->getId());
+        }
+    }
+    return out;
 }
 
 void GameMainLayer::onTouchesEnded(const eng::TouchSet& touches) {
@@ -520,6 +546,10 @@ void GameMainLayer::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         pressed = kPressedTitle;
         return;
     }
+    if (hints && hints->TouchBegan(ui)) {
+        for (eng::Touch* touch : touches) hintTouches.insert(touch->getId());
+        return;
+    }
     if (roomProc) roomProc->TouchesBegan(touches);
 }
 
@@ -530,7 +560,8 @@ void GameMainLayer::TouchesEndedStatePlay(const eng::TouchSet& touches) {
         PressTitleButtonStatePlay();
         return;
     }
-    if (roomProc) roomProc->TouchesEnded(touches);
+    const eng::TouchSet forRoom = RoomTouches(touches, true);
+    if (roomProc && !forRoom.empty()) roomProc->TouchesEnded(forRoom);
     pressed = kPressedNone;
 }
 

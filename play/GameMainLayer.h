@@ -5,9 +5,11 @@
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
+#include "play/HintView.h"
 #include "rooms/PlayRun.h"
 #include "rooms/RoomProcBase.h"
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ public:
     float GetTotalClock() const override { return totalClock; }
     float GetRoomClock() const { return roomClock; }
     RoomProcBase* GetRoomProc() const { return roomProc.get(); }
+    // The room's hints; null in the time attack and the ending.
+    HintView* GetHints() const { return hints.get(); }
     std::string GetTimerText() const { return timerLabel ? timerLabel->getString() : std::string(); }
     static GameMainLayer* Running();
 
@@ -104,6 +108,8 @@ private:
     void PressTitleButtonStatePlay();
     void PressTitleButtonStateTweetScreen();
     void HideHud();
+    // The touches of the set the hints did not take, for the room.
+    eng::TouchSet RoomTouches(const eng::TouchSet& touches, bool ending);
 
     void TouchesBeganStatePlay(const eng::TouchSet& touches);
     void TouchesEndedStatePlay(const eng::TouchSet& touches);
@@ -129,6 +135,8 @@ private:
     eng::RefPtr<eng::LabelTTF> tweetTextLabel;
     eng::RefPtr<RoomProcBase> roomProc;
     eng::RefPtr<GameFeatIcon> gameFeatIcon;
+    eng::RefPtr<HintView> hints;
+    std::set<int> hintTouches; // ids of touches that began on the hints, kept from the room
     std::unique_ptr<MyIconAdInfo> myIconAd;
     int state = kStateConstructed;
     int pressed = kPressedNone;

@@ -200,6 +200,7 @@ template <class Visitor> void CSettings::VisitScalarFields(Visitor&& visit) {
     visit(avatarInfo.accountID, "avatarInfo.accountID");
     visit(avatarInfo.friendID, "avatarInfo.friendID");
     visit(avatarInfo.nickName, "avatarInfo.nickName");
+    visit(hintsShown, "hintsShown");
 }
 
 namespace {
@@ -319,6 +320,7 @@ void CSettings::InitData() {
     for (int& v : getRank) v = 0;
     for (int& v : firstClearTimeRoom) v = 0;
     for (int& v : bestClearTimeTop3) v = 0;
+    hintsShown.clear();
     avatarSettingPending = true;
     avatarInfoPending = false;
     avatarInfo.type = eng::RandomBelow(35);

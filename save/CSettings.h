@@ -109,6 +109,8 @@ public:
     std::vector<AvatarInfoCache> avatarInfoCache;
     std::vector<ScoreRankingInfo> scoreRankingInfo;
     std::vector<ScoreRankingInfo> coinCountRankingInfo;
+    // How many of each room's hints the player has seen: one digit per room index, "" for none.
+    std::string hintsShown;
 
     // Live only while the app runs.
     int langCode = 0;

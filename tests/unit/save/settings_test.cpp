@@ -43,6 +43,7 @@ const std::vector<std::string>& ScalarKeys() {
         for (const char* s :
              {"avatarInfo.type", "avatarInfo.accountID", "avatarInfo.friendID", "avatarInfo.nickName"})
             k.push_back(s);
+        k.push_back("hintsShown");
         return k;
     }();
     return keys;
@@ -87,6 +88,7 @@ void FillEveryField(CSettings& s) {
     s.avatarInfo.accountID = "0123456789abcdef0123456789abcdef";
     s.avatarInfo.friendID = "4242424242";
     s.avatarInfo.nickName = "ニック☆Kai";
+    s.hintsShown = "0120003";
     s.avatarInfo.rankingFriendID = {"1111111111", "2222222222"};
     s.avatarInfoCache = {{3, "1111111111", "ともだち"}, {7, "2222222222", "Bo"}, {0, "3333333333", ""}};
     s.scoreRankingInfo = {{1, 30000, 1, "5555555555", "Ace"}, {2, 31000, 2, "6666666666", "Über"}};
