@@ -213,6 +213,19 @@ void AddConditions(ConditionRegistry& conditions) {
         return IsTextShown(eng::Director::instance().getRunningScene(), app->GetString(args[0].c_str()),
                            found);
     });
+    // "hint off|button|N": the room's hint button is not shown / shown with no hint open / hint N
+    // (from 1) is open over the room.
+    conditions.add("hint", 1, [](const ConditionArgs& args, std::string& found) {
+        GameMainLayer* layer = GameMainLayer::Running();
+        HintView* hints = layer ? layer->GetHints() : nullptr;
+        std::string now = "off";
+        if (hints && hints->OpenHint() > 0)
+            now = std::to_string(hints->OpenHint());
+        else if (hints && hints->IsButtonShown())
+            now = "button";
+        found = "hint " + now;
+        return now == args[0];
+    });
     conditions.add("dialog", 1, [](const ConditionArgs& args, std::string& found) {
         eng::Scene* scene = eng::Director::instance().getRunningScene();
         std::string name = "none";

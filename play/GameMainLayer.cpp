@@ -239,6 +239,8 @@ void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
 }
 
 void GameMainLayer::RoomProcFadeInEnd() {
+    // A room cleared before shows its bulb as the room begins.
+    if (hints && roomProc) hints->Tick(0, roomProc->GetState() == RoomProcBase::StatePlay);
     if (mode == kModeNormal) {
         if (roomIndex <= kLastPuzzleRoom)
             app->ShowAdView(true, 0);

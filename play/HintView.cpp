@@ -78,7 +78,7 @@ void HintView::Build() {
     heading = Text(panel, 16, {200, 24}, kPanelUI.origin.y + 28);
     heading->setColor({248, 208, 64});
     body = Text(panel, 16, {248, 112}, kPanelUI.origin.y + 100);
-    footer = Text(panel, 12, {248, 18}, kPanelUI.origin.y + kPanelUI.size.height - 20);
+    footer = Text(panel, 16, {248, 20}, kPanelUI.origin.y + kPanelUI.size.height - 20);
     footer->setColor({200, 198, 210});
 }
 
@@ -100,7 +100,8 @@ void HintView::Tick(float dt, bool playing) {
         return;
     }
     clock += dt;
-    const bool show = cleared || clock >= kButtonDelay;
+    // A minute of 1/60 s steps adds up a hair short of 60 in floating point.
+    const bool show = cleared || clock >= double(kButtonDelay) - 1e-3;
     if (button && show && !button->isVisible()) {
         button->setVisible(true);
         button->setOpacity(0);

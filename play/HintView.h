@@ -49,7 +49,7 @@ private:
     int roomIndex = -1;
     int openHint = 0;
     int lastShown = 0;
-    float clock = 0;
+    double clock = 0;
     bool cleared = false;
     bool active = false;
 };

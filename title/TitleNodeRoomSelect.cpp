@@ -6,10 +6,13 @@
 #include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/scene/LabelBMFont.h"
+#include "engine/scene/LabelTTF.h"
 #include "engine/scene/Transition.h"
 #include "save/CSettings.h"
+#include "save/HintRecord.h"
 #include "title/TitleArt.h"
 #include "title/TitleRules.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +46,10 @@ void TitleNodeRoomSelect::Init() {
         if (j > 0 && j > clearedCount) rect = art::system_dot::room_door_locked;
         if (times && times[j] > 0) rect = art::system_dot::room_door_cleared;
         buttons.emplace_back(title::AddDotSprite(dotBatch, rect, p.x, p.y));
+        // The plate keeps the digits off the door's art; the crown marks a room cleared without a hint.
+        title::AddDotSprite(dotBatch, art::system_dot::room_number_plate, p.x + 1, p.y - 3, 1);
+        if (settings && hint_record::ClearedWithoutHints(*settings, j))
+            title::AddDotSprite(dotBatch, art::system_dot::room_no_hint_crown, p.x - 17, p.y - 22, 1);
 
         char number[8];
         std::snprintf(number, sizeof number, "%02d", j + 1);
@@ -52,6 +59,14 @@ void TitleNodeRoomSelect::Init() {
         label->setColor({0, 0, 0});
         addChild(label, 1);
         if (label->getTexture()) AddUpdateNeedTexture(label->getTexture());
+    }
+    if (times && std::any_of(times, times + kRoomCount, [](int t) { return t > 0; })) {
+        title::AddDotSprite(dotBatch, art::system_dot::room_no_hint_crown, 40, 404, 1);
+        std::string legend = app ? app->GetString("roomSelectNoHints") : std::string();
+        eng::LabelTTF* label = eng::LabelTTF::create(legend, "Arial", 16, eng::Size(240, 20),
+                                                     eng::TextAlignment::Left, eng::TextVAlignment::Center);
+        label->setPosition(title::UI(174, 404));
+        addChild(label, 1);
     }
 }
 
