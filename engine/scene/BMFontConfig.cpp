@@ -125,12 +125,13 @@ bool BMFontConfig::parse(const std::string& text, BMFontConfig& out, std::string
             if (!readFields(pairs,
                             {{"lineHeight", &config.lineHeight, true},
                              {"base", &config.base, true},
-                             {"scaleW", &config.scaleW, false},
-                             {"scaleH", &config.scaleH, false},
+                             {"scaleW", &config.scaleW, true},
+                             {"scaleH", &config.scaleH, true},
                              {"pages", &pages, false}},
                             bad))
                 return fail(lineNo, bad);
             if (config.lineHeight <= 0) return fail(lineNo, "lineHeight must be positive");
+            if (config.scaleW <= 0 || config.scaleH <= 0) return fail(lineNo, "page size must be positive");
             sawCommon = true;
         } else if (tag == "page") {
             int id = 0;
@@ -162,6 +163,9 @@ bool BMFontConfig::parse(const std::string& text, BMFontConfig& out, std::string
             if (id < 0) return fail(lineNo, "negative char id");
             if (g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0)
                 return fail(lineNo, "negative glyph rectangle");
+            // Glyphs are cut from the page picture; one reaching past it would sample outside.
+            if (!sawCommon || g.x + g.width > config.scaleW || g.y + g.height > config.scaleH)
+                return fail(lineNo, "glyph rectangle outside the page");
             if (config.glyphs.size() >= kMaxGlyphs) return fail(lineNo, "too many glyphs");
             config.glyphs[uint32_t(id)] = g;
         } else if (tag == "kerning") {

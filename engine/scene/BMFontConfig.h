@@ -1,6 +1,7 @@
 #pragma once
 // A bitmap font in the BMFont text format (.fnt with one page picture), parsed. Font files are read
-// with bounds that no real font comes near: a corrupt one is refused, never trusted.
+// with bounds that no real font comes near: a corrupt one is refused, never trusted. The common line
+// comes before the glyphs and names a positive page size; every glyph lies inside that page.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -48,6 +48,7 @@ TEST(BMFontParse, ToleratesLayoutVariations) {
                              "page id=0 file=\"my font.png\"\r\n"
                              "chars count=1\r\n"
                              "char id=65 x=1 y=2 width=3 height=4 xadvance=5\r\n"
+                             "char id=66 x=4 y=4 width=4 height=4 xadvance=5\r\n" // the page's corner
                              "something new=1\r\n";
     BMFontConfig font;
     std::string error;
@@ -59,7 +60,8 @@ TEST(BMFontParse, ToleratesLayoutVariations) {
 }
 
 TEST(BMFontParse, RejectsMalformedFiles) {
-    const std::string head = "info face=\"X\"\ncommon lineHeight=10 base=8\npage id=0 file=\"f.png\"\n";
+    const std::string common = "common lineHeight=10 base=8 scaleW=64 scaleH=32\n";
+    const std::string head = "info face=\"X\"\n" + common + "page id=0 file=\"f.png\"\n";
     const std::string glyph = "char id=65 x=0 y=0 width=5 height=8 xadvance=6\n";
     struct Case {
         const char* what;
@@ -69,19 +71,27 @@ TEST(BMFontParse, RejectsMalformedFiles) {
         {"binary format", std::string("BMF\3\0\0\0", 7)},
         {"not a font", "hello world\n"},
         {"no common line", "info face=\"X\"\npage id=0 file=\"f.png\"\n" + glyph},
-        {"zero line height", "common lineHeight=0 base=8\npage id=0 file=\"f.png\"\n" + glyph},
-        {"unterminated quote",
-         "info face=\"X\ncommon lineHeight=10 base=8\npage id=0 file=\"f.png\"\n" + glyph},
+        {"zero line height",
+         "common lineHeight=0 base=8 scaleW=64 scaleH=32\npage id=0 file=\"f.png\"\n" + glyph},
+        {"unterminated quote", "info face=\"X\n" + common + "page id=0 file=\"f.png\"\n" + glyph},
         {"word for a number", head + "char id=65 x=0 y=0 width=five height=8 xadvance=6\n"},
         {"number with junk", head + "char id=65 x=0 y=0 width=5px height=8 xadvance=6\n"},
         {"huge number", head + "char id=65 x=99999999999 y=0 width=5 height=8 xadvance=6\n"},
         {"negative width", head + "char id=65 x=0 y=0 width=-5 height=8 xadvance=6\n"},
         {"missing field", head + "char id=65 x=0 y=0 height=8 xadvance=6\n"},
         {"key without value", head + "char id=65 x y=0 width=5 height=8 xadvance=6\n"},
-        {"no page", "common lineHeight=10 base=8\n" + glyph},
-        {"page outside the folder", "common lineHeight=10 base=8\npage id=0 file=\"../f.png\"\n" + glyph},
+        {"no page", common + glyph},
+        {"page outside the folder", common + "page id=0 file=\"../f.png\"\n" + glyph},
         {"no glyphs", head},
         {"bad kerning", head + glyph + "kerning first=65 second=x amount=1\n"},
+        {"no page size", "common lineHeight=10 base=8\npage id=0 file=\"f.png\"\n" + glyph},
+        {"negative page width",
+         "common lineHeight=10 base=8 scaleW=-32 scaleH=16\npage id=0 file=\"f.png\"\n" + glyph},
+        {"zero page height",
+         "common lineHeight=10 base=8 scaleW=32 scaleH=0\npage id=0 file=\"f.png\"\n" + glyph},
+        {"glyph past the right edge", head + "char id=65 x=60 y=0 width=5 height=8 xadvance=6\n"},
+        {"glyph past the bottom edge", head + "char id=65 x=0 y=30 width=5 height=8 xadvance=6\n"},
+        {"glyph before the page size", "page id=0 file=\"f.png\"\n" + glyph + common},
     };
     for (const Case& c : cases) {
         BMFontConfig font;
