@@ -16,6 +16,8 @@ public:
     virtual bool IsInternetConnection() = 0;
     // Empty when the host names none: nothing is downloaded into it then.
     virtual std::string CachesPath() = 0;
+    // http(s)://HOST[:PORT] the ad info and the app list come from, without a trailing slash.
+    virtual std::string DownloadHost() = 0;
     // The store page of the app with this store ID.
     virtual std::string AppStoreURL(const std::string& storeId) = 0;
     // name is the app list's package name, as the host's installed-app check takes it.

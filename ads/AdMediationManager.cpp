@@ -60,7 +60,7 @@ void AdMediationManager::tickStateInitSettingDownload() {
     const int serial = ++requestSerial;
     std::weak_ptr<int> alive = life;
     state = kStateWaitSettingDownload;
-    eng::HttpClient::instance().get(ads::DownloadHost() + "/fernwild/ad_info/" + name, name,
+    eng::HttpClient::instance().get(context->DownloadHost() + "/fernwild/ad_info/" + name, name,
                                     [this, alive, serial](const eng::HttpResponse& response) {
                                         if (alive.expired() || serial != requestSerial) return;
                                         onHttpRequestCompleted(response);

@@ -158,7 +158,7 @@ void CAppInfoDownloadManager::Request(const std::string& name, int nextState) {
     const int serial = passSerial;
     std::weak_ptr<int> alive = life;
     state = nextState;
-    eng::HttpClient::instance().get(ads::DownloadHost() + kHostPath + name, name,
+    eng::HttpClient::instance().get(context->DownloadHost() + kHostPath + name, name,
                                     [this, alive, serial](const eng::HttpResponse& response) {
                                         if (alive.expired() || serial != passSerial) return;
                                         onHttpRequestCompleted(response);

@@ -45,7 +45,8 @@ GameAppBase* GameAppBase::shared() {
 
 SocketManager* GameAppBase::CreateSocketManager() {
     SocketManagerContext context;
-    if (GameAppBase* app = current()) {
+    GameAppBase* app = current();
+    if (app) {
         context.settings = app->GetSetting();
         context.appNo = app->GetAppNo();
         context.isInternetConnection = [] {
@@ -53,11 +54,11 @@ SocketManager* GameAppBase::CreateSocketManager() {
             return !now || now->IsInternetConnection();
         };
     }
-    ServerAddress server;
-    SocketManager::DefaultServerAddress(server);
+    const ServerAddress server = app ? app->gameSettings_.server : BuildServerAddress();
     context.host = server.host;
     context.port = server.port;
     context.tls = server.tls;
+    context.extraTrustFile = server.extraTrustFile;
     return SocketManager::createWithContext(context);
 }
 

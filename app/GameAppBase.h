@@ -2,6 +2,7 @@
 // The services every screen reaches: sound with the player's switches, files, sprite hit tests,
 // localized texts, the host's ad, social and store calls, and the long-lived managers (the ad managers
 // belong to the application, a layer above; it hands them over).
+#include "app/GameSettings.h"
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include <memory>
@@ -34,6 +35,10 @@ public:
     static GameAppBase* shared();
 
     CSettings* GetSetting() const { return settings_.get(); }
+    // Where the server and the downloads are, as the host gave them when it made the game (a script's
+    // `server` may change it while the game runs; socket managers made after that use the new one).
+    const GameSettings& GetGameSettings() const { return gameSettings_; }
+    void SetGameSettings(const GameSettings& settings) { gameSettings_ = settings; }
     TextureUpdateManager* GetTextureUpdateManager() const { return textureUpdateManager_.get(); }
     // Null until the application hands them over (and in services built alone).
     CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_; }
@@ -156,6 +161,7 @@ private:
     bool MusicAllowed() const;
 
     std::unique_ptr<CSettings> settings_;
+    GameSettings gameSettings_;
     std::unique_ptr<TextureUpdateManager> textureUpdateManager_;
     CAppInfoDownloadManager* appInfoDownloadManager_ = nullptr;
     AdMediationManager* adMediationManager_ = nullptr;

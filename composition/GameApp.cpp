@@ -33,6 +33,7 @@ public:
         services_.GetCachesPath(path);
         return path;
     }
+    std::string DownloadHost() override { return services_.GetGameSettings().downloadHost; }
     std::string AppStoreURL(const std::string& storeId) override {
         std::string format;
         services_.GetAppStoreLinkFormat(0, format);

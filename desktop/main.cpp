@@ -6,6 +6,7 @@
 #include "front/HeadlessRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         std::printf("%s", front::CommandLineUsage());
         return 0;
     }
+    // The player's overrides of the build's server and download host.
+    if (const char* server = std::getenv("MARROWGATE_SERVER")) options.server = server;
+    if (const char* downloads = std::getenv("MARROWGATE_DOWNLOAD_HOST")) options.downloadHost = downloads;
     // The engine's own lines (the random seed, assets it could not read) are for whoever asks.
     eng::SetLogQuiet(!options.verbose && !options.trace);
     front::InstallGameBinding(options);

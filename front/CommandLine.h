@@ -27,6 +27,10 @@ struct CommandLine {
     std::optional<bool> fullscreen; // unset: as the last run left it
     std::optional<bool> online;     // unset: the internet check measures
     bool demo = false;              // --demo: the engine's demo scene instead of the game
+    // Where the game server and the downloads are (the desktop takes them from MARROWGATE_SERVER and
+    // MARROWGATE_DOWNLOAD_HOST, the page from its address); empty: the build's.
+    std::string server;       // host[:port] or tls://host[:port]
+    std::string downloadHost; // http(s)://HOST[:PORT]
     bool help = false;
     bool version = false;
 };

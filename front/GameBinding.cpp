@@ -42,8 +42,7 @@ struct Binding {
     std::string language;
     std::optional<uint64_t> seed;
     std::optional<bool> online;
-    std::string serverHost;
-    int serverPort = 0;
+    GameSettings settings; // handed to the game when it is made
     // Both live as long as the process: the director and the engine's singletons outlive any scope.
     DesktopHost* host = nullptr;
     GameApp* app = nullptr;
@@ -67,8 +66,7 @@ DesktopHost& Host() {
             options.dataDir = eng::FileUtils::instance().getWritablePath();
             options.cachesDir = options.dataDir + "caches";
         }
-        options.serverHost = b.serverHost;
-        options.serverPort = b.serverPort;
+        options.server = b.settings.server;
         b.host = b.makeHost ? b.makeHost(options).release() : new DesktopHost(options);
         b.host->Install();
     }
@@ -117,6 +115,7 @@ bool StartGame(const StartRequest& request, std::string& error) {
     }
     Host();
     b.app = new GameApp();
+    b.app->SetGameSettings(b.settings);
     if (b.seed) b.app->SetRandomSeed(long(*b.seed));
     switch (request.kind) {
     case StartRequest::Kind::Launch:
@@ -297,6 +296,8 @@ std::vector<std::string> HostNoticeLines(float dt) {
 void InstallGameBinding(const CommandLine& options) {
     State().headless = options.headless;
     State().language = options.lang;
+    State().settings.server = ServerAddressOr(options.server);
+    State().settings.downloadHost = ads::DownloadHostOr(options.downloadHost);
     // A scripted run is offline unless its script says `online on`, whatever the machine can reach.
     State().online =
         options.online ? options.online : (options.headless ? std::optional<bool>(false) : std::nullopt);
@@ -308,11 +309,10 @@ void InstallGameBinding(const CommandLine& options) {
         if (State().host) State().host->SetInternetOverride(online);
     };
     hooks.setServer = [](const std::string& host, int port) {
-        State().serverHost = host;
-        State().serverPort = port;
-        // The socket manager reads the server address from the same override the player can set.
-        const std::string address = host + ":" + std::to_string(port);
-        setenv("MARROWGATE_SERVER", address.c_str(), 1);
+        Binding& b = State();
+        b.settings.server = ServerAddressOr(host + ":" + std::to_string(port));
+        // Socket managers made from now on go there.
+        if (b.app) b.app->SetGameSettings(b.settings);
     };
     hooks.saveSetting = [](const std::string& key, const std::string& value, std::string& error) {
         return WithStoredSettings([&](CSettings& settings) {

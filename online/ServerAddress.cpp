@@ -2,6 +2,13 @@
 
 #include <charconv>
 
+#ifndef MG_SERVER_HOST
+#define MG_SERVER_HOST "127.0.0.1"
+#endif
+#ifndef MG_SERVER_PORT
+#define MG_SERVER_PORT 10005
+#endif
+
 bool ParseServerAddress(std::string_view text, ServerAddress& address) {
     constexpr std::string_view kTls = "tls://";
     const bool tls = text.substr(0, kTls.size()) == kTls;
@@ -21,4 +28,17 @@ bool ParseServerAddress(std::string_view text, ServerAddress& address) {
     address.port = port;
     address.tls = tls;
     return true;
+}
+
+ServerAddress BuildServerAddress() {
+    ServerAddress address;
+    address.port = MG_SERVER_PORT;
+    if (!ParseServerAddress(MG_SERVER_HOST, address)) address.host = MG_SERVER_HOST;
+    return address;
+}
+
+ServerAddress ServerAddressOr(std::string_view text) {
+    ServerAddress address = BuildServerAddress();
+    if (!text.empty()) ParseServerAddress(text, address);
+    return address;
 }

@@ -15,3 +15,7 @@ struct ServerAddress {
 // Reads "host", "host:port", "tls://host" or "tls://host:port" into address; a missing port keeps the
 // one address had. False, with address untouched, when the text is malformed (empty host, bad port).
 bool ParseServerAddress(std::string_view text, ServerAddress& address);
+// The build's game server (which may itself name TLS).
+ServerAddress BuildServerAddress();
+// `text` read over the build's address; empty or malformed text leaves the build's address.
+ServerAddress ServerAddressOr(std::string_view text);

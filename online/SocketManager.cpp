@@ -34,22 +34,6 @@ SocketManager* SocketManager::createWithContext(const SocketManagerContext& cont
     return eng::autoreleased(new SocketManager(context));
 }
 
-void SocketManager::DefaultServerAddress(ServerAddress& address) {
-    // The build's address may itself name TLS (tls://host); a malformed override keeps it.
-    address = ServerAddress{};
-    address.port = MG_SERVER_PORT;
-    if (!ParseServerAddress(MG_SERVER_HOST, address)) address.host = MG_SERVER_HOST;
-    const char* override = std::getenv("MARROWGATE_SERVER");
-    if (override && *override) ParseServerAddress(override, address);
-}
-
-void SocketManager::DefaultServerAddress(std::string& host, int& port) {
-    ServerAddress address;
-    DefaultServerAddress(address);
-    host = address.host;
-    port = address.port;
-}
-
 SocketManager::SocketManager(const SocketManagerContext& context) : context_(context) {
     impl_ = eng::adopt(SocketManagerImpl::create(this));
 }

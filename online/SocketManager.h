@@ -59,10 +59,6 @@ public:
 
     // An autoreleased manager bound to an explicit context.
     static SocketManager* createWithContext(const SocketManagerContext& context);
-    // The server address of this build: MARROWGATE_SERVER=host:port (or tls://host:port) overrides the
-    // built-in one.
-    static void DefaultServerAddress(ServerAddress& address);
-    static void DefaultServerAddress(std::string& host, int& port);
 
     ~SocketManager() override;
 

@@ -1,6 +1,6 @@
 #include "protocol/DownloadNames.h"
 
-#include <cstdlib>
+#include <utility>
 
 #ifndef MG_DOWNLOAD_HOST
 #define MG_DOWNLOAD_HOST "http://127.0.0.1:10080"
@@ -17,9 +17,8 @@ std::string WithoutTrailingSlash(std::string host) {
 }
 } // namespace
 
-std::string DownloadHost() {
-    const char* env = std::getenv("MARROWGATE_DOWNLOAD_HOST");
-    return WithoutTrailingSlash(env && *env ? env : MG_DOWNLOAD_HOST);
+std::string DownloadHostOr(std::string host) {
+    return WithoutTrailingSlash(host.empty() ? std::string(MG_DOWNLOAD_HOST) : std::move(host));
 }
 
 std::string GamesSiteHost() {

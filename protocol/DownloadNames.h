@@ -5,8 +5,8 @@
 
 namespace ads {
 
-// The download host without a trailing slash: $MARROWGATE_DOWNLOAD_HOST, else the build's setting.
-std::string DownloadHost();
+// `host` without a trailing slash, or the build's download host when `host` is empty.
+std::string DownloadHostOr(std::string host);
 // The games site: the build's setting.
 std::string GamesSiteHost();
 

@@ -68,19 +68,10 @@ std::string DirectoryOf(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-std::string ServerHost(const DesktopHostOptions& o, int& port) {
-    std::string host = o.serverHost;
-    port = o.serverPort;
-    if (host.empty()) SocketManager::DefaultServerAddress(host, port);
-    return host;
-}
-
 } // namespace
 
 DesktopHost::DesktopHost(DesktopHostOptions options) : recordOnly_(options.recordOnly) {
-    int port = 0;
-    std::string host = ServerHost(options, port);
-    internet_ = std::make_unique<InternetCheck>(host, port);
+    internet_ = std::make_unique<InternetCheck>(options.server.host, options.server.port);
 
     cachesDir_ = options.cachesDir.empty() ? EnvDir("XDG_CACHE_HOME", ".cache") : options.cachesDir;
     dataDir_ = options.dataDir.empty() ? EnvDir("XDG_DATA_HOME", ".local/share") : options.dataDir;

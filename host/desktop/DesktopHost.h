@@ -6,6 +6,7 @@
 #include "app/HostBridge.h"
 #include "host/desktop/InternetCheck.h"
 #include "host/desktop/LocalizedStrings.h"
+#include "online/ServerAddress.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,7 @@ struct DesktopHostOptions {
     std::string cachesDir;   // empty: $XDG_CACHE_HOME/marrowgate (or ~/.cache/marrowgate)
     std::string dataDir;     // empty: $XDG_DATA_HOME/marrowgate (or ~/.local/share/marrowgate)
     bool recordOnly = false; // links and tweets are recorded, never opened (headless runs)
-    std::string serverHost;  // empty: the build's game server (MARROWGATE_SERVER overrides)
-    int serverPort = 0;
+    ServerAddress server = BuildServerAddress(); // what the internet check probes
 };
 
 // One thing the game asked of the host.

@@ -48,6 +48,8 @@ std::string PageText(const char* key) {
 }
 
 web::PageOptions g_options;
+// Where the game server and the downloads are, handed to the game when it starts.
+std::string g_server, g_downloadHost;
 
 // The page's own location: "protocol" ("https:"), "host" ("example.org:8080") or "origin".
 EM_JS(char*, LocationTextCopy, (const char* key),
@@ -60,8 +62,8 @@ std::string LocationText(const char* key) {
     return out;
 }
 
-// The game server: the page's ?server=, else the build's setting, else where the page came from. The
-// socket manager and the internet check read it from MARROWGATE_SERVER, as on the desktop. An address
+// The game server: the page's ?server=, else the build's setting, else where the page came from. It
+// goes to the game when it starts (g_server), as the desktop's command line does. An address
 // that is not a plain host[:port] is refused, said on the page, and the game stays offline. Another
 // server than the page's own, named by ?server=, plays with saves of its own (DataFolderFor).
 void ChooseServer() {
@@ -80,7 +82,7 @@ void ChooseServer() {
     const std::optional<web::ServerAddress> address = web::ParseServerAddress(text);
     if (!address) {
         mg_net_block();
-        unsetenv("MARROWGATE_SERVER");
+        g_server.clear();
         EM_ASM(
             {
                 if (Module.mgServerRefused) Module.mgServerRefused(UTF8ToString($0), UTF8ToString($1));
@@ -99,7 +101,7 @@ void ChooseServer() {
                 if (Module.mgServerElsewhere) Module.mgServerElsewhere(UTF8ToString($0));
             },
             chosen.c_str());
-    setenv("MARROWGATE_SERVER", chosen.c_str(), 1);
+    g_server = chosen;
     EM_ASM({ Module.mgServer = UTF8ToString($0); }, chosen.c_str());
     // The first probe: the page starts the game once it has answered.
     mg_net_online(address->host.c_str(), address->port ? address->port : schemePort);
@@ -107,7 +109,7 @@ void ChooseServer() {
     // Downloads are the page's own origin's unless the build names another host.
     const std::string downloads =
         std::string(MG_WEB_DOWNLOAD_HOST).empty() ? LocationText("origin") : MG_WEB_DOWNLOAD_HOST;
-    setenv("MARROWGATE_DOWNLOAD_HOST", downloads.c_str(), 1);
+    g_downloadHost = downloads;
 }
 
 } // namespace
@@ -118,6 +120,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_start() {
     front::CommandLine line;
     line.headless = scripted;
     line.lang = g_options.language;
+    line.server = g_server;
+    line.downloadHost = g_downloadHost;
     front::SetHostMaker([](DesktopHostOptions options) -> std::unique_ptr<DesktopHost> {
         if (options.dataDir.empty())
             options.dataDir = std::string(web::kStorageMount) + "/" + g_options.dataFolder + "/";

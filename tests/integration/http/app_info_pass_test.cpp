@@ -40,7 +40,7 @@ protected:
         fs::create_directories(content_.path() + "/ad_info");
         server_ = std::make_unique<http_test::RunningFileServer>(content_.path());
         ASSERT_TRUE(server_->started());
-        ::setenv("MARROWGATE_DOWNLOAD_HOST", server_->base().c_str(), 1);
+        context_.downloadHost = server_->base();
         context_.caches = caches_.path();
         context_.online = true;
         manager_ = std::make_unique<CAppInfoDownloadManager>(&context_);
@@ -48,7 +48,6 @@ protected:
     void TearDown() override {
         manager_.reset();
         server_.reset();
-        ::unsetenv("MARROWGATE_DOWNLOAD_HOST");
     }
 
     std::string Icon(const std::string& index) const { return "icon bytes of " + index; }

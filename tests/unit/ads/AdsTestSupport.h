@@ -56,6 +56,7 @@ struct FakeAnswers {
         {"langCode", "1"},
     };
     std::string caches;
+    std::string downloadHost = "http://127.0.0.1:9"; // nothing listens there
     bool online = false;
     std::set<std::string> installed; // package names as the host sees them
 };
@@ -73,6 +74,7 @@ public:
     }
     bool IsInternetConnection() override { return online; }
     std::string CachesPath() override { return caches; }
+    std::string DownloadHost() override { return downloadHost; }
     std::string AppStoreURL(const std::string& storeId) override {
         return "https://store.example/details?id=" + storeId;
     }

@@ -30,7 +30,6 @@ const std::string kIcon = std::string(MG_SOURCE_DIR) + "/server/content/app_info
 class TitleAdsTest : public testing::Test {
 protected:
     void Start(bool online) {
-        ::setenv("MARROWGATE_DOWNLOAD_HOST", "http://127.0.0.1:9", 1);
         host_.caches = caches_.path();
         host_.online = online;
         SetHostBridge(&host_);
@@ -45,6 +44,9 @@ protected:
         }
         eng::Director::instance().reset();
         app_ = std::make_unique<GameApp>();
+        GameSettings where;
+        where.downloadHost = "http://127.0.0.1:9"; // nothing listens there: downloads fail at once
+        app_->SetGameSettings(where);
         app_->SetSettingsDirectory(save_.path());
         app_->SetSocketManagerEnabled(false);
         app_->SetFirstSceneFactory([] { return TitleLayer::scene(); });
@@ -61,7 +63,6 @@ protected:
         eng::AutoreleasePool::drain();
         app_.reset();
         SetHostBridge(nullptr);
-        ::unsetenv("MARROWGATE_DOWNLOAD_HOST");
     }
     // App list entries in the cache, all with a real icon, as an earlier pass would have left them.
     void CacheApps(int count) {

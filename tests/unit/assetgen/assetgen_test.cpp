@@ -387,6 +387,7 @@ TEST(AssetStrings, BothLanguagesHaveTheSameKeysAndPlaceholders) {
         {"AppURLFormatGoogle", {"%s"}},  {"AppURLFormatAmazon", {"%s"}},
         {"tweetFormat", {"%s"}},         {"avatarMessage3", {"%s"}},
         {"avatarMessage4", {"%s"}},      {"avatarMessage7", {"%s"}},
+        {"hintTitle", {"%d", "%d"}},
     };
     auto conversions = [](const std::string& s) {
         std::vector<std::string> out;

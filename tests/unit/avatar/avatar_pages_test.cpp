@@ -87,7 +87,6 @@ protected:
         eng::SetLogQuiet(true);
         avatar::AvatarInfoSender::ResetForTesting();
         ASSERT_TRUE(server_.started()) << server_.error();
-        setenv("MARROWGATE_SERVER", ("127.0.0.1:" + std::to_string(server_.port())).c_str(), 1);
         std::string error;
         ASSERT_TRUE(db_.Open(server_.config().databasePath, false, error)) << error;
         SetHostBridge(&host_);
@@ -95,6 +94,9 @@ protected:
         eng::FileUtils::instance().setResourceDirectory(MG_TEST_ASSET_DIR);
         eng::Director::instance().reset();
         app_ = std::make_unique<GameApp>();
+        GameSettings where;
+        where.server = ServerAddressOr("127.0.0.1:" + std::to_string(server_.port()));
+        app_->SetGameSettings(where);
         app_->SetSettingsDirectory(dir_);
         app_->SetFirstSceneFactory([] { return TitleLayer::scene(); });
         ASSERT_TRUE(app_->applicationDidFinishLaunching());
@@ -109,7 +111,6 @@ protected:
         app_.reset();
         eng::DrainMainThreadTasks();
         SetHostBridge(nullptr);
-        unsetenv("MARROWGATE_SERVER");
         fs::remove_all(dir_);
     }
 

@@ -1,3 +1,4 @@
+#include "online/ServerAddress.h"
 #include "online/SocketManager.h"
 
 #include "engine/core/Log.h"
@@ -350,7 +351,7 @@ TEST_F(SocketManagerTest, CloseDuringFriendIdCheckReportsMinusOne) {
     EXPECT_EQ(delegate.checkNickname, "");
 }
 
-TEST(SocketManagerAddressTest, EnvironmentOverridesTheBuiltInAddress) {
+TEST(SocketManagerAddressTest, AGivenAddressOverridesTheBuiltInOne) {
     struct Case {
         const char* value;
         const char* host;
@@ -373,15 +374,12 @@ TEST(SocketManagerAddressTest, EnvironmentOverridesTheBuiltInAddress) {
                           {"https://h:443", "127.0.0.1", 10005, false},
                           {"TLS://h:443", "127.0.0.1", 10005, false}};
     for (const Case& c : cases) {
-        setenv("MARROWGATE_SERVER", c.value, 1);
-        ServerAddress address;
-        SocketManager::DefaultServerAddress(address);
+        const ServerAddress address = ServerAddressOr(c.value);
         EXPECT_EQ(address.host, c.host) << c.value;
         EXPECT_EQ(address.port, c.port) << c.value;
         EXPECT_EQ(address.tls, c.tls) << c.value;
         EXPECT_TRUE(address.extraTrustFile.empty()) << c.value;
     }
-    unsetenv("MARROWGATE_SERVER");
 }
 
 } // namespace
