@@ -23,6 +23,8 @@ PKGS=(
   libsystemd-dev systemd dpkg-dev lintian
   # the TLS and proxy tests: real proxies on loopback, certificates made at test time
   nginx libnginx-mod-stream haproxy openssl
+  # the network-fault tests: namespaces, partitions, delay
+  iproute2 nftables vde2
 )
 missing=()
 for p in "${PKGS[@]}"; do

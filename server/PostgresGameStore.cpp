@@ -165,11 +165,24 @@ void PostgresGameStore::Close() {
 
 bool PostgresGameStore::Connect(std::string& error) {
     Close();
-    // Our defaults come first so that the connection string's own settings win.
+    // Our defaults come first so that the connection string's own settings win. With several hosts
+    // ("host=a,b"), only a primary that takes writes is kept, so a reconnect after a failover finds the
+    // promoted standby; the connect time-out holds for each host in turn. A link that dies without a
+    // reset is noticed by keepalives when idle and by the user time-out while a request waits.
     const std::string timeout = std::to_string(std::max(1, statementTimeoutMs_ / 1000));
-    const char* keys[] = {
-        "connect_timeout", "fallback_application_name", "keepalives", "keepalives_idle", "dbname", nullptr};
-    const char* values[] = {timeout.c_str(), "marrowgate-server", "1", "30", connection_.c_str(), nullptr};
+    const std::string userTimeout = std::to_string(std::max(1000, statementTimeoutMs_));
+    const char* keys[] = {"connect_timeout",
+                          "fallback_application_name",
+                          "target_session_attrs",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          "dbname",
+                          nullptr};
+    const char* values[] = {timeout.c_str(),     "marrowgate-server", "read-write", "1", "10", "3", "3",
+                            userTimeout.c_str(), connection_.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
