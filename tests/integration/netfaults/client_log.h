@@ -20,7 +20,8 @@ struct LogLine {
 
 inline std::string FormatLine(const LogLine& l) {
     std::ostringstream out;
-    out << l.startMs << ' ' << l.endMs << ' ' << l.worker << ' ' << l.server << ' ' << l.kind << ' ' << l.outcome;
+    out << l.startMs << ' ' << l.endMs << ' ' << l.worker << ' ' << l.server << ' ' << l.kind << ' '
+        << l.outcome;
     for (const std::string& f : l.fields) out << ' ' << f;
     return out.str();
 }

@@ -70,7 +70,8 @@ public:
                 ++makes_;
                 if (l.outcome != "ok") continue;
                 if (accounts_.count(l.fields[0])) Problem("one account ID handed out twice: " + l.fields[1]);
-                if (!friendIDs_.insert(l.fields[1]).second) Problem("one friend ID handed out twice: " + l.fields[1]);
+                if (!friendIDs_.insert(l.fields[1]).second)
+                    Problem("one friend ID handed out twice: " + l.fields[1]);
                 accounts_[l.fields[0]].friendID = l.fields[1];
             } else if (l.kind == "avatar" && l.outcome == "ok") {
                 ClientAccount& a = accounts_[l.fields[0]];
@@ -99,8 +100,8 @@ public:
         // leftovers, but never more than the attempts that were not acknowledged.
         orphans_ = stored_ - int(friendIDs_.size());
         if (orphans_ < 0 || orphans_ > makes_ - int(friendIDs_.size()))
-            Problem("stored accounts " + std::to_string(stored_) + " do not match the " + std::to_string(makes_) +
-                    " attempts");
+            Problem("stored accounts " + std::to_string(stored_) + " do not match the " +
+                    std::to_string(makes_) + " attempts");
     }
 
     int Report() const {
@@ -122,14 +123,16 @@ private:
 
     void CheckAccount(PGconn* conn, const std::string& id, const ClientAccount& account) {
         const std::string who = "account " + (account.friendID.empty() ? "?" : account.friendID);
-        if (account.friendID.empty()) return Problem("a log line names an account no make-account acknowledged");
+        if (account.friendID.empty())
+            return Problem("a log line names an account no make-account acknowledged");
         Query player(conn,
                      "SELECT id, friend_id, nickname, avatar_type, best_time, coins, first_time FROM players"
                      " WHERE account_hash = encode(sha256(convert_to($1, 'UTF8')), 'hex')",
                      {id});
         if (!player.ok()) return Problem(std::string("reading a player: ") + player.error());
         if (player.rows() != 1) return Lost(who + " (acknowledged, not stored)");
-        if (player.text(0, 1) != account.friendID) Problem(who + " stored with friend ID " + player.text(0, 1));
+        if (player.text(0, 1) != account.friendID)
+            Problem(who + " stored with friend ID " + player.text(0, 1));
         if (account.named && (player.text(0, 2) != account.nickname || player.text(0, 3) != account.type))
             Lost(who + " half made: its acknowledged name is not stored");
         Query rows(conn, "SELECT score, first_time, coins FROM score_submissions WHERE player_id = $1",
@@ -149,8 +152,8 @@ private:
             if (!stored.count(s)) Lost(who + " score " + std::to_string(std::get<0>(s)) + " (acknowledged)");
         const int storedBest = player.null(0, 4) ? INT_MAX : player.number(0, 4);
         if (storedBest != best)
-            Problem(who + " best time " + (player.null(0, 4) ? "none" : player.text(0, 4)) + ", its scores say " +
-                    (best == INT_MAX ? "none" : std::to_string(best)));
+            Problem(who + " best time " + (player.null(0, 4) ? "none" : player.text(0, 4)) +
+                    ", its scores say " + (best == INT_MAX ? "none" : std::to_string(best)));
         if (player.number(0, 5) != coins)
             Problem(who + " coins " + player.text(0, 5) + ", its scores say " + std::to_string(coins));
     }

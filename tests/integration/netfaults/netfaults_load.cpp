@@ -227,7 +227,9 @@ public:
     }
 
 private:
-    bool Stopped() const { return !options_.stopFile.empty() && access(options_.stopFile.c_str(), F_OK) == 0; }
+    bool Stopped() const {
+        return !options_.stopFile.empty() && access(options_.stopFile.c_str(), F_OK) == 0;
+    }
 
     void MakeAccount(const Endpoint& server, LogLine& line) {
         CPacketSystemReqMakeAccount request;
