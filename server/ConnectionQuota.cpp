@@ -15,7 +15,7 @@ int ConnectionQuota::VictimFor(const std::string& address, const std::vector<Hol
     const Holder* oldest = nullptr;
     for (const Holder& h : holders) {
         if (!oldest || DropsBefore(h, *oldest)) oldest = &h;
-        if (*h.address != address) continue;
+        if (address.empty() || *h.address != address) continue;
         ++fromAddress;
         if (!oldestOfAddress || DropsBefore(h, *oldestOfAddress)) oldestOfAddress = &h;
     }

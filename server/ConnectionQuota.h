@@ -22,6 +22,8 @@ public:
         : maxTotal_(maxTotal), maxPerAddress_(maxPerAddress) {}
 
     // The connection to close so that a newcomer from address fits, or -1 when it fits as things are.
+    // An empty address is a newcomer not named yet (its proxy's PROXY header is awaited): only the total
+    // counts for it.
     int VictimFor(const std::string& address, const std::vector<Holder>& holders) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "protocol/PacketSystem.h"
 #include "server/EpollKey.h"
+#include "server/ProxyHeader.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -22,8 +23,9 @@ constexpr size_t kReadChunk = 16 * 1024;
 } // namespace
 
 GameServer::GameServer(const ServerConfig& config)
-    : config_(config), quota_(static_cast<size_t>(config.maxConnections),
-                              static_cast<size_t>(config.maxConnectionsPerAddress)),
+    : config_(config), proxies_(config.trustedProxies),
+      quota_(static_cast<size_t>(config.maxConnections),
+             static_cast<size_t>(config.maxConnectionsPerAddress)),
       workers_(config_), localHandler_(nullptr, config_) {
     CPacketSystemAcceptConnect accept;
     accept.Create();
@@ -124,6 +126,14 @@ void GameServer::AcceptAll() {
         std::string text;
         const int fd = socket_.Accept(text);
         if (fd < 0) return; // would block, or out of descriptors: try again on the next wake-up
+        if (proxies_.Contains(text)) {
+            // The proxy names its client in a header first; its share is counted once it is known.
+            MakeRoomFor("");
+            auto connection = std::make_unique<ServerConnection>(fd, text, ++serial_);
+            connection->AwaitProxyHeader();
+            AddConnection(std::move(connection));
+            continue;
+        }
         MakeRoomFor(text);
         auto connection = std::make_unique<ServerConnection>(fd, text, ++serial_);
         connection->QueueFrame(acceptBody_);
@@ -132,20 +142,25 @@ void GameServer::AcceptAll() {
     }
 }
 
-void GameServer::MakeRoomFor(const std::string& address) {
+void GameServer::MakeRoomFor(const std::string& address, int except) {
     // Connections that were answered and wait for the peer's close go first, then those still
-    // waiting for their request (the oldest first), and only then those being answered.
+    // waiting for their request or their proxy's header (the oldest first), and only then those being
+    // answered.
     std::vector<ConnectionQuota::Holder> holders;
     holders.reserve(connections_.size());
     for (const auto& [fd, c] : connections_) {
-        const int dropClass = c->GetState() == ServerConnection::StateDraining       ? 0
-                              : c->GetState() == ServerConnection::StateAwaitRequest ? 1
-                                                                                     : 2;
+        if (fd == except) continue;
+        const int state = c->GetState();
+        const int dropClass =
+            state == ServerConnection::StateDraining                                                     ? 0
+            : state == ServerConnection::StateAwaitRequest || state == ServerConnection::StateAwaitProxy ? 1
+                                                                                                         : 2;
         holders.push_back({fd, &c->Peer(), dropClass, c->Accepted()});
     }
     const int victim = quota_.VictimFor(address, holders);
     if (victim < 0) return;
-    LogRequest(*connections_[victim], "dropped to make room for " + address);
+    LogRequest(*connections_[victim],
+               "dropped to make room for " + (address.empty() ? std::string("a proxied client") : address));
     CloseConnection(victim);
 }
 
@@ -171,13 +186,51 @@ void GameServer::OnReadable(ServerConnection& connection) {
         return;
     }
     connection.Touch();
+    if (connection.GetState() == ServerConnection::StateAwaitProxy) {
+        OnProxyBytes(connection, buffer, static_cast<size_t>(n));
+        return;
+    }
+    if (!connection.FirstBytesChecked()) {
+        connection.SetFirstBytesChecked();
+        if (proxyheader::LooksLikeHeader(buffer, static_cast<size_t>(n))) {
+            LogRequest(connection, "PROXY header from an untrusted address, closed");
+            CloseConnection(connection.Fd());
+            return;
+        }
+    }
+    OnGameBytes(connection, buffer, static_cast<size_t>(n));
+}
+
+bool GameServer::OnProxyBytes(ServerConnection& connection, const uint8_t* data, size_t length) {
+    std::vector<uint8_t>& bytes = connection.ProxyBytes();
+    bytes.insert(bytes.end(), data, data + length);
+    const proxyheader::Result header = proxyheader::Parse(bytes.data(), bytes.size());
+    if (header.status == proxyheader::Status::NeedMore) return true;
+    if (header.status == proxyheader::Status::Invalid) {
+        LogRequest(connection, "no valid PROXY header from a trusted proxy, closed");
+        CloseConnection(connection.Fd());
+        return false;
+    }
+    // A health check of the proxy's own (LOCAL) keeps the proxy's address.
+    if (header.status == proxyheader::Status::Proxied) connection.SetPeer(header.source);
+    const int fd = connection.Fd();
+    MakeRoomFor(connection.Peer(), fd);
+    const std::vector<uint8_t> rest(bytes.begin() + static_cast<std::ptrdiff_t>(header.length), bytes.end());
+    connection.ProxyHeaderDone();
+    connection.SetFirstBytesChecked();
+    connection.QueueFrame(acceptBody_);
+    if (!Pump(connection)) return false;
+    if (!rest.empty()) OnGameBytes(connection, rest.data(), rest.size());
+    return true;
+}
+
+void GameServer::OnGameBytes(ServerConnection& connection, const uint8_t* buffer, size_t length) {
     if (connection.GetState() != ServerConnection::StateAwaitRequest) return; // one request per connection
     const int fd = connection.Fd();
-    const bool ok =
-        connection.Assembler().Feed(buffer, static_cast<size_t>(n), [&](const uint8_t* body, size_t len) {
-            if (connection.GetState() == ServerConnection::StateAwaitRequest && !TooManyBadFrames(connection))
-                OnBody(connection, body, len);
-        });
+    const bool ok = connection.Assembler().Feed(buffer, length, [&](const uint8_t* body, size_t len) {
+        if (connection.GetState() == ServerConnection::StateAwaitRequest && !TooManyBadFrames(connection))
+            OnBody(connection, body, len);
+    });
     connection.NoteFrameProgress(ServerConnection::Clock::now());
     if (connection.GetState() != ServerConnection::StateAwaitRequest) {
         // Answered; anything after the request, a bad header included, is ignored: the answer goes

@@ -13,6 +13,7 @@
 #include "server/ServerConfig.h"
 #include "server/ServerConnection.h"
 #include "server/StoreWorkers.h"
+#include "server/TrustedProxies.h"
 
 #include <atomic>
 #include <map>
@@ -48,9 +49,14 @@ private:
     void AcceptAll();
     // Takes a new connection into the table and the epoll set, reading.
     ServerConnection& AddConnection(std::unique_ptr<ServerConnection> connection);
-    // Closes the connection that gives way to a newcomer from address, if one must.
-    void MakeRoomFor(const std::string& address);
+    // Closes the connection that gives way to a newcomer from address, if one must; except is a
+    // connection already in the table that is the newcomer itself. An empty address counts in the
+    // total only (a proxied connection whose client is not named yet).
+    void MakeRoomFor(const std::string& address, int except = -1);
     void OnReadable(ServerConnection& connection);
+    void OnGameBytes(ServerConnection& connection, const uint8_t* data, size_t length);
+    // A trusted proxy's connection, before its client is known; false when it was closed.
+    bool OnProxyBytes(ServerConnection& connection, const uint8_t* data, size_t length);
     static bool TooManyBadFrames(ServerConnection& connection);
     void OnBody(ServerConnection& connection, const uint8_t* body, size_t length);
     void Answer(ServerConnection& connection, const RequestResult& result);
@@ -68,6 +74,7 @@ private:
     void EndWebSocket(ServerConnection& connection, uint16_t code);
 
     ServerConfig config_;
+    TrustedProxies proxies_;
     ConnectionQuota quota_;
     StoreWorkers workers_;
     // Serves the requests that need no database, on the loop itself.

@@ -2,6 +2,7 @@
 
 #include "server/GameStore.h"
 #include "server/ServerOptions.h"
+#include "server/TrustedProxies.h"
 
 #include <arpa/inet.h>
 
@@ -94,6 +95,13 @@ bool ApplyOrigin(ServerConfig& config, const std::string& origin) {
     return true;
 }
 
+bool ApplyTrustedProxy(ServerConfig& config, const std::string& text) {
+    AddressBlock block;
+    if (!ParseAddressBlock(text, block)) return false;
+    config.trustedProxies.push_back(text);
+    return true;
+}
+
 std::vector<ServerOption> MakeOptions() {
     return {
         {"listen", "HOST:PORT", "the game port's address, IPv4 or [IPv6] (default 127.0.0.1:10005)",
@@ -143,6 +151,12 @@ std::vector<ServerOption> MakeOptions() {
          "/ws besides the HTTP side's own address; repeatable",
          "http://HOST[:PORT] or https://HOST[:PORT]", ApplyOrigin,
          [](ServerConfig& c) { c.allowedOrigins.clear(); }},
+        {"trusted-proxy", "ADDRESS/BITS",
+         "a proxy (or block of them, IPv4 or IPv6) that names the client: by\n"
+         "X-Forwarded-For on the HTTP side, by a PROXY header (v1 or v2) on\n"
+         "the game port, which it must send; repeatable",
+         "ADDRESS or ADDRESS/BITS, IPv4 or IPv6", ApplyTrustedProxy,
+         [](ServerConfig& c) { c.trustedProxies.clear(); }},
     };
 }
 } // namespace

@@ -40,6 +40,9 @@ struct ServerConfig {
     std::string webDirectory;
     // Page origins ("http://host:port") besides the HTTP side's own that may open its WebSocket.
     std::vector<std::string> allowedOrigins;
+    // Address blocks (ADDRESS/BITS) of proxies trusted to name the client: X-Forwarded-For on the HTTP
+    // side, the PROXY header on the game port (which those addresses must then send).
+    std::vector<std::string> trustedProxies;
     // The config file the options were read from; empty: none.
     std::string configFile;
 

@@ -17,6 +17,7 @@ public:
         StateAnswering = 1,    // request served; writing the answer, then closing our side
         StateDraining = 2,     // our side closed; waiting for the peer to close
         StateAwaitStore = 3,   // request handed to the database workers; waiting for their answer
+        StateAwaitProxy = 4,   // from a trusted proxy: reading its PROXY header, nothing sent yet
     };
     using Clock = std::chrono::steady_clock;
 
@@ -27,7 +28,9 @@ public:
     int Fd() const { return fd_; }
     // Tells this connection from a later one on the same descriptor (EpollKey).
     uint32_t Serial() const { return serial_; }
+    // The client's address: the socket's peer, or the client its trusted proxy named.
     const std::string& Peer() const { return peer_; }
+    void SetPeer(std::string peer) { peer_ = std::move(peer); }
     int GetState() const { return state_; }
     void SetState(int state) { state_ = state; }
     CFrameAssembler& Assembler() { return assembler_; }
@@ -36,6 +39,23 @@ public:
     void QueueFrame(const std::vector<uint8_t>& body);
     // Bytes to send as they are (the handshake answer, WebSocket control frames).
     void QueueRaw(const uint8_t* data, size_t length);
+
+    // The connection is a trusted proxy's: its PROXY header must be whole within the request deadline
+    // of the connection's start. The header's bytes gather in ProxyBytes.
+    void AwaitProxyHeader() {
+        state_ = StateAwaitProxy;
+        frameStarted_ = accepted_;
+    }
+    std::vector<uint8_t>& ProxyBytes() { return proxyBytes_; }
+    // Called once the client is named: the connection then runs as any other.
+    void ProxyHeaderDone() {
+        state_ = StateAwaitRequest;
+        frameStarted_ = {};
+        proxyBytes_ = {};
+    }
+    // Whether the first bytes read were looked at for a PROXY header an untrusted peer may not send.
+    bool FirstBytesChecked() const { return firstBytesChecked_; }
+    void SetFirstBytesChecked() { firstBytesChecked_ = true; }
 
     // The connection came through the HTTP side's WebSocket: the game's byte stream runs inside
     // binary messages, parsed by this reader.
@@ -100,4 +120,6 @@ private:
     Clock::time_point storeDeadline_;
     std::unique_ptr<websocket::Reader> webSocket_;
     bool closeSent_ = false;
+    std::vector<uint8_t> proxyBytes_;
+    bool firstBytesChecked_ = false;
 };

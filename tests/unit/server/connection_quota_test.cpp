@@ -9,7 +9,7 @@ using Holder = ConnectionQuota::Holder;
 // Who makes room for a newcomer: the newcomer's own address when that address is at its share, else
 // anyone; the lowest class first, the oldest within it; nobody while there is room.
 TEST(ConnectionQuota, DropsTheRightHolderOrNone) {
-    const std::string a = "10.0.0.1", b = "10.0.0.2", c = "10.0.0.3";
+    const std::string a = "10.0.0.1", b = "10.0.0.2", c = "10.0.0.3", unnamed;
     const auto t = [](int seconds) {
         return ConnectionQuota::Clock::time_point(std::chrono::seconds(seconds));
     };
@@ -27,6 +27,8 @@ TEST(ConnectionQuota, DropsTheRightHolderOrNone) {
         {"address a full: its lowest class, the oldest of it", 10, 3, &a, 2},
         {"address a full, newcomer from b with room", 10, 3, &b, -1},
         {"both full: the newcomer's own address first", 5, 3, &a, 2},
+        {"not named yet: no address share applies", 10, 1, &unnamed, -1},
+        {"not named yet, total full: the lowest class", 5, 1, &unnamed, 4},
     };
     for (const auto& k : cases)
         EXPECT_EQ(ConnectionQuota(k.maxTotal, k.maxPerAddress).VictimFor(*k.newcomer, holders), k.victim)

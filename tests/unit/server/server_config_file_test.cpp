@@ -21,6 +21,8 @@ TEST(ServerConfigFileTest, LinesAreParsedAndMistakesNamedByLine) {
         {"quiet = yes\nfull-sync = false\nreuse-port = on\n", nullptr},
         {"allow-origin = http://a:1\nallow-origin = https://b\n", nullptr},
         {"web-dir =\n", nullptr},
+        {"trusted-proxy = 127.0.0.1\ntrusted-proxy = 10.0.0.0/8\ntrusted-proxy = fd00::/8\n", nullptr},
+        {"trusted-proxy = 10.0.0.0/33\n", "f.conf:1: bad value for trusted-proxy (want ADDRESS or ADDRESS/BITS"},
         {"ranking-size 50\n", "f.conf:1: want \"name = value\""},
         {"\nbogus = 1\n", "f.conf:2: unknown name \"bogus\""},
         {"config = other.conf\n", "f.conf:1: unknown name \"config\""},
