@@ -20,6 +20,8 @@ constexpr float kMarkerSize = 8;
 // The help screen's columns, in points: the keys from the left edge, what they do further right.
 constexpr float kHelpLeft = 10, kHelpActionsX = 100, kHelpHalfHeight = 110;
 constexpr size_t kMaxKeyColumnChars = 14;
+// The notice band: below the 48-point top bar, inside the 16-point side bars of the room's frame.
+constexpr float kNoticeTop = 48, kNoticeSide = 16;
 } // namespace
 
 DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
@@ -113,16 +115,21 @@ void DesktopOverlay::setNotices(const std::vector<std::string>& lines) {
     noticeLines_ = lines;
     notices_->removeAllChildren();
     if (lines.empty()) return;
-    // The phone's banner area: the bottom 50 points, with one line per notice (newest last).
+    // Just under the top bar (the room frame's and the title's buttons), one line per notice, newest
+    // last: the ad strip and the frame around the room stay uncovered.
     const Size screen = Director::instance().getWinSize();
     const size_t shown = std::min<size_t>(lines.size(), 3);
     const float height = 12.0f * shown + 8;
-    notices_->addChild(LayerColor::create(Color4B{20, 20, 40, 220}, screen.width, height));
+    const float bottom = screen.height - kNoticeTop - height;
+    LayerColor* band = LayerColor::create(Color4B{20, 20, 40, 220}, screen.width - 2 * kNoticeSide, height);
+    band->setPosition(kNoticeSide, bottom);
+    notices_->addChild(band);
     if (!FileUtils::instance().isFileExist(kFont)) return;
     for (size_t i = 0; i < shown; ++i) {
         const std::string& text = lines[lines.size() - shown + i];
-        LabelBMFont* label = LabelBMFont::create(text, kFont, screen.width - 8, TextAlignment::Center);
-        label->setPosition(screen.width / 2, height - 10 - 12.0f * i);
+        LabelBMFont* label =
+            LabelBMFont::create(text, kFont, screen.width - 2 * kNoticeSide - 8, TextAlignment::Center);
+        label->setPosition(screen.width / 2, bottom + height - 10 - 12.0f * i);
         notices_->addChild(label);
     }
 }

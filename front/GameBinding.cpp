@@ -225,6 +225,20 @@ void AddConditions(ConditionRegistry& conditions) {
         found = "hint " + now;
         return now == args[0];
     });
+    // "shared TEXT": the host opened a share page whose URL holds TEXT (its query percent-encoded, so
+    // TEXT is best a plain word), or put a share text holding TEXT on the clipboard.
+    conditions.add("shared", 1, [](const ConditionArgs& args, std::string& found) {
+        DesktopHost* host = State().host;
+        found = "no share";
+        if (!host) return false;
+        for (HostEvent::Kind kind : {HostEvent::Share, HostEvent::ShareCopied}) {
+            for (const std::string& shared : host->EventsOf(kind)) {
+                if (shared.find(args[0]) != std::string::npos) return true;
+                found = "shared \"" + shared + "\"";
+            }
+        }
+        return false;
+    });
     conditions.add("dialog", 1, [](const ConditionArgs& args, std::string& found) {
         eng::Scene* scene = eng::Director::instance().getRunningScene();
         std::string name = "none";
@@ -288,8 +302,6 @@ std::vector<std::string> HostNoticeLines(float dt) {
     if (!host) return lines;
     host->TickNotices(dt);
     for (const HostNotice& notice : host->Notices()) lines.push_back(notice.text);
-    const std::string banner = host->BannerNotice();
-    if (!banner.empty()) lines.push_back(banner);
     return lines;
 }
 

@@ -1,11 +1,16 @@
 #include "host/desktop/DesktopHost.h"
 
 #include "app/HostCallbacks.h"
+#include "app/NativeBridge.h"
+#include "app/TextFormat.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/io/FileUtils.h"
 #include "online/SocketManager.h"
+#include "protocol/DownloadNames.h"
+#include <SDL.h>
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -21,10 +26,23 @@ namespace {
 constexpr size_t kMaxEvents = 1000;
 constexpr float kNoticeSeconds = 3;
 
-std::string BannerNoticeFor(const std::string& network) {
-    return "Ad banner (" + (network.empty() ? std::string("none chosen") : network) + ")";
-}
 constexpr int kTweetPosted = 1;
+
+// Every byte but the unreserved ones as %XX, so the text rides in a query string whole.
+std::string PercentEncoded(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
 
 std::string EnvDir(const char* xdgVar, const char* homeFallback) {
     const char* xdg = std::getenv(xdgVar);
@@ -127,27 +145,60 @@ std::optional<std::string> DesktopHost::LocalizedString(const std::string& key, 
     return strings_.Lookup(key, lang);
 }
 
+std::string DesktopHost::Text(const std::string& key) const {
+    return strings_.Lookup(key, -1).value_or(std::string());
+}
+
+std::string DesktopHost::ShareURL(const std::string& formatKey, const std::string& value) const {
+    return FormatTextWithString(Text(formatKey), PercentEncoded(value));
+}
+
 void DesktopHost::ShowSendTweetView() {
     Record(HostEvent::TweetView, "");
-    Notify("Tweet view");
+    std::string appURL;
+    NativeGetMyAppURL(appURL);
+    const std::string text = FormatTextWithString(Text("tweetFormat"), appURL);
+    Share(ShareURL("shareTweetURL", text), text);
 }
 
 void DesktopHost::SendTweetText(const char* text, int handle) {
     std::string body = text ? text : "";
     Record(HostEvent::Tweet, body);
-    Notify("Tweeted: " + body);
-    // No network is reached: the tweet counts as posted, reported on the next frame as a phone would.
+    Share(ShareURL("shareTweetURL", body), body);
+    // The browser takes it from here: the tweet counts as posted, reported on the next frame as a
+    // phone would.
     if (handle != 0) eng::PostToMainThread([handle] { HostSendTweetEnd(handle, kTweetPosted); });
 }
 
 void DesktopHost::ShowPostFacebookView() {
     Record(HostEvent::PostView, "");
-    Notify("Post view");
+    std::string appURL;
+    NativeGetMyAppURL(appURL);
+    Share(ShareURL("sharePostURL", appURL), FormatTextWithString(Text("tweetFormat"), appURL));
+}
+
+// The share page opens in the browser; where there is none, the text goes to the clipboard instead.
+void DesktopHost::Share(const std::string& url, const std::string& text) {
+    if (!IsWebURL(url)) {
+        CopyForSharing(text);
+        return;
+    }
+    Record(HostEvent::Share, url);
+    if (recordOnly_) return;
+    if (!SpawnBrowser(url, text)) CopyForSharing(text);
+}
+
+void DesktopHost::CopyForSharing(const std::string& text) {
+    Record(HostEvent::ShareCopied, text);
+    if (recordOnly_ || SDL_SetClipboardText(text.c_str()) == 0)
+        Notify(Text("shareCopied"));
+    else
+        Notify(Text("shareFailed"));
 }
 
 void DesktopHost::ShowAdBanner() {
+    // No third-party banner is drawn on this machine: the strip stays the game's own.
     Record(HostEvent::AdBanner, "");
-    if (!bannerShown_) Notify(BannerNoticeFor(bannerNetwork_));
     bannerShown_ = true;
 }
 void DesktopHost::HideAdBanner() {
@@ -159,14 +210,10 @@ void DesktopHost::SelectViewAd(const std::string& name) {
     bannerNetwork_ = name;
 }
 
-std::string DesktopHost::BannerNotice() const {
-    return bannerShown_ ? BannerNoticeFor(bannerNetwork_) : std::string();
-}
-
 void DesktopHost::ShowPopupAdView(int type) {
     if (type < 0) return;
+    // Nothing of a third-party network is drawn here; the request is only recorded.
     Record(HostEvent::PopupAd, std::to_string(type));
-    Notify("Ad (pop-up " + std::to_string(type) + ")");
 }
 
 void DesktopHost::ShowGameFeatAdView() {
@@ -192,12 +239,12 @@ bool DesktopHost::IsInstalledApp(const char*) {
 
 void DesktopHost::MoreGames(int page) {
     Record(HostEvent::MoreGames, std::to_string(page));
-    Notify("More games");
+    OpenURL(ads::GamesSiteHost() + "/");
 }
 
 void DesktopHost::ShowMyAppWebView() {
     Record(HostEvent::MyAppWebView, "");
-    Notify("Our apps");
+    OpenURL(ads::GamesSiteHost() + "/");
 }
 
 bool DesktopHost::IsWebURL(const std::string& url) {
@@ -214,13 +261,22 @@ bool DesktopHost::IsWebURL(const std::string& url) {
     return true;
 }
 
-bool DesktopHost::SpawnBrowser(const std::string& url) {
+bool DesktopHost::SpawnBrowser(const std::string& url, const std::string& shareText) {
     // The URL is one argument of xdg-open: no shell ever sees it.
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    // xdg-open fails after starting where no browser is set up: a share then falls back to the
+    // clipboard, on the main thread, through whichever desktop host is installed by then.
+    std::thread([pid, shareText] {
+        int status = 0;
+        const bool ok = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ok || shareText.empty()) return;
+        eng::PostToMainThread([shareText] {
+            if (auto* host = dynamic_cast<DesktopHost*>(GetHostBridge())) host->CopyForSharing(shareText);
+        });
+    }).detach();
     return true;
 }
 
@@ -231,7 +287,7 @@ void DesktopHost::OpenURL(const std::string& url) {
     }
     Record(HostEvent::OpenURL, url);
     if (recordOnly_) return;
-    if (!SpawnBrowser(url)) Notify("Could not open the browser");
+    if (!SpawnBrowser(url, std::string())) Notify(Text("browserFailed"));
 }
 
 void DesktopHost::PlayEffectAsync(int loop, const std::string& file) {

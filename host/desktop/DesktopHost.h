@@ -1,8 +1,8 @@
 #pragma once
 // The desktop program's host: localized texts from the string files, the caches and data
 // directories, a backup copy of the save file, links opened in the browser (http and https only),
-// ads, tweets and posts as small on-screen notices, and a real internet check. Everything the game
-// asks of the outside is also recorded, so the play-script runner can inspect it.
+// tweets and posts through the browser's share pages (or the clipboard), and a real internet check.
+// Everything the game asks of the outside is also recorded, so the play-script runner can inspect it.
 #include "app/HostBridge.h"
 #include "host/desktop/InternetCheck.h"
 #include "host/desktop/LocalizedStrings.h"
@@ -35,6 +35,8 @@ struct HostEvent {
         IconAd,
         MoreGames,
         MyAppWebView,
+        Share,       // a share page opened: its URL
+        ShareCopied, // a share's text put on the clipboard instead
     };
     Kind kind;
     std::string detail;
@@ -67,9 +69,6 @@ public:
     std::vector<std::string> EventsOf(HostEvent::Kind kind) const;
     void ClearEvents() { events_.clear(); }
     const std::vector<HostNotice>& Notices() const { return notices_; }
-    // The label the banner area shows while the game wants a banner; empty while it is hidden. No ad
-    // network is reached: the label only names the network the game chose.
-    std::string BannerNotice() const;
     // Ages the notices; call once per frame.
     void TickNotices(float dt);
     // A short message over the game for `seconds` (the front end's own: the quit notice, the help hint).
@@ -100,6 +99,9 @@ public:
     void CopySaveDataToSDCard(const std::string& path, const std::string& fileName) override;
     bool CopySaveDataFromSDCard(const std::string& path, const std::string& fileName) override;
 
+    // A share's text on the clipboard, with a notice saying so (where no browser opens its page).
+    void CopyForSharing(const std::string& text);
+
     // http:// or https:// (any case), nothing else.
     static bool IsWebURL(const std::string& url);
     // Where the backup copy of the save file at path lives: "backup/<fileName>" beside it.
@@ -108,7 +110,13 @@ public:
 private:
     void Record(HostEvent::Kind kind, std::string detail);
     void Notify(std::string text);
-    bool SpawnBrowser(const std::string& url);
+    // shareText, when not empty, goes to the clipboard if the browser does not start.
+    bool SpawnBrowser(const std::string& url, const std::string& shareText);
+    void Share(const std::string& url, const std::string& text);
+    // The host language's text for key, "" when there is none.
+    std::string Text(const std::string& key) const;
+    // The share page's URL: the format of formatKey with value percent-encoded into its %s.
+    std::string ShareURL(const std::string& formatKey, const std::string& value) const;
 
     LocalizedStrings strings_;
     std::unique_ptr<InternetCheck> internet_;

@@ -21,7 +21,9 @@ protected:
         fs::create_directories(root_ + "/strings");
         std::ofstream(root_ + "/strings/en.txt")
             << "# English\nlangCode = 1\nAppID = jp.co.brindlecor.marrowgate\n"
-               "tweetFormat = Out! %s\nEndingMessage1 = Two\\nlines\n";
+               "tweetFormat = Out! %s\nEndingMessage1 = Two\\nlines\n"
+               "shareTweetURL = https://share.test/post?text=%s\nsharePostURL = mailto:%s\n"
+               "shareCopied = Copied\n";
         std::ofstream(root_ + "/strings/ja.txt") << "langCode = 0\ntweetFormat = 脱出! %s\n";
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -114,7 +116,24 @@ TEST_F(DesktopHostTest, TweetIsRecordedAndEndsOnTheNextFrame) {
     EXPECT_EQ(HostGetTweetText(), "Out! ");
     NativeSendTweetText("hello", nullptr);
     EXPECT_EQ(host.EventsOf(HostEvent::Tweet), std::vector<std::string>{"hello"});
+    EXPECT_TRUE(host.Notices().empty()) << "the share page opens; nothing to tell";
+    SetHostBridge(nullptr);
+}
+
+// The tweet's text rides whole in the share page's query; a share format that is not a web page (a
+// mailto: here) is never handed to the browser: the text goes to the clipboard, with a notice.
+TEST_F(DesktopHostTest, SharesOpenTheSharePageOrCopyTheText) {
+    DesktopHost host(Options());
+    host.Install();
+    NativeSendTweetText("A&B é?", nullptr);
+    EXPECT_EQ(host.EventsOf(HostEvent::Share),
+              std::vector<std::string>{"https://share.test/post?text=A%26B%20%C3%A9%3F"});
+    host.ShowPostFacebookView();
+    EXPECT_EQ(host.EventsOf(HostEvent::Share).size(), 1u);
+    ASSERT_EQ(host.EventsOf(HostEvent::ShareCopied).size(), 1u);
+    EXPECT_EQ(host.EventsOf(HostEvent::ShareCopied)[0].rfind("Out! ", 0), 0u);
     ASSERT_EQ(host.Notices().size(), 1u);
+    EXPECT_EQ(host.Notices()[0].text, "Copied");
     host.TickNotices(10);
     EXPECT_TRUE(host.Notices().empty());
     SetHostBridge(nullptr);

@@ -387,7 +387,8 @@ TEST(AssetStrings, BothLanguagesHaveTheSameKeysAndPlaceholders) {
         {"AppURLFormatGoogle", {"%s"}},  {"AppURLFormatAmazon", {"%s"}},
         {"tweetFormat", {"%s"}},         {"avatarMessage3", {"%s"}},
         {"avatarMessage4", {"%s"}},      {"avatarMessage7", {"%s"}},
-        {"hintTitle", {"%d", "%d"}},
+        {"hintTitle", {"%d", "%d"}},     {"shareTweetURL", {"%s"}},
+        {"sharePostURL", {"%s"}},
     };
     auto conversions = [](const std::string& s) {
         std::vector<std::string> out;
