@@ -5,7 +5,7 @@
 # vde's wirefilter spliced into one host's link. Every name carries this run's id, so cases run side
 # by side; everything is torn down on every way out.
 #   netfaults.sh CASE SERVER LOAD CHECK CONTENT_DIR
-#   CASE: db-partition | db-delay | failover | client-partition
+#   CASE: db-partition | db-delay | db-loss | failover | client-partition
 # Exit 0: nothing acknowledged was lost; 77: namespaces cannot be made here (says why).
 set -u
 CASE=$1 SERVER=$2 LOAD=$3 CHECK=$4 CONTENT=$5
@@ -200,7 +200,7 @@ db-partition)
   heal
   HEALTH200=$(probe $GA 200 60000) || fail "/health on the healed server never said 200 again"
   wait_for 60 "requests served by the healed server" at_least 5 "$HEAL" "$GA:10005" ok
-  UNANSWERED=$(awk -v f="$CUT" -v t="$HEAL" -v s="$GA:10005" '$1 >= f && $2 < t && $4 == s && $6 == "unknown"' "$LOG" | wc -l)
+  UNANSWERED=$(awk -v f="$CUT" -v t="$HEAL" -v s="$GA:10005" '$1 >= f && $1 < t && $4 == s && $6 == "unknown"' "$LOG" | wc -l)
   SLOWEST=$(awk -v f="$CUT" -v t="$HEAL" -v s="$GA:10005" '$1 >= f && $2 < t && $4 == s && $6 == "failed" { d = $2 - $1; if (d > m) m = d } END { print m + 0 }' "$LOG")
   [ "$UNANSWERED" -eq 0 ] || fail "$UNANSWERED requests to the cut-off server got no answer before the client gave up"
   FIGURES="503 after ${HEALTH503} ms, failures told within ${SLOWEST} ms, 200 again ${HEALTH200} ms after healing"
@@ -214,6 +214,15 @@ db-delay)
   BAD=$(($(count "$SLOW" "" failed) + $(count "$SLOW" "" unknown)))
   [ "$BAD" -eq 0 ] || fail "$BAD requests failed under delay alone"
   FIGURES="mean acknowledged request $(mean_ms "$START" "$SLOW") ms before, $(mean_ms "$SLOW" "$END") ms with the delay"
+  ;;
+db-loss)
+  TRIED="5% of packets lost each way on the primary's link (both servers' queries and the replication)"
+  LOSSY=$(now_ms)
+  nft_sw add rule bridge faults forward ip saddr $PG1 numgen random mod 100 '< 5' drop
+  nft_sw add rule bridge faults forward ip daddr $PG1 numgen random mod 100 '< 5' drop
+  wait_for 90 "requests served through the loss" at_least 100 "$LOSSY" "" ok
+  END=$(now_ms)
+  FIGURES="mean acknowledged request $(mean_ms "$START" "$LOSSY") ms before, $(mean_ms "$LOSSY" "$END") ms with the loss; $(count "$LOSSY" "" failed) told failed"
   ;;
 failover)
   TRIED="the primary killed (every process on its host), the standby promoted"
