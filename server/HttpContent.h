@@ -5,22 +5,34 @@
 // file, is never followed.
 // With a web directory, "/" is its index.html and "/NAME" its file NAME (the web game's page); a client
 // that accepts gzip gets NAME.gz where the build made one.
+// A file's reply carries validators (ETag, Last-Modified) and is answered 304 when the client's copy
+// is current. A name with a content hash in it ("marrowgate.3f2a9c1b.wasm": a part of 8 or more hex
+// digits between dots) never changes its bytes and is cached for a year; every other file (index.html)
+// is revalidated on each use.
+#include "server/HttpOutput.h"
+
 #include <cstddef>
+#include <memory>
 #include <string>
+
+struct HttpRequest;
 
 struct HttpReply {
     int status = 200;
     std::string contentType;
     std::string contentEncoding; // "gzip" or empty
     std::string body;
-    std::string headerLines; // extra header lines, each ending in CRLF
+    std::shared_ptr<const HttpFile> file; // streamed in place of body when set
+    std::string headerLines;              // extra header lines, each ending in CRLF
+    std::string cacheControl = "no-cache";
+    std::string etag;         // with its quotes; empty: none
+    std::string lastModified; // an HTTP date; empty: none
+    uint64_t BodyLength() const { return file ? file->size : body.size(); }
 };
 
 class HttpContent {
 public:
-    static constexpr size_t kMaxFileBytes = 4u << 20;
-    // The web game's module is larger than any download of the game's own.
-    static constexpr size_t kMaxWebFileBytes = 64u << 20;
+    static constexpr char kImmutable[] = "public, max-age=31536000, immutable";
 
     explicit HttpContent(std::string rootDirectory) : root_(std::move(rootDirectory)) {}
     const std::string& Root() const { return root_; }
@@ -32,8 +44,16 @@ public:
     // The web directory's file for a request target ("index.html" for "/"), or empty.
     static std::string MapWebTarget(const std::string& target);
     static const char* ContentTypeFor(const std::string& name);
-    // Reads the file for a GET; 404 when it is absent, not a regular file or too large.
+    // Opens the file for a GET; 404 when it is absent or not a regular file with one name.
     HttpReply Get(const std::string& target, bool acceptsGzip = false) const;
+    // Turns a file's 200 into 304 when the request's If-None-Match or If-Modified-Since says the
+    // client's copy is current.
+    static void AnswerConditional(const HttpRequest& request, HttpReply& reply);
+    // Whether a file name carries a content hash.
+    static bool IsHashedName(const std::string& name);
+    // RFC 9110's IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT"), and back; -1 when it is not one.
+    static std::string HttpDate(int64_t seconds);
+    static int64_t ParseHttpDate(const std::string& text);
 
 private:
     std::string root_;

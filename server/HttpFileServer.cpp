@@ -4,9 +4,11 @@
 #include "server/HttpRequest.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,15 @@
 #include <vector>
 
 namespace {
+HttpReply PlainReply(int status, const std::string& text, std::string headerLines = {}) {
+    HttpReply reply;
+    reply.status = status;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = text + "\n";
+    reply.headerLines = std::move(headerLines);
+    return reply;
+}
+
 constexpr int kEpollTimeoutMs = 250;
 constexpr size_t kReadChunk = 16 * 1024;
 // After our last reply on a closing connection, how long we keep reading (and dropping) what the
@@ -33,6 +44,8 @@ const char* Reason(int status) {
         return "Switching Protocols";
     case 200:
         return "OK";
+    case 304:
+        return "Not Modified";
     case 400:
         return "Bad Request";
     case 404:
@@ -100,11 +113,12 @@ void HttpFileServer::Run() {
             if (it == connections_.end() || it->second->serial != EpollKey::Serial(key))
                 continue; // for a connection closed earlier in this batch
             Connection& connection = *it->second;
-            if (what & (EPOLLERR | EPOLLHUP)) {
+            // A lingering connection reads to the peer's FIN first, so nothing unread makes a reset.
+            if ((what & EPOLLERR) || ((what & EPOLLHUP) && !connection.lingering)) {
                 CloseConnection(fd);
                 continue;
             }
-            if (what & EPOLLIN) {
+            if (what & (EPOLLIN | EPOLLHUP)) {
                 OnReadable(connection);
                 if (!connections_.count(fd)) continue;
             }
@@ -124,6 +138,8 @@ void HttpFileServer::AcceptAll() {
         const int fd = socket_.Accept(text);
         if (fd < 0) return;
         MakeRoomFor(text);
+        if (limits_.socketSendBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &limits_.socketSendBuffer, sizeof limits_.socketSendBuffer);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
         connection->address = text;
@@ -134,6 +150,7 @@ void HttpFileServer::AcceptAll() {
         event.data.u64 = EpollKey::Make(fd, connection->serial);
         epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
         connections_[fd] = std::move(connection);
+        open_ = connections_.size();
     }
 }
 
@@ -205,7 +222,10 @@ void HttpFileServer::Service(Connection& connection) {
     for (;;) {
         const bool answered = HandleInput(connection);
         if (!connections_.count(fd)) return; // handed over
+        const bool hadOutput = !connection.out.Empty();
         if (!Send(connection)) return;
+        // Drained: a request that waited for that (a protocol switch) may go now.
+        if (hadOutput && connection.out.Empty() && !connection.in.empty()) continue;
         if (!answered || connection.Pending() > 0) break;
     }
     if (connection.Pending() == 0 && connection.peerDone) {
@@ -240,12 +260,19 @@ bool HttpFileServer::HandleInput(Connection& connection) {
         answered = true;
         if (result == HttpRequest::Parse::TooLarge) {
             connection.in.clear();
-            Queue(connection, 431, "text/plain; charset=utf-8", "request head too large\n", false, true);
+            Queue(connection, PlainReply(431, "request head too large"), false, true);
             break;
         }
         if (result == HttpRequest::Parse::Bad || request.hasBody) {
             connection.in.clear();
-            Queue(connection, 400, "text/plain; charset=utf-8", "bad request\n", false, true);
+            Queue(connection, PlainReply(400, "bad request"), false, true);
+            break;
+        }
+        const bool upgrade =
+            upgradeDecide_ && request.target.substr(0, request.target.find('?')) == upgradePath_;
+        // A switch hands over only bytes: it waits until the replies before it are sent.
+        if (upgrade && !connection.out.Empty()) {
+            answered = false;
             break;
         }
         connection.in.erase(0, consumed);
@@ -253,39 +280,46 @@ bool HttpFileServer::HandleInput(Connection& connection) {
         const bool close = !request.keepAlive;
         const bool head = request.method == "HEAD";
         if (request.method != "GET" && !head) {
-            Queue(connection, 405, "text/plain; charset=utf-8", "only GET\n", false, close,
-                  "Allow: GET, HEAD\r\n");
-        } else if (upgradeDecide_ && request.target.substr(0, request.target.find('?')) == upgradePath_) {
+            Queue(connection, PlainReply(405, "only GET", "Allow: GET, HEAD\r\n"), false, close);
+        } else if (upgrade) {
             ++served_;
             if (Upgrade(connection, request)) return true; // the connection is no longer ours
             continue;
         } else {
             const bool routed = route_ && request.target.substr(0, request.target.find('?')) == routePath_;
             HttpReply reply = routed ? route_() : content_.Get(request.target, request.acceptsGzip);
+            HttpContent::AnswerConditional(request, reply);
             if (!quiet_)
-                std::fprintf(stderr, "marrowgate-server: HTTP %s %d %zu\n", request.method.c_str(),
-                             reply.status, reply.body.size());
-            const std::string encoding =
-                reply.contentEncoding.empty() ? "" : "Content-Encoding: gzip\r\nVary: Accept-Encoding\r\n";
-            Queue(connection, reply.status, reply.contentType, reply.body, head, close, encoding);
+                std::fprintf(stderr, "marrowgate-server: HTTP %s %d %llu\n", request.method.c_str(),
+                             reply.status, static_cast<unsigned long long>(reply.BodyLength()));
+            Queue(connection, reply, head, close);
         }
         ++served_;
     }
     return answered;
 }
 
-void HttpFileServer::Queue(Connection& connection, int status, const std::string& contentType,
-                           const std::string& body, bool headOnly, bool close,
-                           const std::string& headerLines) {
-    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
-    head += "Content-Type: " + contentType + "\r\n";
-    head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    head += "Cache-Control: no-cache\r\n";
-    head += headerLines;
+void HttpFileServer::Queue(Connection& connection, const HttpReply& reply, bool headOnly, bool close) {
+    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+    // A 304 stands for the 200 the client has: no body, and no length or type of its own.
+    if (reply.status != 304) {
+        head += "Content-Type: " + reply.contentType + "\r\n";
+        head += "Content-Length: " + std::to_string(reply.BodyLength()) + "\r\n";
+    }
+    if (!reply.contentEncoding.empty()) head += "Content-Encoding: " + reply.contentEncoding + "\r\n";
+    head += "Cache-Control: " + reply.cacheControl + "\r\n";
+    if (!reply.etag.empty()) head += "ETag: " + reply.etag + "\r\n";
+    if (!reply.lastModified.empty()) head += "Last-Modified: " + reply.lastModified + "\r\n";
+    head += reply.headerLines;
     head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     if (connection.Pending() == 0) connection.lastDrained = Clock::now();
-    connection.out += head;
-    if (!headOnly) connection.out += body;
+    connection.out.Append(head);
+    if (!headOnly && reply.status != 304) {
+        if (reply.file)
+            connection.out.AppendFile(reply.file);
+        else
+            connection.out.Append(reply.body);
+    }
     if (close) connection.closeAfterWrite = true;
 }
 
@@ -296,46 +330,32 @@ bool HttpFileServer::Upgrade(Connection& connection, const HttpRequest& request)
                      answer.status);
     if (answer.status != 101) {
         connection.in.clear();
-        Queue(connection, answer.status, answer.contentType, answer.body, false, true, answer.headerLines);
+        Queue(connection, answer, false, true);
         return false;
     }
     HttpHandover handover;
     handover.fd = connection.fd;
     handover.address = connection.address;
-    handover.output = connection.out.substr(connection.outSent) + "HTTP/1.1 101 " + Reason(101) + "\r\n" +
-                      answer.headerLines + "\r\n";
+    handover.output =
+        connection.out.TakeBytes() + "HTTP/1.1 101 " + Reason(101) + "\r\n" + answer.headerLines + "\r\n";
     handover.input = std::move(connection.in);
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, connection.fd, nullptr);
     connections_.erase(handover.fd); // the socket stays open: it is take's now
+    open_ = connections_.size();
     upgradeTake_(std::move(handover));
     return true;
 }
 
 bool HttpFileServer::Send(Connection& connection) {
-    const int fd = connection.fd;
-    while (connection.Pending() > 0) {
-        const ssize_t n =
-            send(fd, connection.out.data() + connection.outSent, connection.Pending(), MSG_NOSIGNAL);
-        if (n > 0) {
-            connection.outSent += static_cast<size_t>(n);
-            connection.lastActive = Clock::now();
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (n < 0 && errno == EINTR) continue;
-        CloseConnection(fd);
+    const uint64_t before = connection.out.TotalSent();
+    const HttpOutput::Result result = connection.out.Send(connection.fd);
+    if (result == HttpOutput::Result::Broken) {
+        CloseConnection(connection.fd);
         return false;
     }
-    if (connection.Pending() == 0) {
-        // A large file's buffer is not kept by an idle connection.
-        if (connection.out.capacity() > kReadChunk) std::string().swap(connection.out);
-        connection.out.clear();
-        connection.outSent = 0;
-        connection.lastDrained = Clock::now();
-    } else if (connection.outSent > limits_.maxPendingOutput) {
-        connection.out.erase(0, connection.outSent); // keep the buffer from growing at its front
-        connection.outSent = 0;
-    }
+    const auto now = Clock::now();
+    if (connection.out.TotalSent() != before) connection.lastActive = now;
+    if (connection.out.Empty()) connection.lastDrained = now;
     return true;
 }
 
@@ -350,6 +370,19 @@ void HttpFileServer::CloseConnection(int fd) {
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     connections_.erase(fd);
+    open_ = connections_.size();
+}
+
+void HttpFileServer::NoteDelivery(Connection& connection, Clock::time_point now) {
+    if (connection.delivered == connection.out.TotalSent()) return; // the peer has it all
+    int unacknowledged = 0;
+    if (ioctl(connection.fd, SIOCOUTQ, &unacknowledged) != 0) return;
+    const uint64_t delivered =
+        connection.out.TotalSent() - static_cast<uint64_t>(std::max(unacknowledged, 0));
+    if (delivered > connection.delivered) {
+        connection.delivered = delivered;
+        connection.lastActive = now;
+    }
 }
 
 void HttpFileServer::SweepIdle() {
@@ -361,16 +394,17 @@ void HttpFileServer::SweepIdle() {
             if (now >= c->lingerUntil) expired.push_back(fd);
             continue;
         }
+        NoteDelivery(*c, now);
+        // Output that does not move is silence too: only what the peer takes keeps a reply alive.
         const bool silent = now - c->lastActive >= idle;
-        const bool stuck = c->Pending() > 0 && now - c->lastDrained >= idle; // output that cannot drain
         const bool slow = c->Pending() == 0 && !c->in.empty() && now - c->requestStarted >= deadline;
-        if (silent || stuck || slow) expired.push_back(fd);
+        if (silent || slow) expired.push_back(fd);
     }
     for (int fd : expired) CloseConnection(fd);
 }
 
 void HttpFileServer::NoteBuffered() {
     size_t total = 0;
-    for (const auto& [fd, c] : connections_) total += c->in.capacity() + c->out.capacity();
+    for (const auto& [fd, c] : connections_) total += c->in.capacity() + c->out.HeldBytes();
     if (total > peakBuffered_.load()) peakBuffered_ = total;
 }

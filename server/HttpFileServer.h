@@ -6,11 +6,13 @@
 //
 // No client can make it hold more than a little: a connection whose unsent replies pass a small cap is
 // not read (nor its buffered requests parsed) until they drain, its unparsed input is capped too, and
-// output that cannot drain within the idle time-out closes it. A request must arrive whole within a
-// deadline from its first byte. Connections are limited per client address and in total; when a limit
-// is reached the oldest idle or slowest connection makes room (ConnectionQuota).
+// a connection on which nothing moved for the idle time-out (no byte read, none taken by the peer) is
+// closed. Files are streamed from the page cache, never read into memory. A request must arrive whole within
+// a deadline from its first byte. Connections are limited per client address and in total; when a limit is
+// reached the oldest idle or slowest connection makes room (ConnectionQuota).
 #include "server/ConnectionQuota.h"
 #include "server/HttpContent.h"
+#include "server/HttpOutput.h"
 #include "server/HttpRequest.h"
 #include "server/ListeningSocket.h"
 
@@ -27,6 +29,9 @@ struct HttpLimits {
     int idleTimeoutSeconds = 10;
     int requestDeadlineSeconds = 5;
     size_t maxPendingOutput = 256 * 1024; // unsent bytes above which the connection is not read
+    // The kernel's send buffer per connection (SO_SNDBUF); 0: the kernel sizes it (on the loopback,
+    // megabytes: a test that wants a slow reader's reply to wait on us sets a small one).
+    int socketSendBuffer = 0;
 };
 
 // A connection that leaves the HTTP side after a protocol switch: its socket, its client address, the
@@ -54,6 +59,7 @@ public:
     void RequestStop();
 
     uint64_t ServedCount() const { return served_.load(); }
+    size_t OpenConnections() const { return open_.load(); }
     // The most bytes all connections held at once (input and unsent output): for tests.
     size_t PeakBufferedBytes() const { return peakBuffered_.load(); }
     // Also serves the web game's page from this directory (see HttpContent).
@@ -85,8 +91,8 @@ private:
         uint32_t serial = 0; // EpollKey
         std::string address;
         std::string in;
-        std::string out;
-        size_t outSent = 0;
+        HttpOutput out;
+        uint64_t delivered = 0;       // of out's bytes, those the peer has acknowledged
         bool closeAfterWrite = false; // a reply said "Connection: close"
         bool peerDone = false;        // the peer sent its FIN
         bool lingering = false;       // all sent and our side shut: reading until the peer's FIN
@@ -94,7 +100,7 @@ private:
         Clock::time_point lastActive;
         Clock::time_point requestStarted; // first byte of the request in `in`
         Clock::time_point lastDrained;    // last moment with no unsent output
-        size_t Pending() const { return out.size() - outSent; }
+        uint64_t Pending() const { return out.Pending(); }
     };
 
     void AcceptAll();
@@ -104,8 +110,7 @@ private:
     void Service(Connection& connection);
     // Answers complete requests while the output is under its cap; true when it answered any.
     bool HandleInput(Connection& connection);
-    void Queue(Connection& connection, int status, const std::string& contentType, const std::string& body,
-               bool headOnly, bool close, const std::string& headerLines = {});
+    void Queue(Connection& connection, const HttpReply& reply, bool headOnly, bool close);
     // Answers a request for the upgrade path; true when the connection was handed over.
     bool Upgrade(Connection& connection, const HttpRequest& request);
     // Writes what the socket takes; false when the connection was closed.
@@ -115,6 +120,9 @@ private:
     void UpdateInterest(Connection& connection);
     void CloseConnection(int fd);
     void SweepIdle();
+    // Notes when the peer has taken more of what the kernel holds for it: reading, however slowly, is
+    // progress.
+    void NoteDelivery(Connection& connection, Clock::time_point now);
     void NoteBuffered();
 
     std::string host_;
@@ -131,6 +139,7 @@ private:
     std::function<void(HttpHandover)> upgradeTake_;
     std::map<int, std::unique_ptr<Connection>> connections_;
     std::atomic<uint64_t> served_{0};
+    std::atomic<size_t> open_{0};
     std::atomic<size_t> peakBuffered_{0};
     uint32_t serial_ = 0; // of the last connection accepted
 };

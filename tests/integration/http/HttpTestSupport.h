@@ -33,6 +33,7 @@ public:
     bool started() const { return started_; }
     int port() const { return server_.Port(); }
     uint64_t served() const { return server_.ServedCount(); }
+    size_t openConnections() const { return server_.OpenConnections(); }
     size_t peakBuffered() const { return server_.PeakBufferedBytes(); }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port()); }
 

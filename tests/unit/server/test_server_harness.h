@@ -221,6 +221,7 @@ public:
 
     int port() const { return port_; }
     int httpPort() const { return httpPort_; }
+    pid_t pid() const { return pid_; }
     // Sends the signal and returns the exit status, with the rest of the log in output().
     int StopWith(int signal) {
         if (pid_ <= 0) return -1;
