@@ -85,9 +85,12 @@ std::string CSettings::GetMD5String(const std::string& text) {
 }
 
 void CSettings::EncryptData(unsigned char* bytes, size_t length) const {
-    if (!KeyCodeValid()) return;
-    uint8_t key = kSaveScrambleTable[keyCode];
-    for (size_t i = 0; i < length; ++i) bytes[i] ^= key;
+    if (KeyCodeValid()) Scramble(keyCode, bytes, length);
+}
+
+void CSettings::Scramble(int key, unsigned char* bytes, size_t length) {
+    const uint8_t mask = kSaveScrambleTable[key & 0xff];
+    for (size_t i = 0; i < length; ++i) bytes[i] ^= mask;
 }
 
 void CSettings::WriteDataInt(int value, const std::string& key) {
@@ -103,18 +106,23 @@ void CSettings::WriteDataInt(int value, const std::string& key) {
 
 bool CSettings::ReadDataInt(int* out, const std::string& key) const {
     if (!out || !KeyCodeValid()) return false;
-    std::string name = GetMD5String(key);
-    uint32_t bits = uint32_t(store_->getIntegerForKey(name, 0));
+    const Read read = ReadInt(*store_, keyCode, key, *out);
+    if (read == Read::Failed) ReportFailedCheck(key, false);
+    return read == Read::Taken;
+}
+
+CSettings::Read CSettings::ReadInt(const eng::UserDefault& store, int key, const std::string& keyText,
+                                   int& out) {
+    const std::string name = GetMD5String(keyText);
+    if (!store.hasKey(name) && !store.hasKey(name + "Check")) return Read::Absent;
+    uint32_t bits = uint32_t(store.getIntegerForKey(name, 0));
     unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-    EncryptData(bytes, 4);
+    Scramble(key, bytes, 4);
     int value = int(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
                     uint32_t(bytes[3]) << 24);
-    if (GetMD5String(std::to_string(value)) != store_->getStringForKey(name + "Check", "")) {
-        ReportFailedCheck(name, key);
-        return false;
-    }
-    *out = value;
-    return true;
+    if (GetMD5String(std::to_string(value)) != store.getStringForKey(name + "Check", "")) return Read::Failed;
+    out = value;
+    return Read::Taken;
 }
 
 void CSettings::WriteDataString(const std::string& value, const std::string& key) {
@@ -135,26 +143,28 @@ void CSettings::WriteDataString(const std::string& value, const std::string& key
 
 bool CSettings::ReadDataString(std::string* out, const std::string& key) const {
     if (!out || !KeyCodeValid()) return false;
-    std::string name = GetMD5String(key);
-    std::string hex = store_->getStringForKey(name, "");
+    const Read read = ReadString(*store_, keyCode, key, *out);
+    if (read == Read::Failed) ReportFailedCheck(key, false);
+    return read == Read::Taken;
+}
+
+CSettings::Read CSettings::ReadString(const eng::UserDefault& store, int key, const std::string& keyText,
+                                      std::string& out) {
+    const std::string name = GetMD5String(keyText);
+    if (!store.hasKey(name) && !store.hasKey(name + "Check")) return Read::Absent;
+    std::string hex = store.getStringForKey(name, "");
     std::string bytes;
     bytes.reserve(hex.size() / 2);
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
         int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
-        if (hi < 0 || lo < 0) {
-            ReportFailedCheck(name, key);
-            return false;
-        }
+        if (hi < 0 || lo < 0) return Read::Failed;
         bytes += char((hi << 4) | lo);
     }
-    EncryptData(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    Scramble(key, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     std::string s(bytes.c_str());
-    if (GetMD5String(s) != store_->getStringForKey(name + "Check", "")) {
-        ReportFailedCheck(name, key);
-        return false;
-    }
-    *out = s;
-    return true;
+    if (GetMD5String(s) != store.getStringForKey(name + "Check", "")) return Read::Failed;
+    out = s;
+    return Read::Taken;
 }
 
 void CSettings::WriteDataFloat(float value, const std::string& key) {
@@ -168,10 +178,11 @@ bool CSettings::ReadDataFloat(float* out, const std::string& key) const {
     return true;
 }
 
-void CSettings::ReportFailedCheck(const std::string& name, const std::string& key) const {
-    // Absent entries are normal (a list's end, a field new to this version); present ones are damage.
+void CSettings::ReportFailedCheck(const std::string& key, bool fromCopy) const {
     // The key text only: the value may be a secret.
-    if (store_->hasKey(name) || store_->hasKey(name + "Check"))
+    if (fromCopy)
+        eng::Log("Settings: %s failed its check; its value is taken from the external copy", key.c_str());
+    else
         eng::Log("Settings: %s failed its check; it keeps its default", key.c_str());
 }
 
@@ -212,17 +223,87 @@ struct FieldWriter {
     void operator()(std::string& v, const std::string& key) { s.WriteDataString(v, key); }
 };
 
-struct FieldReader {
-    CSettings& s;
-    void operator()(bool& v, const std::string& key) {
-        int i = 0;
-        if (s.ReadDataInt(&i, key)) v = i != 0;
-    }
-    void operator()(int& v, const std::string& key) { s.ReadDataInt(&v, key); }
-    void operator()(std::string& v, const std::string& key) { s.ReadDataString(&v, key); }
-};
-
 } // namespace
+
+// Reads the fields from the store. A field whose entry fails its check (or, for one every save writes,
+// is missing) counts as damage; given the external copy, such a field takes the copy's value when the
+// copy's entry passes its check, and a list goes on past a missing entry while the copy has it.
+struct CSettings::FieldReader {
+    // report: log each damaged field and collect the ones reset.
+    explicit FieldReader(CSettings& settings, const eng::UserDefault* externalCopy = nullptr, int key = 0,
+                         bool reportDamage = false)
+        : s(settings), copy(externalCopy), copyKey(key), report(reportDamage) {}
+
+    CSettings& s;
+    const eng::UserDefault* copy;
+    int copyKey;
+    bool report;
+    bool damaged = false;
+    std::set<std::string> seen; // the store's entries that were looked at
+    std::vector<std::string> reset;
+
+    static Read From(const eng::UserDefault& store, int key, const std::string& keyText, int& out) {
+        return ReadInt(store, key, keyText, out);
+    }
+    static Read From(const eng::UserDefault& store, int key, const std::string& keyText, std::string& out) {
+        return ReadString(store, key, keyText, out);
+    }
+    template <class T> Read Main(const std::string& keyText, T& out) {
+        const std::string name = GetMD5String(keyText);
+        for (const std::string& n : {name, name + "Check"})
+            if (s.store_->hasKey(n)) seen.insert(n);
+        return From(*s.store_, s.keyCode, keyText, out);
+    }
+    template <class T> bool FromCopy(T& v, const std::string& keyText) {
+        T value{};
+        if (copy && From(*copy, copyKey, keyText, value) == Read::Taken) {
+            v = value;
+            if (report) s.ReportFailedCheck(keyText, true);
+            return true;
+        }
+        if (report) {
+            s.ReportFailedCheck(keyText, false);
+            reset.push_back(keyText);
+        }
+        return false;
+    }
+    // A field every save writes.
+    template <class T> void Field(T& v, const std::string& keyText) {
+        T value{};
+        if (Main(keyText, value) == Read::Taken) {
+            v = value;
+            return;
+        }
+        damaged = true;
+        FromCopy(v, keyText);
+    }
+    // The first field of a list entry; false ends the list.
+    template <class T> bool First(T& v, const std::string& keyText) {
+        T value{};
+        switch (Main(keyText, value)) {
+        case Read::Taken:
+            v = value;
+            return true;
+        case Read::Failed:
+            damaged = true;
+            return FromCopy(v, keyText);
+        case Read::Absent:
+            break;
+        }
+        if (!copy || From(*copy, copyKey, keyText, value) != Read::Taken) return false;
+        v = value;
+        if (report) s.ReportFailedCheck(keyText, true);
+        return true;
+    }
+
+    void operator()(bool& v, const std::string& keyText) {
+        int i = v ? 1 : 0;
+        Field(i, keyText);
+        v = i != 0;
+    }
+    void operator()(int& v, const std::string& keyText) { Field(v, keyText); }
+    void operator()(std::string& v, const std::string& keyText) { Field(v, keyText); }
+};
 
 void CSettings::WriteFields() {
     VisitScalarFields(FieldWriter{*this});
@@ -271,36 +352,68 @@ void CSettings::RemoveStaleEntries(const std::vector<std::string>& prefixes, siz
     }
 }
 
-void CSettings::ReadFields() {
-    VisitScalarFields(FieldReader{*this});
+void CSettings::ReadFields(FieldReader& read) {
+    VisitScalarFields(read);
 
     for (size_t i = 0;; ++i) {
         std::string id;
-        if (!ReadDataString(&id, Indexed("avatarInfo.rankingFriendID", i))) break;
+        if (!read.First(id, Indexed("avatarInfo.rankingFriendID", i))) break;
         avatarInfo.rankingFriendID.push_back(id);
     }
     for (size_t i = 0;; ++i) {
         AvatarInfoCache entry;
-        if (!ReadDataInt(&entry.type, Indexed("avatarInfoCache.type", i))) break;
-        ReadDataString(&entry.friendID, Indexed("avatarInfoCache.friendID", i));
-        ReadDataString(&entry.nickName, Indexed("avatarInfoCache.nickName", i));
+        if (!read.First(entry.type, Indexed("avatarInfoCache.type", i))) break;
+        read.Field(entry.friendID, Indexed("avatarInfoCache.friendID", i));
+        read.Field(entry.nickName, Indexed("avatarInfoCache.nickName", i));
         avatarInfoCache.push_back(entry);
     }
-    ReadRankingList(scoreRankingInfo, "scoreRankingInfo.");
-    ReadRankingList(coinCountRankingInfo, "coinCountRankingInfo.");
+    ReadRankingList(read, scoreRankingInfo, "scoreRankingInfo.");
+    ReadRankingList(read, coinCountRankingInfo, "coinCountRankingInfo.");
 }
 
-void CSettings::ReadRankingList(std::vector<ScoreRankingInfo>& list, const char* prefix) {
+void CSettings::ReadRankingList(FieldReader& read, std::vector<ScoreRankingInfo>& list, const char* prefix) {
     std::string p = prefix;
     for (size_t i = 0;; ++i) {
         ScoreRankingInfo entry;
-        if (!ReadDataInt(&entry.avatarType, Indexed((p + "avatarType").c_str(), i))) break;
-        ReadDataInt(&entry.score, Indexed((p + "score").c_str(), i));
-        ReadDataInt(&entry.rank, Indexed((p + "rank").c_str(), i));
-        ReadDataString(&entry.friendID, Indexed((p + "friendID").c_str(), i));
-        ReadDataString(&entry.nickName, Indexed((p + "nickName").c_str(), i));
+        if (!read.First(entry.avatarType, Indexed((p + "avatarType").c_str(), i))) break;
+        read.Field(entry.score, Indexed((p + "score").c_str(), i));
+        read.Field(entry.rank, Indexed((p + "rank").c_str(), i));
+        read.Field(entry.friendID, Indexed((p + "friendID").c_str(), i));
+        read.Field(entry.nickName, Indexed((p + "nickName").c_str(), i));
         list.push_back(entry);
     }
+}
+
+void CSettings::ReadFieldsRepairingFromCopy() {
+    const size_t friends = avatarInfo.rankingFriendID.size(), cache = avatarInfoCache.size();
+    const size_t scores = scoreRankingInfo.size(), coins = coinCountRankingInfo.size();
+    FieldReader survey(*this);
+    ReadFields(survey);
+    // Entries nobody read (a flipped bit in a key name) or could not read are damage too.
+    if (!survey.damaged && store_->skippedEntries() == 0 && survey.seen.size() + 1 >= store_->entryCount())
+        return;
+
+    avatarInfo.rankingFriendID.resize(friends);
+    avatarInfoCache.resize(cache);
+    scoreRankingInfo.resize(scores);
+    coinCountRankingInfo.resize(coins);
+    std::unique_ptr<eng::UserDefault> copy = ReadExternalCopy();
+    FieldReader repair(*this, copy.get(), copy ? StoredKeyByte(*copy) : 0, true);
+    ReadFields(repair);
+    // The copy may still hold what this file lost: no save of this run replaces it.
+    copyKept_ = !repair.reset.empty();
+}
+
+std::unique_ptr<eng::UserDefault> CSettings::ReadExternalCopy() const {
+    const std::string path = GetFilePath();
+    const std::string side = path + ".copy";
+    const char* name = PathFindFileName(path.c_str());
+    std::remove(side.c_str());
+    if (!host_ || !host_->RestoreSaveCopy(side, name ? name : path.c_str())) return nullptr;
+    auto copy = std::make_unique<eng::UserDefault>(side);
+    std::remove(side.c_str());
+    if (copy->fileState() != eng::UserDefault::FileState::Parsed || StoredKeyByte(*copy) < 0) return nullptr;
+    return copy;
 }
 
 // ---- load and save ---------------------------------------------------------------------------------
@@ -356,7 +469,7 @@ void CSettings::Load() {
             keyCode = 0;
         return;
     }
-    ReadFields();
+    ReadFieldsRepairingFromCopy();
 }
 
 void CSettings::Save() {
@@ -383,8 +496,11 @@ void CSettings::Save() {
         std::rename(bak.c_str(), path.c_str());
     if (!Step(5)) return;
 
-    // Only a save that reads back whole may replace the external copy, so that copy stays good.
-    if (store_->matchesFile()) {
+    // Only a save that reads back whole may replace the external copy, so that copy stays good; nor
+    // may one that carries a value reset by damage, since the copy may be the last to hold it.
+    if (copyKept_) {
+        eng::Log("Save file: a value was reset at load; the external copy is kept");
+    } else if (store_->matchesFile()) {
         const char* name = PathFindFileName(path.c_str());
         if (host_) host_->MirrorSave(path, name ? name : path.c_str());
     } else {

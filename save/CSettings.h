@@ -1,8 +1,9 @@
 #pragma once
 // Everything the game remembers between launches, kept in the engine's key/value store under MD5 key
 // names, each value scrambled with the save's key byte and paired with a check entry. A value that
-// fails its check keeps its default (logged by key name); a save never destroys the previous good file,
-// and a damaged file is replaced by its newest whole copy before anything is saved.
+// fails its check takes the external copy's value when that one passes, else keeps its default (logged
+// by key name); a save never destroys the previous good file, and a damaged file is replaced by its
+// newest whole copy before anything is saved.
 #include "save/SettingsHost.h"
 
 #include <functional>
@@ -122,21 +123,31 @@ public:
     int keyCode = 0;
 
 private:
-    struct FieldVisitor;
+    enum class Read { Taken, Absent, Failed };
+    struct FieldReader;
     template <class Visitor> void VisitScalarFields(Visitor&& visit);
-    void ReadFields();
+    static Read ReadInt(const eng::UserDefault& store, int key, const std::string& keyText, int& out);
+    static Read ReadString(const eng::UserDefault& store, int key, const std::string& keyText,
+                           std::string& out);
+    static void Scramble(int key, unsigned char* bytes, size_t length);
+    void ReadFields(FieldReader& read);
+    // Reads the fields; when the file shows damage, reads them again with the external copy's values
+    // for the damaged ones.
+    void ReadFieldsRepairingFromCopy();
+    // The host's external-storage copy, read from a file beside the save; null when there is none whole.
+    std::unique_ptr<eng::UserDefault> ReadExternalCopy() const;
     void WriteFields();
     // Calls visit(list, keyTextPrefix, member) for each field of the records' lists.
     template <class Visitor> void VisitListFields(Visitor&& visit);
     std::optional<std::string> GetListValueByKeyText(const std::string& key) const;
     bool SetListValueByKeyText(const std::string& key, const std::string& value);
     void WriteRankingList(const std::vector<ScoreRankingInfo>& list, const char* prefix);
-    void ReadRankingList(std::vector<ScoreRankingInfo>& list, const char* prefix);
+    void ReadRankingList(FieldReader& read, std::vector<ScoreRankingInfo>& list, const char* prefix);
     // Drops entries left past the end of a list that shrank, from index `from` on.
     void RemoveStaleEntries(const std::vector<std::string>& formats, size_t from);
     // The save's key byte in store: 0 .. 255, or -1 when absent or out of range.
     static int StoredKeyByte(const eng::UserDefault& store);
-    void ReportFailedCheck(const std::string& name, const std::string& key) const;
+    void ReportFailedCheck(const std::string& key, bool fromCopy) const;
     bool Step(int step) const { return !saveStepHook_ || saveStepHook_(step); }
     bool KeyCodeValid() const { return keyCode >= 0 && keyCode <= 255; }
 
@@ -145,4 +156,5 @@ private:
     std::mutex saveLock_;
     SettingsHost* host_ = nullptr;
     SaveStepHook saveStepHook_;
+    bool copyKept_ = false; // a value was reset at load: the external copy is not replaced
 };

@@ -164,6 +164,11 @@ bool UserDefault::hasKey(const std::string& key) const {
     return entries_.count(key) != 0;
 }
 
+size_t UserDefault::entryCount() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
     std::lock_guard lock(mutex_);
     entries_[key] = std::to_string(value);

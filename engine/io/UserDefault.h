@@ -30,6 +30,7 @@ public:
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
     bool hasKey(const std::string& key) const;
+    size_t entryCount() const;
     void setIntegerForKey(const std::string& key, int value);
     void setStringForKey(const std::string& key, const std::string& value);
     void removeKey(const std::string& key);

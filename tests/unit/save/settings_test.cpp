@@ -484,6 +484,105 @@ TEST_F(DamagedSaveTest, OnlyASaveReadBackWholeIsMirrored) {
     EXPECT_EQ(Loaded()->playCount, 8);
 }
 
+namespace {
+
+// Every key text a save of FillEveryField writes a checked entry for.
+std::vector<std::string> CheckedKeys() {
+    std::vector<std::string> keys = ScalarKeys();
+    for (int i = 0; i < 2; ++i) keys.push_back("avatarInfo.rankingFriendID" + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        for (const char* f : {"type", "friendID", "nickName"})
+            keys.push_back("avatarInfoCache." + std::string(f) + std::to_string(i));
+    for (const auto& [list, count] :
+         {std::pair{"scoreRankingInfo.", 2}, std::pair{"coinCountRankingInfo.", 1}})
+        for (int i = 0; i < count; ++i)
+            for (const char* f : {"avatarType", "score", "rank", "friendID", "nickName"})
+                keys.push_back(list + std::string(f) + std::to_string(i));
+    return keys;
+}
+
+// One bit flipped in the file: in the value of the entry stored under the key text's name (or of its
+// check entry), or in the name itself. Empty when the value has no byte to flip.
+enum class FlipAt { Value, Check, Name };
+std::string FlipBit(const std::string& file, const std::string& key, FlipAt at) {
+    const std::string name = CSettings::GetMD5String(key) + (at == FlipAt::Check ? "Check" : "");
+    size_t pos = file.find("\"" + name + "\"");
+    EXPECT_NE(pos, std::string::npos) << key;
+    if (at == FlipAt::Name) {
+        pos += 5; // a hex digit of the name
+    } else {
+        pos = file.find("value=\"", pos) + 7;
+        if (file[pos] == '"') return {};
+    }
+    std::string flipped = file;
+    flipped[pos] ^= 0x01;
+    return flipped;
+}
+
+const char* FlipName(FlipAt at) {
+    return at == FlipAt::Value ? "value" : at == FlipAt::Check ? "check" : "name";
+}
+
+} // namespace
+
+// A bit flipped anywhere in a checked field costs nothing while the external copy holds the field, and
+// the next save writes it whole again.
+TEST_F(DamagedSaveTest, FlippedFieldTakesTheCopysValue) {
+    mirror_.SetCopy(Copy());
+    auto good = Loaded();
+    const std::string whole = SaveProgress(*good);
+    const std::string progress = Snapshot(*good);
+    for (const std::string& key : CheckedKeys()) {
+        for (FlipAt at : {FlipAt::Value, FlipAt::Check, FlipAt::Name}) {
+            const std::string flipped = FlipBit(whole, key, at);
+            if (flipped.empty()) continue;
+            Write(File(), flipped);
+            fs::copy_file(Copy(), Copy() + ".before", fs::copy_options::overwrite_existing);
+            auto s = Loaded();
+            EXPECT_EQ(Snapshot(*s), progress) << key << ", " << FlipName(at) << " flipped";
+            EXPECT_FALSE(fs::exists(File() + ".copy")) << key << ": the copy read aside is gone";
+            s->Save();
+            EXPECT_EQ(Snapshot(*Loaded()), progress) << key << ", " << FlipName(at) << ": saved whole";
+            Write(File(), whole);
+        }
+    }
+}
+
+// When the copy cannot give the field back, the field is reset, and no save of that run replaces the
+// copy: it may be the last place that still holds what was lost (a later run can still use it).
+TEST_F(DamagedSaveTest, ResetFieldNeverReplacesTheCopy) {
+    mirror_.SetCopy(Copy());
+    auto good = Loaded();
+    const std::string whole = SaveProgress(*good);
+    const std::string key = "firstClearTimeRoom0";
+    struct Case {
+        const char* what;
+        std::function<void()> spoilCopy;
+    } cases[] = {
+        {"the copy lost the same field", [&] { Write(Copy(), FlipBit(whole, key, FlipAt::Value)); }},
+        {"the copy is missing", [&] { fs::remove(Copy()); }},
+        {"the copy does not parse", [&] { Write(Copy(), whole.substr(0, 200)); }},
+    };
+    for (const auto& c : cases) {
+        Write(File(), FlipBit(whole, key, FlipAt::Check));
+        c.spoilCopy();
+        const bool hadCopy = fs::exists(Copy());
+        const std::string copyBefore = hadCopy ? ReadAll(Copy()) : "";
+        auto s = Loaded();
+        EXPECT_EQ(s->firstClearTimeRoom[0], 0) << c.what;
+        EXPECT_EQ(s->firstClearTimeRoom[1], good->firstClearTimeRoom[1]) << c.what;
+        s->firstClearTimeRoom[0] = 777; // the next first clear
+        s->Save();
+        s->Save();
+        EXPECT_EQ(fs::exists(Copy()), hadCopy) << c.what;
+        if (hadCopy) {
+            EXPECT_EQ(ReadAll(Copy()), copyBefore) << c.what << ": the copy was replaced";
+        }
+        EXPECT_EQ(Loaded()->firstClearTimeRoom[0], 777) << c.what << ": the progress itself is saved";
+        Write(Copy(), whole);
+    }
+}
+
 // With no copy anywhere the defaults are all there is, but the damaged file stays for recovery.
 TEST_F(DamagedSaveTest, NoCopyStartsFromDefaultsAndKeepsTheDamage) {
     auto good = Loaded();
