@@ -5,7 +5,7 @@
 # vde's wirefilter spliced into one host's link. Every name carries this run's id, so cases run side
 # by side; everything is torn down on every way out.
 #   netfaults.sh CASE SERVER LOAD CHECK CONTENT_DIR
-#   CASE: db-partition | db-delay | db-loss | failover | client-partition
+#   CASE: db-partition | db-delay | db-loss | failover | host-loss | client-partition
 # Exit 0: nothing acknowledged was lost; 77: namespaces cannot be made here (says why).
 set -u
 CASE=$1 SERVER=$2 LOAD=$3 CHECK=$4 CONTENT=$5
@@ -224,9 +224,14 @@ db-loss)
   END=$(now_ms)
   FIGURES="mean acknowledged request $(mean_ms "$START" "$LOSSY") ms before, $(mean_ms "$LOSSY" "$END") ms with the loss; $(count "$LOSSY" "" failed) told failed"
   ;;
-failover)
+failover | host-loss)
   TRIED="the primary killed (every process on its host), the standby promoted"
   KILL=$(now_ms)
+  if [ "$CASE" = host-loss ]; then
+    # The primary's machine gone at once: no reset, no FIN, its address silent.
+    TRIED="the primary's host cut off and killed, silently (no resets), the standby promoted"
+    partition $PG1 "{ $GA, $GB, $PG2, $CL }"
+  fi
   kill -9 $(ip netns pids "$(ns pg1)")
   probe $GA 503 30000 >/dev/null || fail "$GA never noticed the primary gone"
   probe $GB 503 30000 >/dev/null || fail "$GB never noticed the primary gone"
@@ -259,7 +264,7 @@ esac
 touch "$TMP/stop"
 wait_for 30 "load client to stop" sh -c "! kill -0 $LOADPID 2>/dev/null"
 PRIMARY=pg1
-[ "$CASE" = failover ] && PRIMARY=pg2
+case "$CASE" in failover | host-loss) PRIMARY=pg2 ;; esac
 echo "netfaults $CASE: tried: $TRIED"
 echo "netfaults $CASE: $FIGURES"
 in_ns $PRIMARY "$CHECK" --db "host=$TMP/$PRIMARY port=5432 user=marrowgate dbname=game" --log "$LOG" ||
