@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "online/SocketManager.h"
+#include "protocol/ScoreRanges.h"
 #include "save/CSettings.h"
 #include "save/CacheFiles.h"
 #include <cmath>
@@ -74,11 +75,8 @@ GameAppBase::ScoreRoute GameAppBase::RouteScore(bool sendingDisabled, int bestCl
                                                 int coinTotal) {
     ScoreRoute route;
     if (sendingDisabled) return route;
-    // A best time of 0 means none yet and is sent; 1 .. 12000 hundredths cannot be a real run.
-    bool bestOk = bestClearTime == 0 || (bestClearTime >= 12001 && bestClearTime <= 9999998);
-    bool firstOk = firstClearTime >= 0 && firstClearTime <= 9999998;
-    bool coinsOk = coinTotal >= 0 && coinTotal <= 9999999;
-    if (!bestOk || !firstOk || !coinsOk) return route;
+    // What the server would refuse is not sent (a best time of 0, none yet, is).
+    if (!score::IsValidReport(bestClearTime, firstClearTime, coinTotal)) return route;
     route.toServer = true;
     route.toLeaderboard = bestClearTime >= 18000;
     return route;

@@ -27,8 +27,10 @@
 #include "rooms/RoomProc024.h"
 #include "rooms/RoomProc025.h"
 #include "rooms/RoomProcEND.h"
+#include "save/RoomCount.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -37,8 +39,8 @@ template <class Room> RoomProcBase* Make(eng::Node* parent) {
 }
 using Maker = RoomProcBase* (*)(eng::Node*);
 
-// One line per room, in room order. Rooms not built yet fall back to room 1.
-const Maker kRooms[26] = {
+// One line per room, in room order, then the ending room.
+const Maker kRooms[] = {
     Make<RoomProc001>, // room 1
     Make<RoomProc002>, // room 2
     Make<RoomProc003>, // room 3
@@ -66,6 +68,7 @@ const Maker kRooms[26] = {
     Make<RoomProc025>, // room 25
     Make<RoomProcEND>, // the ending room
 };
+static_assert(std::size(kRooms) == kPuzzleRoomCount + 1, "a maker for every room and the ending");
 
 // A seed waiting for the next room: scripted runs ask for one so a random room's layout does not depend
 // on how many draws the rooms before it took.
@@ -78,7 +81,7 @@ void SeedBeforeNextRoom(long seed) {
 
 RoomProcBase* CreateRoomProc(int roomIndex, eng::Node* parent) {
     Maker make = nullptr;
-    if (roomIndex >= 0 && roomIndex < 26) make = kRooms[roomIndex];
+    if (roomIndex >= 0 && roomIndex < int(std::size(kRooms))) make = kRooms[roomIndex];
     if (!make) make = Make<RoomProc001>;
     if (pendingRoomSeed) {
         eng::SeedRandom(*pendingRoomSeed);

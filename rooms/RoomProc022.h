@@ -2,6 +2,7 @@
 // Room 22: the player stands on a glass tray above the door. Coins from the chute and from the slot
 // machine weigh the tray down; with 35 coins resting in it the player is level with the door. Coins
 // won at the slot machine also count towards a lasting total, kept in the settings and ranked online.
+#include "protocol/ScoreRanges.h"
 #include "rooms/RoomProcBase.h"
 #include <array>
 #include <memory>
@@ -73,7 +74,7 @@ class RoomProc022 : public RoomProcBase {
 public:
     static constexpr int kCoinsToSink = 35;
     // The most the score path accepts as a coin total.
-    static constexpr int kCoinTotalMax = 9999999;
+    static constexpr int kCoinTotalMax = score::kMostCoins;
 
     explicit RoomProc022(eng::Node* parent);
     ~RoomProc022() override;

@@ -4,6 +4,7 @@
 // fails its check takes the external copy's value when that one passes, else keeps its default (logged
 // by key name); a save never destroys the previous good file, and a damaged file is replaced by its
 // newest whole copy before anything is saved.
+#include "save/RoomCount.h"
 #include "save/SettingsHost.h"
 
 #include <functional>
@@ -44,7 +45,7 @@ struct ScoreRankingInfo {
 
 class CSettings {
 public:
-    static constexpr int kRoomCount = 25;
+    static constexpr int kRoomCount = kPuzzleRoomCount;
     static constexpr int kRankCounterCount = 6;
     static constexpr int kTopTimeCount = 3;
 

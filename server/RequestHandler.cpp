@@ -4,6 +4,7 @@
 #include "protocol/PacketAvatar.h"
 #include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
+#include "protocol/ScoreRanges.h"
 #include "server/IdGenerator.h"
 
 namespace {
@@ -171,8 +172,7 @@ RequestResult RequestHandler::AvatarInfo(const uint8_t* body, size_t length) {
 RequestResult RequestHandler::SendScore(const uint8_t* body, size_t length) {
     CPacketScoreSendScore request;
     if (!request.SetPacket(body, length) || !IsAccountIDFormat(request.GetAccountID()) ||
-        !IsValidScore(request.GetScore()) || request.GetFirstTime() < 0 || request.GetFirstTime() > 9999998 ||
-        request.GetCoinCount() < 0 || request.GetCoinCount() > 9999999)
+        !score::IsValidReport(request.GetScore(), request.GetFirstTime(), request.GetCoinCount()))
         return Refused("send-score");
     if (!store_->SubmitScore(request.GetAccountID(), request.GetScore(), request.GetFirstTime(),
                              request.GetCoinCount()))

@@ -30,8 +30,6 @@ public:
     // Drops the cached ranking answer (its group was undone).
     void ForgetCachedAnswers() { rankingAnswerValid_ = false; }
 
-    // A best time the game sends: 0 (none yet) or 12001 .. 9999998 hundredths.
-    static bool IsValidScore(int32_t score) { return score == 0 || (score >= 12001 && score <= 9999998); }
     static bool IsValidNickname(const std::string& nickname);
 
 private:

@@ -2,6 +2,7 @@
 // Sub-page 0 of the page collection: the 25 rooms as a 5 x 5 grid of numbered doors. Room 1 is
 // always open; each further room opens once every room before it has been cleared.
 #include "app/SpriteUnRetina.h"
+#include "save/RoomCount.h"
 #include "title/TitleNodeBase.h"
 #include <vector>
 
@@ -9,7 +10,7 @@ class CSettings;
 
 class TitleNodeRoomSelect : public TitleNodeBase {
 public:
-    static constexpr int kRoomCount = 25;
+    static constexpr int kRoomCount = kPuzzleRoomCount;
 
     static TitleNodeRoomSelect* create();
 
