@@ -24,7 +24,10 @@ void BackKey::tick(float dt) {
 
 bool PressBackKey(BackKey& key) {
     // An open text field has the keyboard: the key cancels the typing, as Escape does there.
-    if (eng::TextEditBox* box = eng::TextEditBox::active()) {
+    // A field opened only in case the player types gives way: the key does its own work.
+    if (eng::TextEditBox* box = eng::TextEditBox::active(); box && box->isWaitingForKeys()) {
+        box->close();
+    } else if (box) {
         box->handleKey(eng::TextEditBox::Key::Escape);
         return false;
     }

@@ -24,7 +24,10 @@ eng::TextEditBox* OpenEditBox(eng::Node& parent, const EditBoxSpec& spec,
     parent.addChild(box, kEditBoxZ);
     box->setText(spec.text);
     box->setVisible(false);
-    box->open();
+    if (spec.forKeys)
+        box->openForKeys();
+    else
+        box->open();
     return box;
 }
 

@@ -21,6 +21,7 @@ struct EditBoxSpec {
     int maxLength = 0;
     int inputMode = -1; // -1: the box's default
     int inputFlag = -1;
+    bool forKeys = false; // opened only for the keys (eng::TextEditBox::openForKeys)
 };
 
 eng::TextEditBox* OpenEditBox(eng::Node& parent, const EditBoxSpec& spec, eng::TextEditBoxDelegate* delegate);

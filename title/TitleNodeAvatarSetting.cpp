@@ -59,8 +59,15 @@ void TitleNodeAvatarSetting::Init() {
     AddFadeSprite(help);
     nicknameLabel = AddNicknameLabel("", {0, 0, 0});
     placeholderLabel = AddNicknameLabel(Text("initAvatarNickname"), {166, 166, 166});
+    // What the dialog is for, under the field: on a first launch, the nickname to choose.
+    const bool firstLaunch = settings && settings->avatarInfo.nickName.empty();
+    headingLabel = avatar::MakeLabel("", 16, {288, 20}, eng::TextAlignment::Center, {64, 64, 96});
+    headingLabel->setPosition(At(160, kHintY));
+    addChild(headingLabel.get());
+    AddFadeSprite(headingLabel.get());
     UpdateAvatar();
     Fadein(0);
+    if (firstLaunch) OpenNicknameEntry(true);
 }
 
 void TitleNodeAvatarSetting::UpdateAvatar() {
@@ -73,6 +80,10 @@ void TitleNodeAvatarSetting::UpdateAvatar() {
     if (nicknameLabel) nicknameLabel->setVisible(!name.empty());
     if (placeholderLabel) placeholderLabel->setVisible(name.empty());
     if (hintLabel && !name.empty()) hintLabel->setVisible(false);
+    if (headingLabel) {
+        headingLabel->setString(Text(name.empty() ? "avatarChooseNickname" : "avatarText3"));
+        if (!(hintLabel && hintLabel->isVisible())) headingLabel->setVisible(true);
+    }
 }
 
 bool TitleNodeAvatarSetting::ToucheBegan(const eng::TouchSet& touches) {
@@ -160,6 +171,7 @@ void TitleNodeAvatarSetting::ShowNicknameHint() {
         AddFadeSprite(hintLabel.get());
     }
     hintLabel->setVisible(true);
+    if (headingLabel) headingLabel->setVisible(false);
     if (!plate) return;
     std::vector<eng::FiniteTimeAction*> steps; // autoreleased, kept by the sequence
     eng::RefPtr<eng::Sprite> flashed = plate;
@@ -176,8 +188,18 @@ void TitleNodeAvatarSetting::ShowNicknameHint() {
     runAction(flash);
 }
 
-void TitleNodeAvatarSetting::OpenNicknameEntry() {
-    if (editBox) return;
+void TitleNodeAvatarSetting::OpenNicknameEntry(bool forKeys) {
+    if (editBox && editBox->isOpen()) {
+        // The field opened for the keys is now the player's choice: touches on it no longer pass.
+        if (!forKeys && editBox->isWaitingForKeys()) editBox->open();
+        return;
+    }
+    if (editBox) {
+        // Closed, its end not handled yet (it comes a frame later): a new entry takes its place.
+        editBox->setDelegate(nullptr);
+        editBox->removeFromParent();
+        editBox = nullptr;
+    }
     if (nicknameLabel) nicknameLabel->setVisible(false);
     if (placeholderLabel) placeholderLabel->setVisible(false);
     avatar::EditBoxSpec spec;
@@ -189,6 +211,7 @@ void TitleNodeAvatarSetting::OpenNicknameEntry() {
     spec.placeholder = Text("initAvatarNickname");
     spec.maxLength = kNicknameLength;
     spec.text = settings ? settings->avatarInfo.nickName : "";
+    spec.forKeys = forKeys;
     editBox = avatar::OpenEditBox(*this, spec, this);
 }
 

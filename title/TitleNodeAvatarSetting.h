@@ -38,7 +38,8 @@ protected:
     TitleNodeAvatarSetting() = default;
 
 private:
-    void OpenNicknameEntry();
+    // forKeys: opened as the dialog opens, so that the first key typed lands in the field.
+    void OpenNicknameEntry(bool forKeys = false);
     // Why the dialog did not close: the nickname plate flashes and a one-line hint shows under it.
     void ShowNicknameHint();
     static constexpr int kFlashTag = 17;
@@ -48,7 +49,7 @@ private:
     eng::RefPtr<eng::Sprite> changeButton, nicknameButton, highlight, closeButton, closePressed, avatarSprite;
     eng::RefPtr<TitleNodeAvatarChangeAvatar> subScreen;
     eng::RefPtr<eng::Sprite> plate;
-    eng::RefPtr<eng::LabelTTF> nicknameLabel, placeholderLabel, hintLabel;
+    eng::RefPtr<eng::LabelTTF> nicknameLabel, placeholderLabel, hintLabel, headingLabel;
     eng::RefPtr<eng::TextEditBox> editBox;
     int pressed = kNone;
     bool sendOnClose = false;

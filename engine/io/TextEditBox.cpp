@@ -151,6 +151,7 @@ Rect TextEditBox::fieldRectInView() const {
 }
 
 void TextEditBox::open() {
+    waitingForKeys_ = false; // opened on purpose now, if only for the keys before
     if (active_ == this) return;
     if (active_) active_->close();
     RefPtr<TextEditBox> self(this);
@@ -194,6 +195,7 @@ void TextEditBox::finish(bool fromReturn, bool restore) {
 
 void TextEditBox::handleTextInput(const char* utf8) {
     if (active_ != this || !utf8) return;
+    waitingForKeys_ = false;
     RefPtr<TextEditBox> self(this);
     composition_.clear();
     std::string before = text_;
@@ -204,12 +206,14 @@ void TextEditBox::handleTextInput(const char* utf8) {
 
 void TextEditBox::handleTextEditing(const char* composition, int) {
     if (active_ != this) return;
+    waitingForKeys_ = false;
     composition_ = composition ? sanitizeUtf8(composition) : std::string();
     refreshOverlay();
 }
 
 void TextEditBox::handleKey(Key key) {
     if (active_ != this) return;
+    waitingForKeys_ = false;
     RefPtr<TextEditBox> self(this);
     switch (key) {
     case Key::Return:
@@ -232,8 +236,19 @@ void TextEditBox::handleKey(Key key) {
 
 bool TextEditBox::handleTouchBegan(const Vec2& uiPoint) {
     if (active_ != this) return false;
-    if (!fieldRectInView().containsPoint(uiPoint)) finish(false, false);
-    return true;
+    if (fieldRectInView().containsPoint(uiPoint)) {
+        waitingForKeys_ = false;
+        return true;
+    }
+    // A box opened only for the keys lets the touch through: the player was busy elsewhere.
+    const bool passOn = waitingForKeys_;
+    finish(false, false);
+    return !passOn;
+}
+
+void TextEditBox::openForKeys() {
+    open();
+    waitingForKeys_ = active_ == this;
 }
 
 void TextEditBox::onExit() {
@@ -276,7 +291,23 @@ void TextEditBox::visit(Renderer& renderer, const Affine& parentTransform) {
     const Vec2 corners[4] = {world.apply(Vec2(0, 0)), world.apply(Vec2(s.width, 0)),
                              world.apply(Vec2(0, s.height)), world.apply(Vec2(s.width, s.height))};
     renderer.addColorQuad(corners, Color4B{255, 255, 255, 235});
+    const auto quad = [&](float x0, float y0, float x1, float y1, const Color4B& color) {
+        const Vec2 c[4] = {world.apply(Vec2(x0, y0)), world.apply(Vec2(x1, y0)), world.apply(Vec2(x0, y1)),
+                           world.apply(Vec2(x1, y1))};
+        renderer.addColorQuad(c, color);
+    };
+    // The focus frame, so the field reads as the one taking the keys.
+    const Color4B focus{64, 112, 208, 255};
+    quad(-2, -2, s.width + 2, 0, focus);
+    quad(-2, s.height, s.width + 2, s.height + 2, focus);
+    quad(-2, 0, 0, s.height, focus);
+    quad(s.width, 0, s.width + 2, s.height, focus);
     overlay_->visit(renderer, world);
+    // A steady caret where the next character goes (before the placeholder while there is no text).
+    const bool empty = text_.empty() && composition_.empty();
+    const float textWidth = empty ? 0 : overlay_->getContentSize().width * overlay_->getScaleX();
+    const float caretX = std::min(4 + textWidth + 1, s.width - 3);
+    quad(caretX, 5, caretX + 2, s.height - 5, Color4B{fontColor_.r, fontColor_.g, fontColor_.b, 255});
 }
 
 } // namespace eng

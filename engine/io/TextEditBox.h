@@ -60,8 +60,15 @@ public:
     void setDelegate(TextEditBoxDelegate* delegate) { delegate_ = delegate; }
     TextEditBoxDelegate* getDelegate() const { return delegate_; }
 
-    // The touch-down action: starts editing (any other open box ends first).
+    // The touch-down action: starts editing (any other open box ends first); on a box open for the
+    // keys alone, it makes it a box open in full.
     void open();
+    // Opens for the keyboard alone: until the first key or a touch on the field, a touch elsewhere
+    // closes the box and still reaches the game (handleTouchBegan answers false), and the back key
+    // closes it and does its own work (isWaitingForKeys). For a field the player will most likely
+    // type in first, so that the first key typed lands in it.
+    void openForKeys();
+    bool isWaitingForKeys() const { return isOpen() && waitingForKeys_; }
     // Ends editing as a touch outside would.
     void close();
     bool isOpen() const { return active_ == this; }
@@ -111,6 +118,7 @@ private:
     int maxLength_ = 0;
     ReturnType returnType_ = ReturnType::Default;
     int inputMode_ = 0, inputFlag_ = 0;
+    bool waitingForKeys_ = false;
     TextEditBoxDelegate* delegate_ = nullptr;
     RefPtr<LabelTTF> overlay_;
 };

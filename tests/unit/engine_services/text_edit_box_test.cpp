@@ -140,6 +140,31 @@ TEST_F(TextEditBoxTest, TouchOutsideTheFieldEndsEditing) {
     EXPECT_FALSE(box->handleTouchBegan(eng::Vec2(10, 10))); // closed boxes take no touches
 }
 
+// Opened for the keys alone, the box gives way to a touch elsewhere (the game gets it) until the
+// player types or touches the field; from then on it behaves as a box opened by a touch.
+TEST_F(TextEditBoxTest, BoxOpenForKeysLetsOtherTouchesThroughUntilUsed) {
+    box->openForKeys();
+    EXPECT_TRUE(box->isWaitingForKeys());
+    EXPECT_FALSE(box->handleTouchBegan(eng::Vec2(10, 10)));
+    EXPECT_FALSE(box->isOpen());
+    EXPECT_EQ(delegate.calls.back(), "end:");
+
+    box->openForKeys();
+    box->handleTextInput("K");
+    EXPECT_FALSE(box->isWaitingForKeys());
+    EXPECT_TRUE(box->handleTouchBegan(eng::Vec2(10, 10))) << "typed in: the touch ends editing only";
+    EXPECT_EQ(box->getText(), "K");
+
+    box->openForKeys();
+    EXPECT_TRUE(box->handleTouchBegan(eng::Vec2(160, 240)));
+    EXPECT_TRUE(box->isOpen());
+    EXPECT_FALSE(box->isWaitingForKeys());
+    box->close();
+    box->openForKeys();
+    box->open();
+    EXPECT_FALSE(box->isWaitingForKeys()) << "opened on purpose";
+}
+
 TEST_F(TextEditBoxTest, OpeningAnotherBoxEndsTheFirst) {
     eng::RefPtr<TextEditBox> other = TextEditBox::create(eng::Size(100, 30));
     box->open();
