@@ -27,6 +27,8 @@ GameServer::GameServer(const ServerConfig& config)
       quota_(static_cast<size_t>(config.maxConnections),
              static_cast<size_t>(config.maxConnectionsPerAddress)),
       workers_(config_), localHandler_(nullptr, config_) {
+    log_.SetQuiet(config_.quiet);
+    log_.SetFormat(config_.logJson ? LogFormat::Json : LogFormat::Text);
     CPacketSystemAcceptConnect accept;
     accept.Create();
     acceptBody_.assign(accept.GetData(), accept.GetData() + accept.GetDataSize());
@@ -161,6 +163,7 @@ void GameServer::MakeRoomFor(const std::string& address, int except) {
     if (victim < 0) return;
     LogRequest(*connections_[victim],
                "dropped to make room for " + (address.empty() ? std::string("a proxied client") : address));
+    Count("marrowgate_evictions_total", "port=\"game\",reason=\"full\"");
     CloseConnection(victim);
 }
 
@@ -241,11 +244,13 @@ void GameServer::OnGameBytes(ServerConnection& connection, const uint8_t* buffer
     }
     if (!ok) {
         LogRequest(connection, "bad frame header, closed");
+        Count("marrowgate_refusals_total", "port=\"game\",reason=\"bad_frame\"");
         CloseConnection(fd);
         return;
     }
     if (TooManyBadFrames(connection)) {
         LogRequest(connection, "too many bad frames, closed");
+        Count("marrowgate_refusals_total", "port=\"game\",reason=\"bad_crc\"");
         CloseConnection(fd);
     }
 }
@@ -269,6 +274,14 @@ void GameServer::OnBody(ServerConnection& connection, const uint8_t* body, size_
 
 void GameServer::Answer(ServerConnection& connection, const RequestResult& result) {
     LogRequest(connection, result.summary);
+    if (metrics_) {
+        const std::string kind = std::string("kind=\"") + (connection.IsWebSocket() ? "ws" : "game") + "\"";
+        metrics_->Count("marrowgate_requests_total",
+                        kind + (result.served ? ",result=\"served\"" : ",result=\"refused\""));
+        metrics_->Observe(
+            "marrowgate_request_duration_seconds", kind,
+            std::chrono::duration<double>(ServerConnection::Clock::now() - connection.Accepted()).count());
+    }
     if (result.served) ++served_;
     if (!result.reply.empty()) connection.QueueFrame(result.reply);
     if (connection.IsWebSocket()) connection.QueueWebSocketClose(websocket::kCloseNormal);
@@ -341,12 +354,19 @@ void GameServer::SweepIdle() {
         uint16_t why = 0;
         if (connection->StoreTimedOut(now)) {
             LogRequest(*connection, "database time-out, closed unanswered");
+            Count("marrowgate_database_timeouts_total", "");
+            Count("marrowgate_requests_total", std::string("kind=\"") +
+                                                   (connection->IsWebSocket() ? "ws" : "game") +
+                                                   "\",result=\"timeout\"");
             why = websocket::kCloseInternalError;
         } else if (connection->GetState() != ServerConnection::StateAwaitStore &&
                    connection->IsFramePastDeadline(now, deadline)) {
+            Count("marrowgate_evictions_total", "port=\"game\",reason=\"request_deadline\"");
             why = websocket::kClosePolicy;
         } else if (connection->GetState() != ServerConnection::StateAwaitStore &&
                    connection->IsIdleSince(now, limit)) {
+            if (connection->GetState() != ServerConnection::StateDraining)
+                Count("marrowgate_evictions_total", "port=\"game\",reason=\"idle\"");
             why = websocket::kCloseGoingAway;
         } else {
             continue;
@@ -366,11 +386,30 @@ void GameServer::SweepIdle() {
 }
 
 void GameServer::LogRequest(const ServerConnection& connection, const std::string& summary) {
-    if (config_.quiet) return;
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::fprintf(stderr, "%s %s %s\n", stamp, connection.Peer().c_str(), summary.c_str());
+    AccessEntry entry;
+    entry.kind = connection.IsWebSocket() ? "ws" : "game";
+    entry.client = connection.Peer();
+    entry.summary = summary;
+    entry.durationMs =
+        std::chrono::duration<double, std::milli>(ServerConnection::Clock::now() - connection.Accepted())
+            .count();
+    log_.Write(entry);
+}
+
+void GameServer::Count(const char* name, const std::string& labels) {
+    if (metrics_) metrics_->Count(name, labels);
+}
+
+void GameServer::SetMetrics(ServerMetrics* metrics) {
+    metrics_ = metrics;
+    if (!metrics_) return;
+    metrics_->AddGauge("marrowgate_open_connections", "port=\"game\"",
+                       [this] { return static_cast<double>(connectionCount_.load()); });
+    workers_.SetGroupObserver([metrics](size_t size, bool grouped, bool committed) {
+        if (grouped)
+            metrics->Count(committed ? "marrowgate_database_commits_total"
+                                     : "marrowgate_database_failed_groups_total",
+                           "");
+        metrics->Observe("marrowgate_database_group_size", "", static_cast<double>(size));
+    });
 }

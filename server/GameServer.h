@@ -6,12 +6,14 @@
 // slowest connection makes room for the newcomer. Requests that use the database go to the store
 // workers; the loop answers when they are done, or closes unanswered (the protocol's failure answer)
 // when the database takes longer than the configured time-out.
+#include "server/AccessLog.h"
 #include "server/ConnectionQuota.h"
 #include "server/HttpFileServer.h"
 #include "server/ListeningSocket.h"
 #include "server/RequestHandler.h"
 #include "server/ServerConfig.h"
 #include "server/ServerConnection.h"
+#include "server/ServerMetrics.h"
 #include "server/StoreWorkers.h"
 #include "server/TrustedProxies.h"
 
@@ -41,6 +43,8 @@ public:
     void AdoptWebSocket(HttpHandover handover);
 
     size_t ConnectionCount() const { return connectionCount_.load(); }
+    // Counts into metrics (which must outlive this server); set before Start.
+    void SetMetrics(ServerMetrics* metrics);
     uint64_t ServedCount() const { return served_.load(); }
     // Whether the database answered its last use; safe from any thread.
     bool DatabaseHealthy() const { return workers_.DatabaseHealthy(); }
@@ -67,6 +71,7 @@ private:
     void CloseConnection(int fd);
     void SweepIdle();
     void LogRequest(const ServerConnection& connection, const std::string& summary);
+    void Count(const char* name, const std::string& labels);
     // The WebSocket side (GameServerWebSocket.cpp).
     void TakeAdopted();
     void OnWebSocketBytes(ServerConnection& connection, const uint8_t* data, size_t length);
@@ -74,6 +79,8 @@ private:
     void EndWebSocket(ServerConnection& connection, uint16_t code);
 
     ServerConfig config_;
+    AccessLog log_;
+    ServerMetrics* metrics_ = nullptr;
     TrustedProxies proxies_;
     ConnectionQuota quota_;
     StoreWorkers workers_;

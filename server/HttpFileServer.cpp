@@ -21,6 +21,10 @@
 #include <vector>
 
 namespace {
+bool IsLoopback(const std::string& address) {
+    return address.compare(0, 4, "127.") == 0 || address == "::1";
+}
+
 HttpReply PlainReply(int status, const std::string& text, std::string headerLines = {}) {
     HttpReply reply;
     reply.status = status;
@@ -171,9 +175,10 @@ void HttpFileServer::MakeRoomFor(const std::string& address) {
     }
     const int victim = quota_.VictimFor(address, holders);
     if (victim < 0) return;
-    if (!quiet_)
+    if (!log_.Quiet())
         std::fprintf(stderr, "marrowgate-server: HTTP full; dropped a connection of %s for %s\n",
                      connections_[victim]->address.c_str(), address.c_str());
+    Evicted("full");
     CloseConnection(victim);
 }
 
@@ -258,18 +263,22 @@ bool HttpFileServer::HandleInput(Connection& connection) {
         // A head longer than kMaxHeadBytes is TooLarge long before the input reaches its cap.
         if (result == HttpRequest::Parse::Incomplete) break;
         answered = true;
+        const Clock::time_point started = connection.requestStarted;
         if (result == HttpRequest::Parse::TooLarge) {
             connection.in.clear();
-            Queue(connection, PlainReply(431, "request head too large"), false, true);
+            Refused("head_too_large");
+            Queue(connection, PlainReply(431, "request head too large"), false, true, nullptr, started);
             break;
         }
         if (result == HttpRequest::Parse::Bad || request.hasBody) {
             connection.in.clear();
-            Queue(connection, PlainReply(400, "bad request"), false, true);
+            Refused("bad_request");
+            Queue(connection, PlainReply(400, "bad request"), false, true,
+                  result == HttpRequest::Parse::Bad ? nullptr : &request, started);
             break;
         }
-        const bool upgrade =
-            upgradeDecide_ && request.target.substr(0, request.target.find('?')) == upgradePath_;
+        const std::string path = request.target.substr(0, request.target.find('?'));
+        const bool upgrade = upgradeDecide_ && path == upgradePath_;
         // A switch hands over only bytes: it waits until the replies before it are sent.
         if (upgrade && !connection.out.Empty()) {
             answered = false;
@@ -280,26 +289,73 @@ bool HttpFileServer::HandleInput(Connection& connection) {
         const bool close = !request.keepAlive;
         const bool head = request.method == "HEAD";
         if (request.method != "GET" && !head) {
-            Queue(connection, PlainReply(405, "only GET", "Allow: GET, HEAD\r\n"), false, close);
+            Refused("method");
+            Queue(connection, PlainReply(405, "only GET", "Allow: GET, HEAD\r\n"), false, close, &request,
+                  started);
         } else if (upgrade) {
             ++served_;
-            if (Upgrade(connection, request)) return true; // the connection is no longer ours
+            if (Upgrade(connection, request, started)) return true; // the connection is no longer ours
             continue;
         } else {
-            const bool routed = route_ && request.target.substr(0, request.target.find('?')) == routePath_;
-            HttpReply reply = routed ? route_() : content_.Get(request.target, request.acceptsGzip);
+            HttpReply reply;
+            if (route_ && path == routePath_)
+                reply = route_();
+            else if (localRoute_ && path == localRoutePath_)
+                reply = IsLoopback(connection.address) ? localRoute_() : PlainReply(404, "not found");
+            else
+                reply = content_.Get(request.target, request.acceptsGzip);
             HttpContent::AnswerConditional(request, reply);
-            if (!quiet_)
-                std::fprintf(stderr, "marrowgate-server: HTTP %s %d %llu\n", request.method.c_str(),
-                             reply.status, static_cast<unsigned long long>(reply.BodyLength()));
-            Queue(connection, reply, head, close);
+            Queue(connection, reply, head, close, &request, started);
         }
         ++served_;
     }
     return answered;
 }
 
-void HttpFileServer::Queue(Connection& connection, const HttpReply& reply, bool headOnly, bool close) {
+void HttpFileServer::Refused(const char* reason) {
+    if (metrics_)
+        metrics_->Count("marrowgate_refusals_total", std::string("port=\"http\",reason=\"") + reason + "\"");
+}
+
+void HttpFileServer::FinishLogs(Connection& connection, bool closing) {
+    const uint64_t sent = connection.out.TotalSent();
+    while (!connection.logs.empty() && (closing || connection.logs.front().end <= sent)) {
+        PendingLog& pending = connection.logs.front();
+        pending.entry.bytes = std::min(sent, pending.end) - std::min(sent, pending.start);
+        pending.entry.durationMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - pending.started).count();
+        log_.Write(pending.entry);
+        if (metrics_) {
+            const std::string kind = std::string("kind=\"") + pending.entry.kind + "\"";
+            metrics_->Count("marrowgate_requests_total",
+                            kind + ",result=\"" + std::to_string(pending.entry.status) + "\"");
+            metrics_->Observe("marrowgate_request_duration_seconds", kind, pending.entry.durationMs / 1000);
+        }
+        connection.logs.pop_front();
+    }
+}
+
+void HttpFileServer::Evicted(const char* reason) {
+    if (metrics_)
+        metrics_->Count("marrowgate_evictions_total", std::string("port=\"http\",reason=\"") + reason + "\"");
+}
+
+void HttpFileServer::SetMetrics(ServerMetrics* metrics) {
+    metrics_ = metrics;
+    if (metrics_)
+        metrics_->AddGauge("marrowgate_open_connections", "port=\"http\"",
+                           [this] { return static_cast<double>(open_.load()); });
+}
+
+void HttpFileServer::Queue(Connection& connection, const HttpReply& reply, bool headOnly, bool close,
+                           const HttpRequest* request, Clock::time_point started) {
+    PendingLog pending;
+    pending.start = connection.out.TotalQueued();
+    pending.started = started;
+    pending.entry.client = connection.address;
+    pending.entry.method = request ? request->method : "-";
+    pending.entry.path = request ? request->target.substr(0, request->target.find('?')) : "-";
+    pending.entry.status = reply.status;
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
     // A 304 stands for the 200 the client has: no body, and no length or type of its own.
     if (reply.status != 304) {
@@ -321,18 +377,26 @@ void HttpFileServer::Queue(Connection& connection, const HttpReply& reply, bool 
             connection.out.Append(reply.body);
     }
     if (close) connection.closeAfterWrite = true;
+    pending.end = connection.out.TotalQueued();
+    connection.logs.push_back(std::move(pending));
 }
 
-bool HttpFileServer::Upgrade(Connection& connection, const HttpRequest& request) {
+bool HttpFileServer::Upgrade(Connection& connection, const HttpRequest& request, Clock::time_point started) {
     const HttpReply answer = upgradeDecide_(request);
-    if (!quiet_)
-        std::fprintf(stderr, "marrowgate-server: HTTP upgrade %s %d\n", connection.address.c_str(),
-                     answer.status);
     if (answer.status != 101) {
         connection.in.clear();
-        Queue(connection, answer, false, true);
+        Refused("websocket_handshake");
+        Queue(connection, answer, false, true, &request, started);
         return false;
     }
+    AccessEntry entry;
+    entry.client = connection.address;
+    entry.method = request.method;
+    entry.path = upgradePath_;
+    entry.status = 101;
+    entry.durationMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    log_.Write(entry);
+    if (metrics_) metrics_->Count("marrowgate_requests_total", "kind=\"http\",result=\"101\"");
     HttpHandover handover;
     handover.fd = connection.fd;
     handover.address = connection.address;
@@ -354,7 +418,10 @@ bool HttpFileServer::Send(Connection& connection) {
         return false;
     }
     const auto now = Clock::now();
-    if (connection.out.TotalSent() != before) connection.lastActive = now;
+    if (connection.out.TotalSent() != before) {
+        connection.lastActive = now;
+        FinishLogs(connection, false);
+    }
     if (connection.out.Empty()) connection.lastDrained = now;
     return true;
 }
@@ -367,6 +434,7 @@ void HttpFileServer::UpdateInterest(Connection& connection) {
 }
 
 void HttpFileServer::CloseConnection(int fd) {
+    if (auto it = connections_.find(fd); it != connections_.end()) FinishLogs(*it->second, true);
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     connections_.erase(fd);
@@ -398,7 +466,10 @@ void HttpFileServer::SweepIdle() {
         // Output that does not move is silence too: only what the peer takes keeps a reply alive.
         const bool silent = now - c->lastActive >= idle;
         const bool slow = c->Pending() == 0 && !c->in.empty() && now - c->requestStarted >= deadline;
-        if (silent || slow) expired.push_back(fd);
+        if (silent || slow) {
+            Evicted(silent ? "idle" : "request_deadline");
+            expired.push_back(fd);
+        }
     }
     for (int fd : expired) CloseConnection(fd);
 }

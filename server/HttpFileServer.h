@@ -10,14 +10,17 @@
 // closed. Files are streamed from the page cache, never read into memory. A request must arrive whole within
 // a deadline from its first byte. Connections are limited per client address and in total; when a limit is
 // reached the oldest idle or slowest connection makes room (ConnectionQuota).
+#include "server/AccessLog.h"
 #include "server/ConnectionQuota.h"
 #include "server/HttpContent.h"
 #include "server/HttpOutput.h"
 #include "server/HttpRequest.h"
 #include "server/ListeningSocket.h"
+#include "server/ServerMetrics.h"
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,7 +67,10 @@ public:
     size_t PeakBufferedBytes() const { return peakBuffered_.load(); }
     // Also serves the web game's page from this directory (see HttpContent).
     void SetWebDirectory(std::string directory) { content_.SetWebRoot(std::move(directory)); }
-    void SetQuiet(bool quiet) { quiet_ = quiet; }
+    void SetQuiet(bool quiet) { log_.SetQuiet(quiet); }
+    void SetLogFormat(LogFormat format) { log_.SetFormat(format); }
+    // Counts into metrics (which must outlive this server); set before Run.
+    void SetMetrics(ServerMetrics* metrics);
     // Shares the port with other server processes (SO_REUSEPORT); set before Start.
     void SetReusePort(bool on) { socket_.SetReusePort(on); }
     // Answers GET and HEAD of one fixed path (query ignored) from a function instead of a file; the
@@ -72,6 +78,13 @@ public:
     void SetRoute(std::string path, std::function<HttpReply()> answer) {
         routePath_ = std::move(path);
         route_ = std::move(answer);
+    }
+
+    // The same for a path only clients on the loopback may read (metrics); others get 404. The
+    // connection's client address decides, so a trusted proxy's forwarded address counts.
+    void SetLocalRoute(std::string path, std::function<HttpReply()> answer) {
+        localRoutePath_ = std::move(path);
+        localRoute_ = std::move(answer);
     }
 
     // Answers GET of one fixed path (query ignored) that asks for a protocol switch: decide words the
@@ -86,10 +99,19 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // A reply's log line, written once its last byte is sent (or the connection ends).
+    struct PendingLog {
+        uint64_t start = 0, end = 0; // its bytes in the connection's output
+        Clock::time_point started;   // the request's first byte
+        AccessEntry entry;
+    };
     struct Connection {
         int fd = -1;
         uint32_t serial = 0; // EpollKey
+        // Who the client is: the socket's peer, or the address a trusted proxy names. Limits, the log
+        // and the metrics' loopback check all read this one field.
         std::string address;
+        std::deque<PendingLog> logs;
         std::string in;
         HttpOutput out;
         uint64_t delivered = 0;       // of out's bytes, those the peer has acknowledged
@@ -110,9 +132,14 @@ private:
     void Service(Connection& connection);
     // Answers complete requests while the output is under its cap; true when it answered any.
     bool HandleInput(Connection& connection);
-    void Queue(Connection& connection, const HttpReply& reply, bool headOnly, bool close);
+    void Queue(Connection& connection, const HttpReply& reply, bool headOnly, bool close,
+               const HttpRequest* request, Clock::time_point started);
+    // Logs and counts the replies sent whole; closing: all the rest too, with what was sent of them.
+    void FinishLogs(Connection& connection, bool closing);
+    void Refused(const char* reason);
+    void Evicted(const char* reason);
     // Answers a request for the upgrade path; true when the connection was handed over.
-    bool Upgrade(Connection& connection, const HttpRequest& request);
+    bool Upgrade(Connection& connection, const HttpRequest& request, Clock::time_point started);
     // Writes what the socket takes; false when the connection was closed.
     bool Send(Connection& connection);
     bool WantsInput(const Connection& connection) const;
@@ -131,7 +158,10 @@ private:
     HttpLimits limits_;
     ConnectionQuota quota_;
     ListeningSocket socket_;
-    bool quiet_ = false;
+    AccessLog log_;
+    ServerMetrics* metrics_ = nullptr;
+    std::string localRoutePath_;
+    std::function<HttpReply()> localRoute_;
     std::string routePath_;
     std::function<HttpReply()> route_;
     std::string upgradePath_;

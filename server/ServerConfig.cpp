@@ -140,6 +140,13 @@ std::vector<ServerOption> MakeOptions() {
         {"full-sync", nullptr, "make every write durable against power loss", "true or false",
          BoolField(&ServerConfig::fullSync)},
         {"quiet", nullptr, "no request log", "true or false", BoolField(&ServerConfig::quiet)},
+        {"log-format", "text|json", "request log lines as text (default) or one JSON object each",
+         "text or json",
+         [](ServerConfig& c, const std::string& v) {
+             if (v != "text" && v != "json") return false;
+             c.logJson = v == "json";
+             return true;
+         }},
         {"http-listen", "HOST:PORT", "the HTTP side's address, or off (default 127.0.0.1:10080)",
          "HOST:PORT, [IPV6]:PORT or off", ApplyHttpListen},
         {"content-dir", "PATH", "the files the HTTP side serves (default server/content)", "a folder",

@@ -28,7 +28,8 @@ struct ServerConfig {
     int idleTimeoutSeconds = 10;
     // A frame must arrive whole within this time of its first byte.
     int requestDeadlineSeconds = 5;
-    bool quiet = false; // no request log
+    bool quiet = false;   // no request log
+    bool logJson = false; // --log-format json: one JSON object a log line
     // Durable against power loss too (slower); committed writes survive a crash or signal either way.
     bool fullSync = false;
     // The HTTP side: the ad-mediation file, the app list and its icons, from contentDirectory.

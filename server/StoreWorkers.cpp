@@ -94,6 +94,7 @@ void StoreWorkers::Run(Worker& worker) {
         for (StoreJob& job : group)
             results.push_back({job.ticket, worker.handler->Handle(job.body.data(), job.body.size())});
         const bool committed = grouped ? store.CommitGroup() : store.Healthy();
+        if (onGroup_) onGroup_(group.size(), grouped, committed);
         if (!committed) {
             // Nothing of the group may be acknowledged: it was undone, or it is unknown whether it held.
             worker.handler->ForgetCachedAnswers();

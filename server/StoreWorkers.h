@@ -51,6 +51,11 @@ public:
     // What finished since the last call; clears the wake-up event.
     std::vector<StoreDone> TakeDone();
     int DoneEvent() const { return doneEvent_; }
+    // Told of each group a worker finished: its size, whether it ran as a transaction, whether that
+    // held (for the metrics). Called on the worker threads; set before Start.
+    void SetGroupObserver(std::function<void(size_t size, bool grouped, bool committed)> observer) {
+        onGroup_ = std::move(observer);
+    }
     // Whether every worker's database answered its last use.
     bool DatabaseHealthy() const { return unhealthy_.load() == 0; }
 
@@ -73,4 +78,5 @@ private:
     bool stopping_ = false;
     int doneEvent_ = -1;
     std::atomic<int> unhealthy_{0};
+    std::function<void(size_t, bool, bool)> onGroup_;
 };

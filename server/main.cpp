@@ -6,6 +6,7 @@
 #include "server/ListeningSocket.h"
 #include "server/ServerConfig.h"
 #include "server/ServerConfigFile.h"
+#include "server/ServerMetrics.h"
 #include "server/StoreBackup.h"
 #include "server/WebSocketGateway.h"
 
@@ -53,7 +54,9 @@ int Serve(int argc, const char* const* argv) {
     if (const int code = LoadConfig(argc, argv, config, nullptr)) return code == 1 ? 0 : code;
     std::string error;
     std::signal(SIGPIPE, SIG_IGN);
+    ServerMetrics metrics; // outlives both servers
     GameServer server(config);
+    server.SetMetrics(&metrics);
     if (!server.Start(error)) {
         std::fprintf(stderr, "marrowgate-server: %s\n", error.c_str());
         return 1;
@@ -79,6 +82,9 @@ int Serve(int argc, const char* const* argv) {
         http = std::make_unique<HttpFileServer>(config.httpListenHost, config.httpListenPort,
                                                 config.contentDirectory, limits);
         http->SetQuiet(config.quiet);
+        http->SetLogFormat(config.logJson ? LogFormat::Json : LogFormat::Text);
+        http->SetMetrics(&metrics);
+        http->SetLocalRoute(kMetricsPath, [&metrics] { return MetricsReply(metrics); });
         http->SetReusePort(config.reusePort);
         http->SetRoute(kHealthPath, [&server] { return HealthReply(server.DatabaseHealthy()); });
         if (!config.webDirectory.empty()) http->SetWebDirectory(config.webDirectory);
