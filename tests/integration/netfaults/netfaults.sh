@@ -232,7 +232,9 @@ failover | host-loss)
     TRIED="the primary's host cut off and killed, silently (no resets), the standby promoted"
     partition $PG1 "{ $GA, $GB, $PG2, $CL }"
   fi
-  kill -9 $(ip netns pids "$(ns pg1)")
+  PRIMARY_PIDS=$(ip netns pids "$(ns pg1)")
+  [ -n "$PRIMARY_PIDS" ] || fail "no primary running"
+  kill -9 $PRIMARY_PIDS
   probe $GA 503 30000 >/dev/null || fail "$GA never noticed the primary gone"
   probe $GB 503 30000 >/dev/null || fail "$GB never noticed the primary gone"
   pg pg2 pg_ctl -D "$TMP/pg2/data" -w -t 60 promote || fail "promotion failed"
