@@ -17,6 +17,8 @@ enum class TextAlignment { Left, Center, Right };
 
 // Decodes UTF-8 into code points; invalid bytes become U+FFFD.
 std::vector<uint32_t> DecodeUtf8(const std::string& text);
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, uint32_t cp);
 
 class LabelBMFont : public Node {
 public:

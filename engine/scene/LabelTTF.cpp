@@ -1,8 +1,10 @@
 #include "engine/scene/LabelTTF.h"
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/LineBreak.h"
 #include "engine/scene/PixelText.h"
 #include "engine/scene/TextFit.h"
 #include <SDL_ttf.h>
@@ -123,29 +125,8 @@ TTF_Font* openFont(const std::string& path, int pixelSize) {
     return cache.open(path, pixelSize);
 }
 
-std::string encodeUtf8(uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    }
-    return out;
-}
-
 bool isWideChar(uint32_t cp) {
-    return (cp >= 0x3000 && cp <= 0x30ff) || (cp >= 0x3400 && cp <= 0x4dbf) ||
-           (cp >= 0x4e00 && cp <= 0x9fff) || (cp >= 0xf900 && cp <= 0xfaff) || (cp >= 0xff00 && cp <= 0xffef);
+    return line_break::IsWide(cp);
 }
 
 int textWidth(TTF_Font* font, const std::string& text) {
@@ -154,88 +135,10 @@ int textWidth(TTF_Font* font, const std::string& text) {
     return w;
 }
 
-void trimSpaces(std::string& s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    size_t b = 0;
-    while (b < s.size() && s[b] == ' ') ++b;
-    s.erase(0, b);
-}
-
-// Characters a line must not start with (closing marks, small kana, the long vowel mark) and those it
-// must not end with (opening brackets), as Japanese typesetting wants.
-bool noLineStart(uint32_t cp) {
-    static const std::u32string marks =
-        U"、。，．・：；？！ー－）］｝」』】〕〉》ゝゞぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ…‥"
-        U")]},.:;!?";
-    return marks.find(static_cast<char32_t>(cp)) != std::u32string::npos;
-}
-
-bool noLineEnd(uint32_t cp) {
-    static const std::u32string marks = U"（［｛「『【〔〈《([{";
-    return marks.find(static_cast<char32_t>(cp)) != std::u32string::npos;
-}
-
-// A line may break after a space, and next to a wide (CJK) character unless the marks above forbid it.
-bool canBreakBetween(uint32_t before, uint32_t after) {
-    if (before == ' ') return true;
-    return (isWideChar(before) || isWideChar(after)) && !noLineStart(after) && !noLineEnd(before);
-}
-
-// Greedy wrapping: break at the last place where a line may break or, when a single word is wider
-// than the box, inside the word.
 using WidthOf = std::function<int(const std::string&)>;
 
 std::vector<std::string> wrapLines(const WidthOf& textWidth, const std::string& text, int maxWidth) {
-    std::vector<std::string> lines;
-    auto flushParagraph = [&](const std::string& para) {
-        if (maxWidth <= 0) {
-            lines.push_back(para);
-            return;
-        }
-        std::string current;
-        size_t lastBreak = 0; // byte offset in current where a new line may start
-        uint32_t previous = 0;
-        for (uint32_t cp : DecodeUtf8(para)) {
-            std::string ch = encodeUtf8(cp);
-            std::string candidate = current + ch;
-            const bool breakHere = !current.empty() && canBreakBetween(previous, cp);
-            if (current.empty() || textWidth(candidate) <= maxWidth) {
-                if (breakHere) lastBreak = current.size();
-                current = candidate;
-                previous = cp;
-                continue;
-            }
-            if (cp == ' ') {
-                trimSpaces(current);
-                lines.push_back(current);
-                current.clear();
-                lastBreak = 0;
-                previous = 0;
-                continue;
-            }
-            size_t cut = breakHere ? current.size() : lastBreak;
-            if (cut == 0) cut = current.size();
-            std::string head = current.substr(0, cut), tail = current.substr(cut);
-            trimSpaces(head);
-            lines.push_back(head);
-            current = tail + ch;
-            size_t lead = 0;
-            while (lead < current.size() && current[lead] == ' ') ++lead;
-            current.erase(0, lead);
-            lastBreak = 0;
-            previous = cp;
-        }
-        trimSpaces(current);
-        lines.push_back(current);
-    };
-    size_t start = 0;
-    for (;;) {
-        size_t nl = text.find('\n', start);
-        flushParagraph(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    return lines;
+    return BreakLines(text, maxWidth, textWidth);
 }
 
 bool isSystemFont(const std::string& fontName) {
