@@ -52,9 +52,10 @@ PREFIX ?= /usr/local
 install: build-release
 	@cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
-# A Debian package of the release build, in build/package/.
-package: build-release
-	@cd $(RELEASE_DIR) && cpack -G DEB -B $(CURDIR)/build/package
+# The Debian packages (the game, its data, the server), built with Debian's flags in build/deb/,
+# into build/package/, then checked by lintian. The web game's page goes in when build/web exists.
+package: deps
+	@sh packaging/build-packages.sh build/deb build/package $(JOBS)
 
 fuzz: build-fuzz
 	@bash fuzz/run.sh grow $(FUZZ_DIR) $(FUZZ_SECONDS)

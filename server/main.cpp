@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -87,6 +88,11 @@ int Serve(int argc, const char* const* argv) {
         http->SetLocalRoute(kMetricsPath, [&metrics] { return MetricsReply(metrics); });
         http->SetReusePort(config.reusePort);
         http->SetRoute(kHealthPath, [&server] { return HealthReply(server.DatabaseHealthy()); });
+        // The packaged config names the page's folder, which holds the page only if it was built.
+        if (!config.webDirectory.empty() && !std::filesystem::is_directory(config.webDirectory)) {
+            std::fprintf(stderr, "marrowgate-server: no web game: %s is not a folder\n", config.webDirectory.c_str());
+            config.webDirectory.clear();
+        }
         if (!config.webDirectory.empty()) http->SetWebDirectory(config.webDirectory);
         if (http->Start(error)) {
             const std::string address = ListeningSocket::FormatAddress(config.httpListenHost, http->Port());
