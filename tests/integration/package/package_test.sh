@@ -7,7 +7,7 @@
 set -eu
 build=$1 script=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in cpack dpkg-deb dpkg-shlibdeps python3; do
+for tool in cpack dpkg-deb dpkg-shlibdeps python3 timeout; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: skipped"; exit 77; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/mg-package-XXXXXX")
@@ -18,8 +18,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 fail() { echo "FAIL: $*"; exit 1; }
+# Every outside tool runs under a time limit, so that one that hangs fails its own step.
+limit() { timeout 120 "$@"; }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+(cd "$build" && limit cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
 version=$("$build/desktop/marrowgate" --version)
 version=${version#marrowgate }
 game=$work/out/marrowgate_${version}_$(dpkg --print-architecture).deb
@@ -37,7 +39,8 @@ game_depends=$(dpkg-deb -f "$game" Depends)
 for need in marrowgate-data libsdl2 libsdl2-mixer libsdl2-image libsdl2-ttf libbox2d libcurl libtinyxml2 fonts-liberation2; do
     echo "$game_depends" | grep -q "$need" || fail "the game's Depends lacks $need: $game_depends"
 done
-for only_server in libpq libsqlite3 libssl libsystemd; do
+# (libssl is the game's too: its connection to the server may be TLS.)
+for only_server in libpq libsqlite3 libsystemd; do
     echo "$game_depends" | grep -q "$only_server" && fail "the game depends on $only_server: $game_depends"
 done
 server_depends=$(dpkg-deb -f "$server" Depends)
@@ -80,12 +83,12 @@ grep -q "adduser --system" "$work/control/postinst" || fail "postinst makes no s
 root="$work/root"
 for deb in "$game" "$data" "$server"; do dpkg-deb -x "$deb" "$root"; done
 if command -v desktop-file-validate >/dev/null 2>&1; then
-    desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop entry"
+    limit desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop entry"
 else
     echo "desktop-file-validate not found: desktop entry not validated"
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
-    appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+    limit appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 else
     echo "appstreamcli not found: metainfo not validated"
 fi
@@ -103,7 +106,7 @@ for key in Type=notify User=marrowgate StateDirectory=marrowgate ProtectSystem=s
 done
 if command -v systemd-analyze >/dev/null 2>&1; then
     # --man=no: the manual page is in the unpacked root, not installed here.
-    systemd-analyze verify --man=no "$unit" >"$work/verify.log" 2>&1 || { cat "$work/verify.log"; fail "systemd-analyze verify"; }
+    limit systemd-analyze verify --man=no "$unit" >"$work/verify.log" 2>&1 || { cat "$work/verify.log"; fail "systemd-analyze verify"; }
     [ -s "$work/verify.log" ] && { cat "$work/verify.log"; fail "systemd-analyze verify warns"; }
 else
     echo "systemd-analyze not found: the unit is not verified"
@@ -112,7 +115,7 @@ fi
 # The unpacked game, started from an unrelated folder, finds everything beside its own binary.
 mkdir "$work/run"
 cd "$work/run"
-"$root/usr/games/marrowgate" --headless --script "$script" || fail "the installed game failed its script"
+limit "$root/usr/games/marrowgate" --headless --script "$script" || fail "the installed game failed its script"
 [ -s installed.png ] || fail "no screenshot from the installed game"
 
 # The server on the packaged config, with its paths in the unpacked root and free ports.
@@ -148,6 +151,8 @@ case $metrics in
 esac
 [ -f "$work/state/marrowgate-server.db" ] || fail "the database is not in the state folder"
 kill "$server_pid"
+for i in $(seq 1 600); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$server_pid" 2>/dev/null && { cat "$work/server.log"; fail "the server did not stop on SIGTERM"; }
 wait "$server_pid" || fail "the server did not stop cleanly"
 server_pid=
 echo "packages $(cd "$work/out" && ls *.deb | tr '\n' ' '): installed and ran"
