@@ -95,6 +95,7 @@ private:
     void enterForeground();
     void refreshMapping();
     void draw();
+    void reportShownScene(GameHooks& hooks);
     Vec2 mouseToUi(int x, int y, bool* inside = nullptr) const {
         return mapping_.windowToUi(float(x), float(y), inside);
     }
@@ -118,6 +119,7 @@ private:
     bool background_ = false;
     bool quit_ = false;
     BackKey backKey_;
+    const Scene* shownScene_ = nullptr; // compared only, never dereferenced
 };
 
 constexpr float kHelpHintSeconds = 5;
@@ -367,6 +369,15 @@ void DesktopProgram::handleEvent(const SDL_Event& e) {
     }
 }
 
+// Once a new scene takes touches the log says so (--verbose), for whoever drives the window from
+// outside: the window tests wait for it before they click.
+void DesktopProgram::reportShownScene(GameHooks& hooks) {
+    Scene* running = Director::instance().getRunningScene();
+    if (running == shownScene_ || !hooks.sceneName || !hooks.takesTouches || !hooks.takesTouches()) return;
+    shownScene_ = running;
+    Log("Desktop: showing %s", hooks.sceneName(running).c_str());
+}
+
 void DesktopProgram::draw() {
     Director::instance().drawScene(*renderer_, overlay_.get());
     const Rect screen = mapping_.screenInOutput();
@@ -454,6 +465,7 @@ int DesktopProgram::run() {
     FrameLoop::Host host;
     host.motion = [this](float dt) { return tilt_.sample(dt); };
     host.beforeStep = [this, &hooks](float dt) {
+        reportShownScene(hooks);
         pointer_.step(dt);
         backKey_.tick(dt);
         if (overlay_) {

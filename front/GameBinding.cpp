@@ -21,6 +21,8 @@
 #include "title/TitleLayer.h"
 #include "title/TitleNodeAvatarBase.h"
 #include "title/TitleNodeAvatarIdle.h"
+#include "title/TitleNodeBase.h"
+#include "title/TitleScrollLayer.h"
 #if __has_include("title/OptionLayer.h")
 #include "title/OptionLayer.h"
 #define MG_HAVE_OPTION_LAYER 1
@@ -350,6 +352,16 @@ void InstallGameBinding(const CommandLine& options) {
     };
     hooks.start = StartGame;
     hooks.sceneName = [](eng::Scene* scene) { return std::string(SceneName(scene)); };
+    hooks.takesTouches = [] {
+        eng::Scene* running = eng::Director::instance().getRunningScene();
+        if (!running || dynamic_cast<eng::TransitionScene*>(running)) return false;
+        for (eng::Node* child : running->getChildren())
+            if (auto* title = dynamic_cast<TitleLayer*>(child)) {
+                TitleNodeBase* page = title->GetScroller() ? title->GetScroller()->GetCurrentPage() : nullptr;
+                return !page || page->TakesTouches();
+            }
+        return true;
+    };
     hooks.roomState = [](int& room, int& state) {
         GameMainLayer* layer = GameMainLayer::Running();
         RoomProcBase* proc = layer ? layer->GetRoomProc() : nullptr;

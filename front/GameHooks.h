@@ -76,6 +76,9 @@ struct GameHooks {
 
     // The name a scene goes by in traces ("title", "game", ...).
     std::function<std::string(eng::Scene* scene)> sceneName;
+    // Whether the running screen acts on a touch now (not during a transition, nor while a page
+    // settles in); for whoever drives the game from outside and must not lose a touch.
+    std::function<bool()> takesTouches;
     // The room being played and its procedure's state, for traces; false while there is none.
     std::function<bool(int& room, int& state)> roomState;
     // Whether the game waits on the network (a server request or a download in flight): the headless

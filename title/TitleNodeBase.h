@@ -37,6 +37,8 @@ public:
     // The desktop's back key: closes what is open on this page as its own close button would. True
     // when the key was taken (a dialog that cannot close yet takes it too); false when nothing is open.
     virtual bool GoBack() { return false; }
+    // Whether the page acts on a touch now (a page may ignore them while it settles in).
+    virtual bool TakesTouches() const { return true; }
     virtual void ScrollStart() {}
     virtual void ScrollEnd() {}
     // Builds the page; every page's own Init runs this first.

@@ -26,6 +26,8 @@ public:
     bool ToucheMoved(const eng::TouchSet& touches) override;
     bool ToucheEnded(const eng::TouchSet& touches) override;
     bool GoBack() override;
+    // Not in its first half second, while it checks for a nickname.
+    bool TakesTouches() const override { return state != kStateCheckAvatar; }
     void ScrollStart() override;
     void ScrollEnd() override;
     void Init() override;

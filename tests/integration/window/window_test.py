@@ -175,6 +175,7 @@ class Session:
 
     def start_game(self, *args, env=None):
         self.log = open(self.log_path, "w")
+        self.shown = {}
         self.process = subprocess.Popen([self.game, "--offline", "--verbose", *args], env=dict(self.env, **(env or {})),
                                         stdout=self.log, stderr=subprocess.STDOUT)
         wait_for("the game's window", self.find_window)
@@ -262,6 +263,18 @@ class Session:
             move(start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
         self.xdotool("mouseup", "1")
 
+    def wait_showing(self, scene):
+        """Until the game logs that a new `scene` has taken over from its transition: it takes
+        clicks from then on (a click during the transition is lost)."""
+        line = "Desktop: showing %s\n" % scene
+        seen = self.shown.get(scene, 0)
+
+        def arrived():
+            self.log.flush()
+            count = open(self.log_path, errors="replace").read().count(line)
+            return count if count > seen else None
+        self.shown[scene] = wait_for("the game showing " + scene, arrived)
+
     def log_has(self, text):
         self.log.flush()
         return text in open(self.log_path, errors="replace").read()
@@ -279,10 +292,12 @@ def case_room1(s):
                                "tap 80 350\nuntil cleared 0 20\nwaitsec 3\nscreenshot cleared.png\n", "room",
                                ["room.png", "cleared.png"])
     s.start_game("--windowed")
+    s.wait_showing("title")
     s.wait_picture("the title", title)
     s.click_ui(160, 318)  # TOUCH TO START
     s.wait_picture("the room select page", select)
     s.click_ui(57, 105)   # room 1's door
+    s.wait_showing("game")
     s.wait_picture("room 1", room)
     s.click_ui(80, 350)   # the door
     s.wait_picture("the room after its clear", cleared)
@@ -318,6 +333,7 @@ def case_focus(s):
     """Losing focus pauses the game and its sound; getting it back resumes them."""
     title, = s.headless(TITLE_REF, "title", ["title.png"])
     s.start_game("--windowed")
+    s.wait_showing("title")
     s.wait_picture("the title", title)
     s.xdotool("windowfocus", "--sync", s.window)
     # Another program's window takes the focus, then the game's window gets it back.
@@ -341,6 +357,7 @@ def case_resize(s):
     option, = s.headless(PLAYER + "start title\nuntil scene title 5\nwaitsec 3\ntap 298 24\nuntil scene option 5\n"
                          "waitsec 2\nscreenshot option.png\n", "option", ["option.png"])
     s.start_game("--windowed")
+    s.wait_showing("title")
     s.wait_picture("the title", title)
     for w, h in ((1000, 700), (400, 900), (333, 500)):
         s.xdotool("windowsize", "--sync", s.window, str(w), str(h))
@@ -361,6 +378,7 @@ def case_keys(s):
         f.write("fullscreen = G\nshake = Nokey\n")
     s.start_game("--windowed")
     wait_for("the bad line named", lambda: s.log_has("keys.txt:2: unknown key \"Nokey\""))
+    s.wait_showing("title")
     s.wait_picture("the title", title)
     windowed = wait_for("the window's size", s.geometry)
     s.xdotool("key", "--window", s.window, "F11")  # no longer bound: stays in a window
@@ -385,10 +403,12 @@ def case_leave(s):
 
     def into_room1():
         s.start_game("--windowed")
+        s.wait_showing("title")
         s.wait_picture("the title", title)
         s.click_ui(160, 318)  # TOUCH TO START
         s.wait_picture("the room select page", select)
         s.click_ui(57, 105)   # room 1's door
+        s.wait_showing("game")
         s.wait_picture("room 1", room)
 
     def exits_cleanly(what):
@@ -399,6 +419,7 @@ def case_leave(s):
 
     into_room1()
     s.xdotool("key", "--window", s.window, "Escape")
+    s.wait_showing("title")
     s.wait_picture("the title after Escape in the room", home)
     s.xdotool("key", "--window", s.window, "F1")
     wait_for("the controls over the title", lambda: (lambda shot: shot and likeness(shot, home) < 0.9)(s.capture()))
@@ -467,6 +488,7 @@ def case_sound(s):
         if os.path.exists(rec.path):
             os.remove(rec.path)
         s.start_game("--windowed", env=audio)
+        s.wait_showing("title")
         s.wait_picture("the title", title)
 
     start_with(1, 0)
