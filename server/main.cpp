@@ -90,7 +90,8 @@ int Serve(int argc, const char* const* argv) {
         http->SetRoute(kHealthPath, [&server] { return HealthReply(server.DatabaseHealthy()); });
         // The packaged config names the page's folder, which holds the page only if it was built.
         if (!config.webDirectory.empty() && !std::filesystem::is_directory(config.webDirectory)) {
-            std::fprintf(stderr, "marrowgate-server: no web game: %s is not a folder\n", config.webDirectory.c_str());
+            std::fprintf(stderr, "marrowgate-server: no web game: %s is not a folder\n",
+                         config.webDirectory.c_str());
             config.webDirectory.clear();
         }
         if (!config.webDirectory.empty()) http->SetWebDirectory(config.webDirectory);

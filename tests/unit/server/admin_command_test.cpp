@@ -1,5 +1,7 @@
 // marrowgate-server admin against both stores: the top of a ranking, and the three moderation steps,
 // without ever showing an account ID.
+#include "protocol/PacketScore.h"
+#include "protocol/PacketSystem.h"
 #include "server/AdminCommand.h"
 #include "server/GameStore.h"
 #include "test_server_harness.h"
@@ -164,6 +166,46 @@ TEST(AdminCommandStoreTest, AMissingSqliteFileIsNotCreated) {
     std::fclose(sink);
     EXPECT_FALSE(std::filesystem::exists(config.databasePath));
     std::filesystem::remove_all(dir);
+}
+
+// The running server's cached ranking answer must not outlive a change made beside it.
+TEST(AdminCommandStoreTest, ARunningServerAnswersWithTheChangeAtOnce) {
+    testserver::RunningServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    std::vector<std::string> friends;
+    std::string accountID;
+    for (int32_t time : {20000, 30000}) {
+        CPacketSystemReqMakeAccount make;
+        make.Create(1);
+        auto reply = testserver::Exchange(server.port(), make);
+        CPacketSystemResMakeAccount made;
+        ASSERT_TRUE(reply && made.SetPacket(reply->data(), reply->size()));
+        accountID = made.GetAccountID();
+        friends.push_back(made.GetFriendID());
+        CPacketScoreSendScore score;
+        score.Create(made.GetAccountID(), time, time, 5);
+        testserver::RawClient client(server.port());
+        testserver::Bytes accept;
+        ASSERT_TRUE(client.ReadBody(accept));
+        client.SendBody(score.GetData(), score.GetDataSize());
+        ASSERT_TRUE(client.WaitClosed());
+    }
+    auto timeRanking = [&] {
+        CPacketScoreReqRanking request;
+        request.Create(accountID);
+        auto reply = testserver::Exchange(server.port(), request);
+        CPacketScoreResRanking ranking;
+        std::vector<std::string> listed;
+        if (reply && ranking.SetPacket(reply->data(), reply->size()))
+            for (const ScoreResRankingInfo& row : ranking.GetScoreResRankingInfo())
+                listed.push_back(row.friendID);
+        return listed;
+    };
+    EXPECT_EQ(timeRanking(), friends); // answered, and now cached
+    FILE* sink = std::fopen("/dev/null", "w");
+    EXPECT_EQ(RunAdminCommand(server.config(), {"remove-scores", friends[0]}, sink, sink), 0);
+    std::fclose(sink);
+    EXPECT_EQ(timeRanking(), std::vector<std::string>{friends[1]});
 }
 
 } // namespace
