@@ -38,3 +38,8 @@ void CSockClient::OnDisconnect() {
     if (delegate_ && !IsClosed()) delegate_->OnDisconnect();
     Disconnect();
 }
+
+void CSockClient::OnFailed() {
+    if (delegate_ && !IsClosed()) delegate_->OnFailed();
+    Disconnect();
+}

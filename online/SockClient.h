@@ -11,6 +11,9 @@ public:
     virtual ~CSockClientDelegate() = default;
     // The peer closed the connection (or sent a frame header no well-behaved peer sends).
     virtual void OnDisconnect() = 0;
+    // The peer ended the connection as not done: a reset on the game port, a WebSocket close other
+    // than the normal one. A request without an answer (a score) was not stored.
+    virtual void OnFailed() { OnDisconnect(); }
     // One complete body; valid during the call only.
     virtual void OnRecv(const uint8_t* body, size_t length) = 0;
 };
@@ -25,6 +28,7 @@ public:
     void Send(const void* data, size_t length) override;
     void Recv(const void* data, size_t length) override;
     void OnDisconnect() override;
+    void OnFailed() override;
 
 private:
     CSockClient() = default;

@@ -1,6 +1,7 @@
 #pragma once
-// An abstract TCP client. Its worker thread delivers received bytes through Recv and the peer's orderly
-// close through OnDisconnect; both run on the worker and may call Send and Disconnect.
+// An abstract TCP client. Its worker thread delivers received bytes through Recv, the peer's orderly
+// close through OnDisconnect and its abortive one (a reset once the connection was up) through
+// OnFailed; they run on the worker and may call Send and Disconnect.
 #include <cstddef>
 #include <memory>
 
@@ -20,6 +21,7 @@ public:
     virtual void Destroy();
     virtual void Disconnect();
     virtual void OnDisconnect() = 0;
+    virtual void OnFailed() { OnDisconnect(); }
     virtual void Send(const void* data, size_t length);
     virtual void Recv(const void* data, size_t length) = 0;
     void Connect(const char* host, int port);

@@ -204,9 +204,13 @@ void CSockClientImpl::ThreadMainCore() {
 
     const ssize_t n = ReadSome(receiveBuffer_, sizeof receiveBuffer_);
     if (n > 0) {
+        received_ = true;
         if (owner_) owner_->Recv(receiveBuffer_, static_cast<size_t>(n));
     } else if (n == 0) {
         if (owner_) owner_->OnDisconnect();
+    } else if (errno == ECONNRESET && received_) {
+        // The server's "not done" (a refused connection never got this far, and stays unreported).
+        if (owner_) owner_->OnFailed();
     }
     // Errors, including would-block and not-yet-connected, are ignored; a refused or broken
     // connection is no longer in flight, though.

@@ -79,6 +79,7 @@ private:
     bool destroyed_ = false;
     bool connectCalled_ = false; // sending before connect() would fail the socket and drop the queue
     bool inFlight_ = false;      // counted in ConnectionsInFlight: from Connect until the socket closes
+    bool received_ = false;      // the peer sent something: a reset from now on ends a request
 
 #ifndef __EMSCRIPTEN__
     bool tls_ = false;
@@ -96,7 +97,8 @@ public:
 private:
     enum class WebPhase { Unconnected, Connecting, Open, Closed };
     void OnOpened();
-    void OnClosed();
+    // code: the WebSocket close code (1006 when the connection just went).
+    void OnClosed(int code);
     WebPhase phase_ = WebPhase::Unconnected;
 #endif
 };

@@ -1,7 +1,8 @@
 // The web build's transport: the browser's WebSocket to the game server's /ws (ws:// or wss:// as the
 // page), one binary message per frame written. There is no worker thread: the page's event loop hands
 // the socket's events over between frames, and they reach the owner as the worker's ticks would (Recv,
-// and OnDisconnect when the peer closes), so everything above behaves as on the desktop. A connection
+// and OnDisconnect when the peer closes normally, OnFailed for any other close code), so everything
+// above behaves as on the desktop. A connection
 // that fails before it opens is not reported, as a refused TCP connection is not; the callers' own
 // time-outs end the request.
 #include "online/SockClientImpl.h"
@@ -129,7 +130,7 @@ void CSockClientImpl::OnBrowserEvent(int socket, int kind, const uint8_t* data, 
         if (client->owner_ && data && length > 0) client->owner_->Recv(data, length);
         break;
     case kClosed:
-        client->OnClosed();
+        client->OnClosed(static_cast<int>(length));
         break;
     default:
         break;
@@ -145,12 +146,19 @@ void CSockClientImpl::OnOpened() {
     }
 }
 
-void CSockClientImpl::OnClosed() {
+void CSockClientImpl::OnClosed(int code) {
     // The browser has forgotten the socket; only a connection that was open was closed by the peer.
     BySocket().erase(socket_);
     socket_ = 0;
     const bool wasOpen = phase_ == WebPhase::Open;
-    if (wasOpen && owner_) owner_->OnDisconnect(); // may disconnect (the client's usual answer)
+    // Only the normal close says the request was done; 1011 (and any other code) says it was not.
+    constexpr int kCloseNormal = 1000;
+    if (wasOpen && owner_) {
+        if (code == kCloseNormal)
+            owner_->OnDisconnect(); // may disconnect (the client's usual answer)
+        else
+            owner_->OnFailed();
+    }
     if (!Alive().count(this)) return;
     LeaveFlight();
     if (!wasOpen) sendQueue_.clear(); // refused: what waited can never go

@@ -73,6 +73,7 @@ bool SocketManager::IsEnableConnect() const {
 void SocketManager::StartRequest(int state, std::unique_ptr<CPacketBase> packet, bool setDelegate,
                                  SocketManagerDelegate* delegate) {
     if (setDelegate) delegate_ = delegate;
+    scoreInFlight_.reset();
     pendingPacket_ = std::move(packet); // a request in progress is replaced, its packet dropped
     SetState(state);
     Connect();
@@ -121,7 +122,17 @@ void SocketManager::SendScore(int score, int firstTime, int coinCount) {
     if (!HasSettings()) return;
     auto packet = std::make_unique<CPacketScoreSendScore>();
     packet->Create(AccountID(), score, firstTime, coinCount);
+    // The newest best covers one that did not get through.
+    unsentScore_.reset();
     StartRequest(StateSendScore, std::move(packet), false, nullptr);
+    scoreInFlight_ = Score{score, firstTime, coinCount};
+}
+
+void SocketManager::ResendScore() {
+    const Score score = *unsentScore_;
+    SendScore(score.score, score.firstTime, score.coinCount);
+    // Unsent until the server's normal close says otherwise.
+    unsentScore_ = score;
 }
 
 void SocketManager::SendAppIconClick(int screenType, int appNo) {
@@ -162,10 +173,12 @@ void SocketManager::ReqRefreshTime() {
 void SocketManager::OnNetworkEvent(const SocketManagerImpl::NetworkEvent& event) {
     if (event.connection != impl_->CurrentConnection()) return; // from a replaced request
     if (event.disconnected) {
-        OnDisconnect();
+        OnDisconnect(event.failed);
     } else {
         OnRecv(event.body.data(), event.body.size());
     }
+    // Later, not at once: a failed score waits for another request to get through first.
+    if (state_ == StateIdle && unsentScore_ && !(event.disconnected && event.failed)) ResendScore();
 }
 
 void SocketManager::OnRecv(const uint8_t* body, size_t length) {
@@ -295,9 +308,16 @@ void SocketManager::OnResAd(uint32_t command, const uint8_t* body, size_t length
     Finish();
 }
 
-void SocketManager::OnDisconnect() {
+void SocketManager::OnDisconnect(bool failed) {
     SocketManagerDelegate* delegate = delegate_;
     const bool wasCheckingFriendID = state_ == StateCheckFriendID;
+    if (state_ == StateSendScore && scoreInFlight_) {
+        if (failed)
+            unsentScore_ = scoreInFlight_;
+        else
+            unsentScore_.reset();
+    }
+    scoreInFlight_.reset();
     pendingPacket_.reset();
     Finish();
     // The delegate is kept: a later response on the same manager may still use it.

@@ -2,7 +2,9 @@
 // The game's client of its online service. Each request opens its own connection, waits for the
 // server's accept packet, sends one request and handles at most one answer. Network events are
 // decoded on the connection's worker thread and acted on in the main thread (PostToMainThread), so
-// settings writes and delegate calls always happen on the main thread.
+// settings writes and delegate calls always happen on the main thread. A score the server says it did
+// not store (a reset, a WebSocket close other than the normal one) is sent again once the next request
+// has finished; the server keeps the best of what it is sent, so a repeat changes nothing.
 #include "engine/core/Ref.h"
 #include "online/ServerAddress.h"
 #include "online/SocketManagerImpl.h"
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,8 @@ public:
     // Forgets the delegate: the request in progress finishes without a callback.
     void Cancel() { delegate_ = nullptr; }
     int GetState() const { return state_; }
+    // A score that the server said it did not store, waiting to be sent again.
+    bool HasUnsentScore() const { return unsentScore_.has_value(); }
     // Managers of the process with a request in progress.
     static int BusyCount();
 
@@ -96,7 +101,8 @@ private:
     bool HasSettings() const { return context_.settings != nullptr; }
 
     void OnRecv(const uint8_t* body, size_t length);
-    void OnDisconnect();
+    void OnDisconnect(bool failed);
+    void ResendScore();
     void OnAccept();
     void OnResMakeAccount(const uint8_t* body, size_t length);
     void OnResCheckFriendID(const uint8_t* body, size_t length);
@@ -112,4 +118,9 @@ private:
     SocketManagerDelegate* delegate_ = nullptr;
     std::unique_ptr<CPacketBase> pendingPacket_;
     int state_ = StateIdle;
+    struct Score {
+        int score = 0, firstTime = 0, coinCount = 0;
+    };
+    std::optional<Score> scoreInFlight_; // the score request's values while it runs
+    std::optional<Score> unsentScore_;
 };

@@ -53,6 +53,10 @@ void SocketManagerImpl::OnDisconnect() {
     Post(NetworkEvent{connection_.load(), true, {}});
 }
 
+void SocketManagerImpl::OnFailed() {
+    Post(NetworkEvent{connection_.load(), true, {}, true});
+}
+
 void SocketManagerImpl::OnRecv(const uint8_t* body, size_t length) {
     Post(NetworkEvent{connection_.load(), false, std::vector<uint8_t>(body, body + length)});
 }

@@ -22,6 +22,7 @@ public:
         uint64_t connection = 0;
         bool disconnected = false; // the peer closed; otherwise one received body
         std::vector<uint8_t> body;
+        bool failed = false; // the close said "not done"
     };
 
     // Reference count 1, owned by the manager.
@@ -40,6 +41,7 @@ public:
 
     // Worker thread.
     void OnDisconnect() override;
+    void OnFailed() override;
     void OnRecv(const uint8_t* body, size_t length) override;
 
 private:

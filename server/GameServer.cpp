@@ -39,7 +39,16 @@ GameServer::~GameServer() {
     connections_.clear();
     for (const HttpHandover& handover : adopted_) close(handover.fd);
     if (adoptEvent_ >= 0) close(adoptEvent_);
+    probe_.Stop();
     workers_.Stop();
+}
+
+HealthStatus GameServer::Health() const {
+    HealthStatus status;
+    status.databaseAnswers = probe_.DatabaseAnswers();
+    failures_.Sum(status.timedOut, status.failed);
+    status.intervalSeconds = FailureCounts::kSeconds;
+    return status;
 }
 
 bool GameServer::Start(std::string& error) {
@@ -50,7 +59,8 @@ bool GameServer::Start(std::string& error) {
     // worker is not left running what nobody waits for.
     options.statementTimeoutMs = std::max(50, config_.databaseTimeoutMs * 3 / 4);
     const auto factory = [&options](std::string& why) { return OpenGameStore(options, why); };
-    if (!workers_.Start(EffectiveDatabaseWorkers(config_), factory, error)) {
+    if (!workers_.Start(EffectiveDatabaseWorkers(config_), factory, error) ||
+        !probe_.Start(factory, config_.databaseTimeoutMs, error)) {
         error = "database " + DescribeDatabase(config_.databasePath) + ": " + error;
         return false;
     }
@@ -107,6 +117,7 @@ void GameServer::Run() {
         SweepIdle();
     }
     // Every answer already sent was committed first; what is still in flight is closed unanswered.
+    probe_.Stop();
     workers_.Stop();
     while (!connections_.empty()) CloseConnection(connections_.begin()->first);
 }
@@ -276,11 +287,23 @@ void GameServer::Answer(ServerConnection& connection, const RequestResult& resul
     LogRequest(connection, result.summary);
     if (metrics_) {
         const std::string kind = std::string("kind=\"") + (connection.IsWebSocket() ? "ws" : "game") + "\"";
-        metrics_->Count("marrowgate_requests_total",
-                        kind + (result.served ? ",result=\"served\"" : ",result=\"refused\""));
+        metrics_->Count("marrowgate_requests_total", kind + (result.failed   ? ",result=\"failed\""
+                                                             : result.served ? ",result=\"served\""
+                                                                             : ",result=\"refused\""));
         metrics_->Observe(
             "marrowgate_request_duration_seconds", kind,
             std::chrono::duration<double>(ServerConnection::Clock::now() - connection.Accepted()).count());
+    }
+    if (result.failed) {
+        // Not done: the client hears it as it hears a time-out, and sends again.
+        failures_.CountFailed();
+        if (!connection.IsWebSocket()) {
+            AbortConnection(connection.Fd());
+            return;
+        }
+        connection.QueueWebSocketClose(websocket::kCloseInternalError);
+        connection.SetState(ServerConnection::StateAnswering);
+        return;
     }
     if (result.served) ++served_;
     if (!result.reply.empty()) connection.QueueFrame(result.reply);
@@ -302,7 +325,8 @@ void GameServer::DeliverDone() {
         auto it = connections_.find(fd);
         if (it == connections_.end() || it->second->Ticket() != done.ticket) continue;
         Answer(*it->second, done.result);
-        Pump(*it->second);
+        it = connections_.find(fd); // a failed answer on the game port closes at once
+        if (it != connections_.end()) Pump(*it->second);
     }
 }
 
@@ -345,10 +369,16 @@ void GameServer::CloseConnection(int fd) {
     connectionCount_ = connections_.size();
 }
 
+void GameServer::AbortConnection(int fd) {
+    const linger reset{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    CloseConnection(fd);
+}
+
 void GameServer::SweepIdle() {
     const auto now = ServerConnection::Clock::now();
     const std::chrono::seconds limit(config_.idleTimeoutSeconds), deadline(config_.requestDeadlineSeconds);
-    std::vector<int> idle;
+    std::vector<int> idle, timedOut;
     std::vector<std::pair<int, uint16_t>> webSocketsToEnd; // with the close status that says why
     for (const auto& [fd, connection] : connections_) {
         uint16_t why = 0;
@@ -358,7 +388,12 @@ void GameServer::SweepIdle() {
             Count("marrowgate_requests_total", std::string("kind=\"") +
                                                    (connection->IsWebSocket() ? "ws" : "game") +
                                                    "\",result=\"timeout\"");
+            failures_.CountTimedOut();
             why = websocket::kCloseInternalError;
+            if (!connection->IsWebSocket()) {
+                timedOut.push_back(fd);
+                continue;
+            }
         } else if (connection->GetState() != ServerConnection::StateAwaitStore &&
                    connection->IsFramePastDeadline(now, deadline)) {
             Count("marrowgate_evictions_total", "port=\"game\",reason=\"request_deadline\"");
@@ -378,6 +413,7 @@ void GameServer::SweepIdle() {
             idle.push_back(fd);
     }
     for (int fd : idle) CloseConnection(fd);
+    for (int fd : timedOut) AbortConnection(fd);
     for (const auto& [fd, why] : webSocketsToEnd) {
         ServerConnection& connection = *connections_[fd];
         connection.Touch();

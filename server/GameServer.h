@@ -8,6 +8,7 @@
 // when the database takes longer than the configured time-out.
 #include "server/AccessLog.h"
 #include "server/ConnectionQuota.h"
+#include "server/HealthCheck.h"
 #include "server/HttpFileServer.h"
 #include "server/ListeningSocket.h"
 #include "server/RequestHandler.h"
@@ -46,8 +47,10 @@ public:
     // Counts into metrics (which must outlive this server); set before Start.
     void SetMetrics(ServerMetrics* metrics);
     uint64_t ServedCount() const { return served_.load(); }
-    // Whether the database answered its last use; safe from any thread.
-    bool DatabaseHealthy() const { return workers_.DatabaseHealthy(); }
+    // Whether the database answers now (the health probe's own connection), and the requests that
+    // timed out or failed lately; safe from any thread.
+    HealthStatus Health() const;
+    bool DatabaseHealthy() const { return probe_.DatabaseAnswers(); }
 
 private:
     void AcceptAll();
@@ -69,6 +72,9 @@ private:
     bool Pump(ServerConnection& connection);
     void UpdateInterest(ServerConnection& connection);
     void CloseConnection(int fd);
+    // Ends a connection with a reset instead of the orderly close: on the game port that says the
+    // request was not done (a commit is the only thing that ends in order after a write).
+    void AbortConnection(int fd);
     void SweepIdle();
     void LogRequest(const ServerConnection& connection, const std::string& summary);
     void Count(const char* name, const std::string& labels);
@@ -84,6 +90,8 @@ private:
     TrustedProxies proxies_;
     ConnectionQuota quota_;
     StoreWorkers workers_;
+    HealthProbe probe_;
+    FailureCounts failures_;
     // Serves the requests that need no database, on the loop itself.
     RequestHandler localHandler_;
     // Database jobs in flight, by ticket, to the connection waiting for each.

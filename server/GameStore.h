@@ -29,7 +29,8 @@ enum class ModerationResult { Done, UnknownPlayer, Failed };
 class GameStore {
 public:
     // The schema this server creates and knows; a database with a newer one is refused at open.
-    static constexpr int kSchemaVersion = 1;
+    // 2: request keys on the logs (PostgreSQL, where a write may be sent twice).
+    static constexpr int kSchemaVersion = 2;
     // How many times a write is tried again after a unique-ID collision or a serialization failure.
     static constexpr int kWriteAttempts = 8;
 
@@ -68,6 +69,12 @@ public:
     // Whether the database answered its last use; Ping asks it now.
     virtual bool Healthy() const = 0;
     virtual bool Ping() = 0;
+    // Asks the database now and waits at most deadlineMs for the answer. For the health probe's own
+    // store: a connection that missed the deadline may be dropped and made again on the next call.
+    virtual bool PingWithin(int deadlineMs) {
+        (void)deadlineMs;
+        return Ping();
+    }
     virtual int SchemaVersion() = 0;
 
     // Moderation (marrowgate-server admin), by the public friend ID; each step is one transaction.

@@ -5,10 +5,14 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <thread>
 
 class PostgresGameStore::Result {
@@ -39,6 +43,7 @@ public:
         return text;
     }
     int Rows() const { return result_ ? PQntuples(result_) : 0; }
+    const PGresult* Raw() const { return result_; }
     long Affected() const { return result_ ? std::atol(PQcmdTuples(result_)) : 0; }
     std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
     int32_t Int(int row, int column) const {
@@ -72,8 +77,15 @@ struct Statement {
 };
 
 const Statement kStatements[] = {
+    // Every write may run twice: a statement whose answer was lost with its connection is sent again,
+    // and it may have committed. A second run changes nothing and answers as the first did: the
+    // account's own row counts as made (a friend ID someone else holds gives 0, to draw again), and
+    // the logs keep one row per request key.
     {"insert_player",
-     "INSERT INTO players (account_hash, friend_id, os_type, created_at) VALUES ($1, $2, $3, $4)",
+     "WITH made AS (INSERT INTO players (account_hash, friend_id, os_type, created_at)"
+     "  VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING RETURNING 1)"
+     " SELECT (SELECT COUNT(*) FROM made) +"
+     " (SELECT COUNT(*) FROM players WHERE account_hash = $1 AND friend_id = $2)",
      {kText, kText, kInt4, kInt8}},
     {"update_avatar",
      "UPDATE players SET nickname = $2, avatar_type = $3 WHERE account_hash = $1",
@@ -83,22 +95,26 @@ const Statement kStatements[] = {
      {kText}},
     // One statement, so one implicit transaction. The row lock makes a concurrent submission wait and
     // then compare with the best that the first one left.
+    // Answers 1 when the score is in (now, or by an earlier run with the same key), 0 for an unknown
+    // account.
     {"submit_score",
      "WITH me AS (SELECT id FROM players WHERE account_hash = $1),"
-     " sub AS (INSERT INTO score_submissions (player_id, score, first_time, coins, submitted_at)"
-     "  SELECT id, $2, $3, $4, $5 FROM me RETURNING id, player_id)"
-     " UPDATE players SET"
+     " sub AS (INSERT INTO score_submissions (player_id, score, first_time, coins, submitted_at, request_key)"
+     "  SELECT id, $2, $3, $4, $5, $6 FROM me ON CONFLICT (request_key) DO NOTHING RETURNING id, player_id),"
+     " best AS (UPDATE players SET"
      " best_time = CASE WHEN $2 > 0 AND (best_time IS NULL OR $2 < best_time) THEN $2 ELSE best_time END,"
      " best_time_seq = CASE WHEN $2 > 0 AND (best_time IS NULL OR $2 < best_time) THEN sub.id"
      "  ELSE best_time_seq END,"
      " first_time = CASE WHEN first_time IS NULL AND $3 > 0 THEN $3 ELSE first_time END,"
      " coins = CASE WHEN $4 > coins THEN $4 ELSE coins END,"
      " coins_seq = CASE WHEN $4 > coins THEN sub.id ELSE coins_seq END"
-     " FROM sub WHERE players.id = sub.player_id",
-     {kText, kInt4, kInt4, kInt4, kInt8}},
+     " FROM sub WHERE players.id = sub.player_id RETURNING 1)"
+     " SELECT (SELECT COUNT(*) FROM best) + (SELECT COUNT(*) FROM score_submissions WHERE request_key = $6)",
+     {kText, kInt4, kInt4, kInt4, kInt8, kText}},
     {"insert_click",
-     "INSERT INTO app_icon_clicks (screen_type, app_no, os_type, clicked_at) VALUES ($1, $2, $3, $4)",
-     {kInt4, kInt4, kInt4, kInt8}},
+     "INSERT INTO app_icon_clicks (screen_type, app_no, os_type, clicked_at, request_key)"
+     " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (request_key) DO NOTHING",
+     {kInt4, kInt4, kInt4, kInt8, kText}},
     {"time_ranking",
      "SELECT friend_id, nickname, avatar_type, best_time FROM players WHERE best_time IS NOT NULL"
      " ORDER BY best_time, best_time_seq LIMIT $1",
@@ -147,6 +163,15 @@ const char* const kSchemaV1[] = {
     " clicked_at BIGINT NOT NULL)",
     "CREATE TABLE marrowgate_schema (version INTEGER NOT NULL)",
     "INSERT INTO marrowgate_schema (version) VALUES (1)",
+};
+
+// Version 2: the logs' request keys, so that a write sent again after a lost answer is applied once.
+const char* const kSchemaV2[] = {
+    "ALTER TABLE score_submissions ADD COLUMN request_key TEXT",
+    "CREATE UNIQUE INDEX score_submissions_by_key ON score_submissions (request_key)",
+    "ALTER TABLE app_icon_clicks ADD COLUMN request_key TEXT",
+    "CREATE UNIQUE INDEX app_icon_clicks_by_key ON app_icon_clicks (request_key)",
+    "UPDATE marrowgate_schema SET version = 2",
 };
 
 std::string Now() {
@@ -242,6 +267,12 @@ PostgresGameStore::Result PostgresGameStore::Run(const char* name,
             if (PQstatus(conn_) != CONNECTION_OK || !PrepareAll(ignored)) break;
         }
         Result result(PQexecPrepared(conn_, name, count, values, nullptr, nullptr, 0));
+        if (terminateAfterNext_ && result.Ok()) {
+            // The test's lost answer: the statement committed, then its connection went.
+            terminateAfterNext_ = false;
+            Plain("SELECT pg_terminate_backend(pg_backend_pid())");
+            if (PQstatus(conn_) != CONNECTION_OK) continue;
+        }
         if (result.Ok() || PQstatus(conn_) == CONNECTION_OK) {
             lastFailed_ = !result.Ok() && result.State().empty();
             // A collision or a conflict is the caller's to retry; anything else (a time-out, a
@@ -310,17 +341,20 @@ bool PostgresGameStore::EnsureSchema(std::string& error) {
     if (!LockSchema(advisory, error)) return false;
     bool ok = true;
     const int version = SchemaVersion();
-    if (version == 0) {
+    if (version >= 0 && version < kSchemaVersion) {
+        // Each version's step from the one before, all in one transaction inside the lock.
         ok = Plain("BEGIN").Ok();
-        for (const char* sql : kSchemaV1) {
-            if (!ok) break;
-            Result step = Plain(sql);
-            if (!step.Ok()) {
-                error = "creating the schema: " + step.Message();
-                ok = false;
+        const auto apply = [&](const char* const* steps, size_t count) {
+            for (size_t i = 0; ok && i < count; ++i) {
+                Result step = Plain(steps[i]);
+                if (!step.Ok()) {
+                    error = "creating the schema: " + step.Message();
+                    ok = false;
+                }
             }
-        }
-        // Later versions migrate from here, one step per version, inside the same lock.
+        };
+        if (version < 1) apply(kSchemaV1, std::size(kSchemaV1));
+        if (version < 2) apply(kSchemaV2, std::size(kSchemaV2));
         ok = ok && Plain("COMMIT").Ok();
         if (!ok) Plain("ROLLBACK");
     } else if (version < 0 || version > kSchemaVersion) {
@@ -350,6 +384,38 @@ bool PostgresGameStore::Ping() {
     return Run("ping", {}).Ok();
 }
 
+bool PostgresGameStore::PingWithin(int deadlineMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string ignored;
+        if (!Connect(ignored) || !PrepareAll(ignored)) {
+            Close();
+            return false;
+        }
+    }
+    if (!PQsendQueryPrepared(conn_, "ping", 0, nullptr, nullptr, nullptr, 0)) {
+        Close();
+        return false;
+    }
+    bool answered = false;
+    for (;;) {
+        if (!PQconsumeInput(conn_)) break;
+        while (!PQisBusy(conn_)) {
+            Result result(PQgetResult(conn_));
+            if (!result.Raw()) return answered; // every result read
+            answered = result.Ok();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd ready{PQsocket(conn_), POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    }
+    // No answer in time: this connection may still deliver the late one, so it goes.
+    Close();
+    return false;
+}
+
 bool PostgresGameStore::CreateAccount(int32_t osType, std::string& accountID, std::string& friendID) {
     // A unique constraint decides; a collision (or a serialization failure) draws fresh IDs.
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
@@ -357,12 +423,12 @@ bool PostgresGameStore::CreateAccount(int32_t osType, std::string& accountID, st
         const std::string friendCode = MakeFriendID();
         if (account.empty() || friendCode.empty()) return false;
         Result result = Run("insert_player", {Sha256Hex(account), friendCode, std::to_string(osType), Now()});
-        if (result.Ok()) {
+        if (result.Ok() && result.Rows() == 1 && result.Int(0, 0) > 0) {
             accountID = account;
             friendID = friendCode;
             return true;
         }
-        if (result.State() != kUniqueViolation && !IsRetryable(result.State())) return false;
+        if (!result.Ok() && result.State() != kUniqueViolation && !IsRetryable(result.State())) return false;
     }
     requestFailed_ = true;
     return false;
@@ -392,10 +458,13 @@ std::optional<PlayerProfile> PostgresGameStore::FindByFriendID(const std::string
 
 bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score, int32_t firstTime,
                                     int32_t coinCount) {
+    const std::string key = MakeAccountID(); // the request key: 128 random bits
+    if (key.empty()) return false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        Result result = Run("submit_score", {Sha256Hex(accountID), std::to_string(score),
-                                             std::to_string(firstTime), std::to_string(coinCount), Now()});
-        if (result.Ok()) return result.Affected() == 1;
+        Result result =
+            Run("submit_score", {Sha256Hex(accountID), std::to_string(score), std::to_string(firstTime),
+                                 std::to_string(coinCount), Now(), key});
+        if (result.Ok()) return result.Rows() == 1 && result.Int(0, 0) > 0;
         if (!IsRetryable(result.State())) return false;
     }
     requestFailed_ = true;
@@ -403,9 +472,11 @@ bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score,
 }
 
 bool PostgresGameStore::RecordAppIconClick(int32_t screenType, int32_t appNo, int32_t osType) {
+    const std::string key = MakeAccountID();
+    if (key.empty()) return false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         Result result = Run("insert_click", {std::to_string(screenType), std::to_string(appNo),
-                                             std::to_string(osType), Now()});
+                                             std::to_string(osType), Now(), key});
         if (result.Ok()) return true;
         if (!IsRetryable(result.State())) return false;
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The store for several server processes: one PostgreSQL connection through libpq. Every statement
 // is parameterised and prepared once per connection (again after a reconnect). Each write is one
-// statement, so it commits alone and is tried again on a serialization failure. The SQL keeps to
-// plain tables, indexes and single statements, which PostgreSQL-compatible distributed databases run
-// too; the one advisory lock (around the schema upgrade) falls back to a lock table.
+// statement, so it commits alone and is tried again on a serialization failure; a write whose answer
+// was lost with its connection is sent again, so each one is safe to run twice (a request key). The SQL keeps
+// to plain tables, indexes and single statements, which PostgreSQL-compatible distributed databases run too;
+// the one advisory lock (around the schema upgrade) falls back to a lock table.
 #include "server/GameStore.h"
 
 #include <initializer_list>
@@ -24,6 +25,9 @@ public:
 
     // Takes the schema lock through the lock table even where advisory locks work (tests).
     void UseLockTableForSchema(bool on) { lockTableOnly_ = on; }
+    // Tests: the next statement that succeeds loses its connection right after it (its backend is
+    // terminated), as when the link drops between the commit and its answer.
+    void TerminateBackendAfterNextStatement() { terminateAfterNext_ = true; }
     // Connects, creates or checks the schema under the lock, prepares every statement.
     bool Open(const std::string& connection, int statementTimeoutMs, std::string& error);
     void Close();
@@ -46,6 +50,7 @@ public:
     bool CommitGroup() override;
     bool Healthy() const override;
     bool Ping() override;
+    bool PingWithin(int deadlineMs) override;
     int SchemaVersion() override;
     ModerationResult RemoveScores(const std::string& friendID) override;
     ModerationResult ResetNickname(const std::string& friendID) override;
@@ -74,4 +79,5 @@ private:
     bool lockTableOnly_ = false;
     bool lastFailed_ = false;
     bool requestFailed_ = false;
+    bool terminateAfterNext_ = false;
 };

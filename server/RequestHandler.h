@@ -10,7 +10,10 @@
 #include <vector>
 
 struct RequestResult {
-    bool served = false;        // false: not a request we serve, or a malformed one
+    bool served = false; // false: not a request we serve, or a malformed one
+    // The database failed the request's group: nothing of it may count as done, and the client is
+    // told so (as it is on a time-out), so that it sends again.
+    bool failed = false;
     std::vector<uint8_t> reply; // empty: nothing to answer
     std::string summary;        // one log line's worth; never holds an account ID
 };

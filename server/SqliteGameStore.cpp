@@ -3,11 +3,38 @@
 #include "server/IdGenerator.h"
 #include "server/Sha256.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
 namespace {
+// How long a statement waits for another connection's write lock.
+constexpr int kBusyTimeoutMs = 5000;
+
+// The database holds every player's account hash: only the server's user may read it. A new file is
+// made 0600 before SQLite sees it (SQLite gives its -wal and -shm the main file's mode), and files left
+// readable by an older server are tightened. Only paths are used on a file that exists: closing any
+// descriptor of it would drop the locks this process's other connections hold on it.
+bool KeepPrivate(const std::string& path, std::string& error) {
+    if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return true;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd); // otherwise SQLite's own open says why
+    } else if ((info.st_mode & 0077) != 0 && chmod(path.c_str(), 0600) != 0) {
+        error = "cannot make " + path + " private (chmod 0600)";
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string companion = path + suffix;
+        if (stat(companion.c_str(), &info) == 0 && (info.st_mode & 0077) != 0) chmod(companion.c_str(), 0600);
+    }
+    return true;
+}
+
 // Resets a statement on every path out of the scope that used it.
 class StatementScope {
 public:
@@ -107,13 +134,15 @@ bool SqliteGameStore::CreateSchema(std::string& error) {
                 Exec("ROLLBACK", ignored);
                 return false;
             }
-        // Later versions migrate from here, one step per version.
-        if (!Exec("PRAGMA user_version = 1", error)) {
-            std::string ignored;
-            Exec("ROLLBACK", ignored);
-            return false;
-        }
-    } else if (version > kSchemaVersion || version < 0) {
+    }
+    // Version 2 added request keys for a store that sends a write again after losing its answer; one
+    // file is never in that position, so its tables stay as they were.
+    if (version >= 0 && version < kSchemaVersion && !Exec("PRAGMA user_version = 2", error)) {
+        std::string ignored;
+        Exec("ROLLBACK", ignored);
+        return false;
+    }
+    if (version > kSchemaVersion || version < 0) {
         std::string ignored;
         Exec("ROLLBACK", ignored);
         error = "database schema version " + std::to_string(version) + " is newer than this server knows";
@@ -124,13 +153,14 @@ bool SqliteGameStore::CreateSchema(std::string& error) {
 
 bool SqliteGameStore::Open(const std::string& path, bool fullSync, std::string& error) {
     Close();
+    if (!KeepPrivate(path, error)) return false;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : "cannot open database";
         Close();
         return false;
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     if (!Exec("PRAGMA journal_mode = WAL", error) ||
         !Exec(fullSync ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL", error) ||
         !Exec("PRAGMA foreign_keys = ON", error) || !CreateSchema(error)) {
@@ -211,6 +241,15 @@ bool SqliteGameStore::EndWrite(bool ok) {
     if (ok && StepDone(commit_)) return true;
     StepDone(rollback_);
     return false;
+}
+
+bool SqliteGameStore::PingWithin(int deadlineMs) {
+    if (!db_ || inGroup_) return db_ != nullptr;
+    sqlite3_busy_timeout(db_, deadlineMs);
+    const bool answered = StepDone(begin_);
+    if (answered) StepDone(rollback_);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    return answered;
 }
 
 bool SqliteGameStore::BeginGroup() {

@@ -40,6 +40,8 @@ public:
     std::optional<uint64_t> ChangeToken() override;
     bool Healthy() const override { return db_ != nullptr; }
     bool Ping() override { return db_ != nullptr; }
+    // Whether a write could start now: takes the write lock and lets it go, waiting at most deadlineMs.
+    bool PingWithin(int deadlineMs) override;
     int SchemaVersion() override;
     ModerationResult RemoveScores(const std::string& friendID) override;
     ModerationResult ResetNickname(const std::string& friendID) override;

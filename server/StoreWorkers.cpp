@@ -100,6 +100,7 @@ void StoreWorkers::Run(Worker& worker) {
             worker.handler->ForgetCachedAnswers();
             for (StoreDone& d : results) {
                 d.result.served = false;
+                d.result.failed = true;
                 d.result.reply.clear();
                 d.result.summary += " (database failed)";
             }

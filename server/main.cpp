@@ -87,7 +87,7 @@ int Serve(int argc, const char* const* argv) {
         http->SetMetrics(&metrics);
         http->SetLocalRoute(kMetricsPath, [&metrics] { return MetricsReply(metrics); });
         http->SetReusePort(config.reusePort);
-        http->SetRoute(kHealthPath, [&server] { return HealthReply(server.DatabaseHealthy()); });
+        http->SetRoute(kHealthPath, [&server] { return HealthReply(server.Health()); });
         // The packaged config names the page's folder, which holds the page only if it was built.
         if (!config.webDirectory.empty() && !std::filesystem::is_directory(config.webDirectory)) {
             std::fprintf(stderr, "marrowgate-server: no web game: %s is not a folder\n",

@@ -5,13 +5,16 @@
 // missing, running() is false and skipReason() says what, for the caller to skip with.
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@ public:
     // durable: fsync on (for figures); tests run without it.
     explicit PgCluster(bool durable = false) { Start(durable); }
     ~PgCluster() {
+        Resume();
         if (running_) Run(Bin("pg_ctl") + " -D " + dir_ + "/data -m immediate -w stop");
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
@@ -60,6 +64,41 @@ public:
         bool ok = false;
         Query(ConnectionString(database), sql, &ok);
         return ok;
+    }
+
+    // Freezes the whole server (the postmaster and every backend) with SIGSTOP, as a machine that
+    // stops answering; Resume lets it go on. Pause returns false when nothing could be stopped.
+    bool Pause() {
+        paused_ = ServerPids();
+        for (pid_t pid : paused_) kill(pid, SIGSTOP);
+        return !paused_.empty();
+    }
+    void Resume() {
+        for (pid_t pid : paused_) kill(pid, SIGCONT);
+        paused_.clear();
+    }
+    // The postmaster and its children.
+    std::vector<pid_t> ServerPids() const {
+        std::vector<pid_t> pids;
+        std::ifstream file(dir_ + "/data/postmaster.pid");
+        pid_t postmaster = 0;
+        if (!(file >> postmaster) || postmaster <= 0) return pids;
+        pids.push_back(postmaster);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            // pid (name) state ppid ...: the name may hold spaces, so read after its closing ')'.
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            char state = 0;
+            long parent = 0;
+            if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 &&
+                parent == postmaster)
+                pids.push_back(static_cast<pid_t>(std::atol(line.c_str())));
+        }
+        return pids;
     }
 
 private:
@@ -116,6 +155,22 @@ private:
     std::string asUser_;
     std::string skipReason_;
     bool running_ = false;
+    std::vector<pid_t> paused_;
+};
+
+// Resumes a paused cluster on every way out of a test.
+class PauseScope {
+public:
+    explicit PauseScope(PgCluster& cluster) : cluster_(cluster) { paused_ = cluster_.Pause(); }
+    ~PauseScope() { cluster_.Resume(); }
+    PauseScope(const PauseScope&) = delete;
+    PauseScope& operator=(const PauseScope&) = delete;
+    bool paused() const { return paused_; }
+    void Resume() { cluster_.Resume(); }
+
+private:
+    PgCluster& cluster_;
+    bool paused_ = false;
 };
 
 // One cluster per test process, started on first use and stopped at exit.

@@ -130,6 +130,7 @@ public:
             const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
             if (n <= 0) {
                 closed_ = n == 0;
+                reset_ = n < 0 && errno == ECONNRESET;
                 return false;
             }
             assembler_.Feed(buffer, size_t(n),
@@ -147,6 +148,8 @@ public:
         return closed_;
     }
     bool closed() const { return closed_; }
+    // The server ended the connection with a reset: the request was not done.
+    bool reset() const { return reset_; }
     // True once the server has closed the connection, without waiting.
     bool ClosedNow() {
         uint8_t byte;
@@ -168,6 +171,7 @@ private:
     int fd_ = -1;
     bool connected_ = false;
     bool closed_ = false;
+    bool reset_ = false;
     CFrameAssembler assembler_;
     std::vector<Bytes> pending_;
 };
@@ -250,17 +254,21 @@ private:
 };
 
 // One request as the game makes it: the accept packet, the request, then the answer (none for
-// requests without one) and the server's close. closed: the server closed the connection cleanly.
-inline std::optional<Bytes> Exchange(int port, const CPacketBase& request, bool* closed = nullptr) {
+// requests without one) and the server's close. closed: the server closed the connection cleanly;
+// reset: it ended it with a reset (not done).
+inline std::optional<Bytes> Exchange(int port, const CPacketBase& request, bool* closed = nullptr,
+                                     bool* reset = nullptr) {
     RawClient client(port);
     Bytes accept;
     if (closed) *closed = false;
+    if (reset) *reset = false;
     if (!client.connected() || !client.ReadBody(accept)) return std::nullopt;
     client.SendBody(request.GetData(), request.GetDataSize());
     Bytes answer;
     const bool got = client.ReadBody(answer);
     const bool closedAfter = got ? client.WaitClosed() : client.closed();
     if (closed) *closed = closedAfter;
+    if (reset) *reset = client.reset();
     if (!got) return std::nullopt;
     return answer;
 }

@@ -236,7 +236,7 @@ TEST_F(PostgresServersTest, SeveralProcessesShareOnePortWithReusePort) {
     EXPECT_TRUE(MakeAccount(second.port()));
 }
 
-// A database that stops answering turns into the failure answer (closed, no answer) within the
+// A database that stops answering turns into the failure answer (no answer, a reset) within the
 // time-out, and the server serves again once it answers.
 TEST_F(PostgresServersTest, AStalledDatabaseGivesTheFailureAnswerInTime) {
     auto server = Start({"--db-timeout", "400", "--db-workers", "2"});
@@ -248,16 +248,16 @@ TEST_F(PostgresServersTest, AStalledDatabaseGivesTheFailureAnswerInTime) {
     PQclear(PQexec(blocker, "BEGIN"));
     PQclear(PQexec(blocker, "LOCK TABLE players IN ACCESS EXCLUSIVE MODE"));
     const auto start = std::chrono::steady_clock::now();
-    bool closed = false;
+    bool closed = false, reset = false;
     CPacketSystemReqMakeAccount request;
     request.Create(1);
-    EXPECT_FALSE(Exchange(server->port(), request, &closed));
-    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Exchange(server->port(), request, &closed, &reset));
+    EXPECT_TRUE(reset && !closed);
     // A read that stalls gets no answer either, never an empty ranking.
     CPacketScoreReqRanking ranking;
     ranking.Create("");
-    EXPECT_FALSE(Exchange(server->port(), ranking, &closed));
-    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Exchange(server->port(), ranking, &closed, &reset));
+    EXPECT_TRUE(reset && !closed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     PQclear(PQexec(blocker, "ROLLBACK"));
     PQfinish(blocker);
