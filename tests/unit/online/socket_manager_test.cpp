@@ -3,17 +3,21 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TaskQueue.h"
+#include "protocol/PacketAd.h"
+#include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
 #include "save/CSettings.h"
 #include "server/IdGenerator.h"
 #include "server/test_server_harness.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -349,6 +353,82 @@ TEST_F(SocketManagerTest, CloseDuringFriendIdCheckReportsMinusOne) {
     EXPECT_EQ(delegate.checkCalls, 1);
     EXPECT_EQ(delegate.checkResult, -1);
     EXPECT_EQ(delegate.checkNickname, "");
+}
+
+// A peer that accepts every connection, records each request and ends it in order, except the first
+// score, which it ends with a reset (the server's "not stored").
+TEST_F(SocketManagerTest, AScoreTheServerDidNotStoreIsSentAgainAfterTheNextRequest) {
+    MakeAccount();
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener, 4);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> requests;
+    std::atomic<bool> stop{false};
+    std::thread peer([&] {
+        int scores = 0;
+        while (!stop) {
+            pollfd ready{listener, POLLIN, 0};
+            if (poll(&ready, 1, 20) <= 0) continue;
+            const int fd = accept(listener, nullptr, nullptr);
+            CPacketSystemAcceptConnect hello;
+            hello.Create();
+            std::vector<uint8_t> frame;
+            CFrameWriter().Append(hello.GetData(), hello.GetDataSize(), frame);
+            [[maybe_unused]] ssize_t n = write(fd, frame.data(), frame.size());
+            std::vector<uint8_t> body;
+            CFrameAssembler assembler;
+            uint8_t buffer[512];
+            while (body.empty() && (n = read(fd, buffer, sizeof buffer)) > 0)
+                assembler.Feed(buffer, size_t(n), [&](const uint8_t* b, size_t l) { body.assign(b, b + l); });
+            uint32_t category = 0, command = 0;
+            CPacketBase::PeekHeader(body.data(), body.size(), category, command);
+            if (category == CPacketBase::CategoryScore && command == ScoreCmdSendScore && scores++ == 0) {
+                const linger reset{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                requests.push_back(body);
+            }
+            close(fd);
+        }
+    });
+    eng::RefPtr<SocketManager> manager = MakeManager(ntohs(a.sin_port));
+    const auto Sent = [&](uint32_t wantCommand) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::vector<uint8_t>> found;
+        for (const auto& body : requests) {
+            uint32_t category = 0, command = 0;
+            if (CPacketBase::PeekHeader(body.data(), body.size(), category, command) && command == wantCommand &&
+                category == (wantCommand == ScoreCmdSendScore ? CPacketBase::CategoryScore : CPacketBase::CategoryAd))
+                found.push_back(body);
+        }
+        return found;
+    };
+    manager->SendScore(13500, 14000, 7);
+    EXPECT_TRUE(Pump([&] { return manager->IsStateIdle() && manager->HasUnsentScore(); }));
+    std::this_thread::sleep_for(50ms); // not sent again at once, into the same failure
+    eng::DrainMainThreadTasks();
+    EXPECT_EQ(Sent(ScoreCmdSendScore).size(), 1u);
+    manager->ReqRefreshTime(); // the next request gets through; then the score goes again
+    EXPECT_TRUE(Pump([&] { return Sent(ScoreCmdSendScore).size() == 2 && !manager->HasUnsentScore(); }));
+    EXPECT_EQ(Sent(AdCmdReqRefreshTime).size(), 1u);
+    const auto scores = Sent(ScoreCmdSendScore);
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_EQ(scores[0], scores[1]);
+    CPacketScoreSendScore again;
+    ASSERT_TRUE(again.SetPacket(scores[1].data(), scores[1].size()));
+    EXPECT_EQ(again.GetScore(), 13500);
+    EXPECT_EQ(again.GetCoinCount(), 7);
+    stop = true;
+    peer.join();
+    close(listener);
 }
 
 TEST(SocketManagerAddressTest, AGivenAddressOverridesTheBuiltInOne) {

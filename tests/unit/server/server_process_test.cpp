@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -80,6 +81,37 @@ INSTANTIATE_TEST_SUITE_P(Signals, ServerProcessTest, ::testing::Values(SIGINT, S
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == SIGINT ? std::string("SIGINT") : std::string("SIGTERM");
                          });
+
+// Another program holds the SQLite file's write lock: /health says so within the deadline (the
+// workers' pings alone never would), a write caught by it is told it failed and counted, and both
+// recover once the lock goes.
+TEST(ServerHealthTest, ALockedDatabaseFileIsDownAndItsTimeOutsAreCounted) {
+    if (access(kServerPath.c_str(), X_OK) != 0) GTEST_SKIP() << "marrowgate-server is not built";
+    const std::string dir = testserver::MakeTempDir();
+    const std::string db = dir + "/game.db";
+    ServerProcess server({"--db", db, "--db-timeout", "300", "--http-listen", "127.0.0.1:0", "--content-dir",
+                          std::string(MG_SOURCE_DIR) + "/server/content", "--quiet"});
+    ASSERT_GT(server.httpPort(), 0) << server.output();
+    std::string reply;
+    EXPECT_TRUE(testserver::WaitForReply(server.httpPort(), "/health", {"200 OK", "\"timed_out\":0,"}, reply))
+        << reply;
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    CPacketSystemReqMakeAccount make;
+    make.Create(1);
+    bool closed = false, reset = false;
+    EXPECT_FALSE(Exchange(server.port(), make, &closed, &reset));
+    EXPECT_TRUE(reset && !closed);
+    EXPECT_TRUE(testserver::WaitForReply(server.httpPort(), "/health", {"503 ", "\"timed_out\":1,"}, reply))
+        << reply;
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(testserver::WaitForReply(server.httpPort(), "/health", {"200 OK"}, reply)) << reply;
+    EXPECT_TRUE(Exchange(server.port(), make));
+    server.Kill();
+    std::filesystem::remove_all(dir);
+}
 
 TEST(ServerProcessFlagsTest, BadFlagExitsWithUsage) {
     if (access(kServerPath.c_str(), X_OK) != 0) GTEST_SKIP() << "marrowgate-server is not built";

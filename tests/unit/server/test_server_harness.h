@@ -273,4 +273,27 @@ inline std::optional<Bytes> Exchange(int port, const CPacketBase& request, bool*
     return answer;
 }
 
+// One GET on the HTTP side; the whole reply, head and body.
+inline bool HttpGet(int port, const std::string& path, std::string& reply) {
+    RawClient client(port);
+    if (!client.connected()) return false;
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    client.WriteRaw(Bytes(request.begin(), request.end()));
+    reply.clear();
+    return client.ReadAllRaw(reply);
+}
+
+// Asks again until the reply holds every one of want (20 s at most); the last reply in reply.
+inline bool WaitForReply(int port, const std::string& path, const std::vector<std::string>& want,
+                         std::string& reply) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool all = HttpGet(port, path, reply);
+        for (const std::string& w : want) all = all && reply.find(w) != std::string::npos;
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 } // namespace testserver

@@ -5,11 +5,14 @@
 #include "protocol/PacketSystem.h"
 #include "server/Sha256.h"
 #include "server/test_server_harness.h"
+#include "server/websocket_test_client.h"
 #include "tests/support/pg_cluster.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,6 +21,7 @@ namespace {
 
 using testserver::Bytes;
 using testserver::Exchange;
+using testserver::HttpGet;
 using testserver::ServerProcess;
 
 struct Account {
@@ -66,6 +70,12 @@ protected:
         return server;
     }
     std::string Sql(const std::string& sql) { return pgtest::PgCluster::Query(target_, sql); }
+    std::string DatabaseName() const { return target_.substr(target_.rfind('=') + 1); }
+    std::vector<std::string> WithHttp(std::vector<std::string> more) {
+        more.insert(more.end(), {"--http-listen", "127.0.0.1:0", "--content-dir",
+                                 std::string(MG_SOURCE_DIR) + "/server/content"});
+        return more;
+    }
 
     std::string target_;
 };
@@ -264,16 +274,6 @@ TEST_F(PostgresServersTest, AStalledDatabaseGivesTheFailureAnswerInTime) {
     EXPECT_TRUE(MakeAccount(server->port()));
 }
 
-bool HttpGet(int port, const std::string& path, std::string& reply) {
-    testserver::RawClient client(port);
-    if (!client.connected()) return false;
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
-    client.WriteRaw(Bytes(request.begin(), request.end()));
-    // The raw client reads frames; read the plain reply through its socket instead.
-    reply.clear();
-    return client.ReadAllRaw(reply);
-}
-
 TEST_F(PostgresServersTest, HealthFollowsTheDatabase) {
     auto server = Start({"--http-listen", "127.0.0.1:0", "--content-dir",
                          std::string(MG_SOURCE_DIR) + "/server/content", "--db-workers", "1"});
@@ -291,19 +291,113 @@ TEST_F(PostgresServersTest, HealthFollowsTheDatabase) {
         cluster.Exec("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
                                      name + "' AND application_name = 'marrowgate-server'"));
     const auto Wait = [&](const char* status) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (HttpGet(server->httpPort(), "/health", reply) && reply.find(status) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return testserver::WaitForReply(server->httpPort(), "/health", {status}, reply);
     };
     EXPECT_TRUE(Wait("503 ")) << reply;
     EXPECT_NE(reply.find("unreachable"), std::string::npos) << reply;
     ASSERT_TRUE(cluster.Exec("postgres", "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true"));
     EXPECT_TRUE(Wait("200 OK")) << reply;
     EXPECT_TRUE(MakeAccount(server->port()));
+}
+
+// A frozen database (every PostgreSQL process stopped) shows on /health within its deadline, though
+// the workers' last pings were fine, with the request that timed out meanwhile; it recovers after.
+TEST_F(PostgresServersTest, HealthSaysAFrozenDatabaseIsDownWithinItsDeadline) {
+    auto server = Start(WithHttp({"--db-timeout", "400", "--db-workers", "2"}));
+    ASSERT_GT(server->httpPort(), 0) << server->output();
+    std::string reply;
+    ASSERT_TRUE(HttpGet(server->httpPort(), "/health", reply));
+    EXPECT_NE(reply.find("200 OK"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\"timed_out\":0,"), std::string::npos) << reply;
+    {
+        pgtest::PauseScope frozen(pgtest::SharedCluster());
+        ASSERT_TRUE(frozen.paused());
+        bool closed = false, reset = false;
+        CPacketSystemReqMakeAccount request;
+        request.Create(1);
+        EXPECT_FALSE(Exchange(server->port(), request, &closed, &reset));
+        EXPECT_TRUE(reset);
+        EXPECT_TRUE(testserver::WaitForReply(server->httpPort(), "/health", {"503 ", "\"timed_out\":1,"}, reply))
+            << reply;
+    }
+    EXPECT_TRUE(testserver::WaitForReply(server->httpPort(), "/health", {"200 OK"}, reply)) << reply;
+    EXPECT_TRUE(MakeAccount(server->port()));
+}
+
+// Score writes from several clients on both transports while the database goes away and comes back.
+// Each write ends either in order (it is stored) or as not done (a reset, or WebSocket close 1011);
+// none ends in order without being stored, and none ends any other way.
+TEST_F(PostgresServersTest, WritesDuringAnOutageAreStoredOrToldTheyFailed) {
+    auto server = Start(WithHttp({"--db-timeout", "1500", "--db-workers", "2"}));
+    ASSERT_GT(server->httpPort(), 0) << server->output();
+    const auto account = MakeAccount(server->port());
+    ASSERT_TRUE(account);
+    pgtest::PgCluster& cluster = pgtest::SharedCluster();
+    const std::string name = DatabaseName();
+    constexpr int kClients = 4, kWrites = 60;
+    for (const bool webSocket : {false, true}) {
+        SCOPED_TRACE(webSocket ? "WebSocket" : "game port");
+        const int base = webSocket ? 500000 : 100000; // each write's coin count names it
+        std::mutex mutex;
+        std::vector<int> acknowledged, failed;
+        int other = 0;
+        std::atomic<int> finished{0}, failures{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&, c] {
+                for (int i = 0; i < kWrites; ++i) {
+                    const int coins = base + c * 1000 + i;
+                    CPacketScoreSendScore score;
+                    score.Create(account->accountID, 0, 0, coins);
+                    bool done = false, notDone = false;
+                    if (webSocket) {
+                        wstest::WsClient client(server->httpPort(), 5000);
+                        const int code = client.SendOnly(score);
+                        done = code == websocket::kCloseNormal;
+                        notDone = code == websocket::kCloseInternalError;
+                    } else {
+                        EXPECT_FALSE(Exchange(server->port(), score, &done, &notDone));
+                    }
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (done) acknowledged.push_back(coins);
+                    else if (notDone) failed.push_back(coins);
+                    else ++other;
+                    ++finished;
+                    if (notDone) ++failures;
+                }
+            });
+        }
+        // A fifth of the way in, the database ends this server's sessions and lets no new one in,
+        // until a few writes have been told that they failed.
+        const auto WaitFor = [](const std::function<bool()>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        WaitFor([&] { return finished.load() >= kClients * kWrites / 5; });
+        ASSERT_TRUE(cluster.Exec("postgres", "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false"));
+        cluster.Exec("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
+                                     "' AND application_name = 'marrowgate-server'");
+        WaitFor([&] { return failures.load() >= 5 || finished.load() == kClients * kWrites; });
+        ASSERT_TRUE(cluster.Exec("postgres", "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true"));
+        for (std::thread& t : clients) t.join();
+
+        std::string list;
+        for (int coins : acknowledged) list += (list.empty() ? "" : ",") + std::to_string(coins);
+        const std::string range = "coins BETWEEN " + std::to_string(base) + " AND " + std::to_string(base + 9999);
+        const int stored = std::atoi(Sql("SELECT COUNT(*) FROM score_submissions WHERE " + range).c_str());
+        const int storedAcknowledged =
+            list.empty() ? 0
+                         : std::atoi(Sql("SELECT COUNT(*) FROM score_submissions WHERE coins IN (" + list + ")").c_str());
+        std::printf("%s: %d writes, %zu acknowledged, %zu told failed, %d neither; %d stored\n",
+                    webSocket ? "WebSocket" : "game port", kClients * kWrites, acknowledged.size(), failed.size(),
+                    other, stored);
+        EXPECT_EQ(other, 0);
+        EXPECT_GE(failed.size(), 1u); // the outage was seen
+        EXPECT_EQ(storedAcknowledged, int(acknowledged.size())); // nothing acknowledged is missing
+        EXPECT_LE(stored, int(acknowledged.size() + failed.size()));
+        EXPECT_TRUE(MakeAccount(server->port())); // and it serves again
+    }
 }
 
 TEST(PostgresStartTest, AnUnreachableDatabaseStopsTheStartWithAMessageAndNoPassword) {

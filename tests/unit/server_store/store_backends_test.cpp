@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -292,6 +295,91 @@ TEST(PostgresStoreTest, AStatementTimeOutFailsItsRequest) {
     store.TimeRanking(10);
     EXPECT_TRUE(store.CommitGroup());
     EXPECT_TRUE(store.Healthy());
+}
+
+// The link drops between a write's commit and its answer; the store sends the write again on a new
+// connection. Each write must still be applied once.
+TEST(PostgresStoreTest, AWriteWhoseAnswerWasLostIsAppliedOnce) {
+    pgtest::PgCluster& cluster = pgtest::SharedCluster();
+    if (!cluster.running()) GTEST_SKIP() << cluster.skipReason();
+    const std::string target = cluster.CreateDatabase();
+    PostgresGameStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(target, 5000, error)) << error;
+    std::string accountID, friendID;
+    ASSERT_TRUE(store.CreateAccount(1, accountID, friendID));
+    const auto Count = [&](const std::string& sql) { return pgtest::PgCluster::Query(target, sql); };
+    const auto Backend = [&] {
+        return Count("SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE datname = current_database()"
+                     " AND pid <> pg_backend_pid()");
+    };
+    std::string madeID, madeFriend;
+    struct Case {
+        const char* what;
+        std::function<bool()> write;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"account", [&] { return store.CreateAccount(1, madeID, madeFriend); },
+         [&] {
+             EXPECT_EQ(Count("SELECT COUNT(*) FROM players"), "2");
+             EXPECT_EQ(Count("SELECT friend_id FROM players WHERE account_hash = '" + Sha256Hex(madeID) + "'"),
+                       madeFriend);
+         }},
+        {"score", [&] { return store.SubmitScore(accountID, 14000, 14000, 6); },
+         [&] {
+             EXPECT_EQ(Count("SELECT COUNT(*) FROM score_submissions"), "1");
+             EXPECT_EQ(Count("SELECT best_time || ',' || coins FROM players WHERE friend_id = '" + friendID + "'"),
+                       "14000,6");
+         }},
+        {"app icon click", [&] { return store.RecordAppIconClick(2, 5, 1); },
+         [&] { EXPECT_EQ(Count("SELECT COUNT(*) FROM app_icon_clicks"), "1"); }},
+        {"avatar", [&] { return store.SetAvatarInfo(accountID, "twice", 3); },
+         [&] { EXPECT_EQ(Count("SELECT nickname FROM players WHERE friend_id = '" + friendID + "'"), "twice"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = Backend();
+        store.TerminateBackendAfterNextStatement();
+        ASSERT_TRUE(store.BeginGroup());
+        EXPECT_TRUE(c.write());
+        EXPECT_TRUE(store.CommitGroup());
+        EXPECT_NE(Backend(), before); // the statement did run again, on a new connection
+        c.check();
+    }
+}
+
+// The file holds every player's account hash: it, its -wal and its -shm are the server's alone, made so
+// under a permissive umask and tightened when an older server left them readable.
+TEST(SqliteStoreTest, TheDatabaseFilesAreOnlyTheServersUsers) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mg-store-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern, path = dir + "/game.db";
+    const mode_t oldMask = umask(022);
+    const auto Mode = [](const std::string& file) {
+        struct stat info{};
+        return stat(file.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    StoreOptions options;
+    options.database = path;
+    sqlite3* keep = nullptr; // holds the -wal and -shm from one start to the next
+    for (const char* start : {"new", "left readable"}) {
+        SCOPED_TRACE(start);
+        std::string error;
+        auto store = OpenGameStore(options, error);
+        ASSERT_TRUE(store) << error;
+        std::string accountID, friendID;
+        ASSERT_TRUE(store->CreateAccount(1, accountID, friendID));
+        if (!keep) {
+            ASSERT_EQ(sqlite3_open(path.c_str(), &keep), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(keep, "SELECT COUNT(*) FROM players", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(Mode(path + suffix), 0600) << suffix;
+        for (const char* suffix : {"", "-wal", "-shm"}) chmod((path + suffix).c_str(), 0644);
+    }
+    sqlite3_close(keep);
+    umask(oldMask);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(DatabaseTargetTest, KindAndLoggedFormNeverShowAPassword) {
