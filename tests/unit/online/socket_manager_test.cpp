@@ -360,6 +360,10 @@ TEST_F(SocketManagerTest, CloseDuringFriendIdCheckReportsMinusOne) {
 TEST_F(SocketManagerTest, AScoreTheServerDidNotStoreIsSentAgainAfterTheNextRequest) {
     MakeAccount();
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closeListener{listener};
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -370,7 +374,14 @@ TEST_F(SocketManagerTest, AScoreTheServerDidNotStoreIsSentAgainAfterTheNextReque
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> requests;
     std::atomic<bool> stop{false};
-    std::thread peer([&] {
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::thread thread;
+        ~Joiner() {
+            stop = true;
+            thread.join();
+        }
+    } peer{stop, std::thread([&] {
         int scores = 0;
         while (!stop) {
             pollfd ready{listener, POLLIN, 0};
@@ -398,7 +409,7 @@ TEST_F(SocketManagerTest, AScoreTheServerDidNotStoreIsSentAgainAfterTheNextReque
             }
             close(fd);
         }
-    });
+    })};
     eng::RefPtr<SocketManager> manager = MakeManager(ntohs(a.sin_port));
     const auto Sent = [&](uint32_t wantCommand) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -426,9 +437,6 @@ TEST_F(SocketManagerTest, AScoreTheServerDidNotStoreIsSentAgainAfterTheNextReque
     ASSERT_TRUE(again.SetPacket(scores[1].data(), scores[1].size()));
     EXPECT_EQ(again.GetScore(), 13500);
     EXPECT_EQ(again.GetCoinCount(), 7);
-    stop = true;
-    peer.join();
-    close(listener);
 }
 
 TEST(SocketManagerAddressTest, AGivenAddressOverridesTheBuiltInOne) {
