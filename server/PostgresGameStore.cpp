@@ -43,7 +43,6 @@ public:
         return text;
     }
     int Rows() const { return result_ ? PQntuples(result_) : 0; }
-    const PGresult* Raw() const { return result_; }
     long Affected() const { return result_ ? std::atol(PQcmdTuples(result_)) : 0; }
     std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
     int32_t Int(int row, int column) const {
@@ -94,9 +93,8 @@ const Statement kStatements[] = {
      "SELECT friend_id, nickname, avatar_type, COALESCE(best_time, 0) FROM players WHERE friend_id = $1",
      {kText}},
     // One statement, so one implicit transaction. The row lock makes a concurrent submission wait and
-    // then compare with the best that the first one left.
-    // Answers 1 when the score is in (now, or by an earlier run with the same key), 0 for an unknown
-    // account.
+    // then compare with the best that the first one left. Answers 1 when the score is in (now, or by
+    // an earlier run with the same key), 0 for an unknown account.
     {"submit_score",
      "WITH me AS (SELECT id FROM players WHERE account_hash = $1),"
      " sub AS (INSERT INTO score_submissions (player_id, score, first_time, coins, submitted_at, request_key)"
@@ -401,9 +399,9 @@ bool PostgresGameStore::PingWithin(int deadlineMs) {
     for (;;) {
         if (!PQconsumeInput(conn_)) break;
         while (!PQisBusy(conn_)) {
-            Result result(PQgetResult(conn_));
-            if (!result.Raw()) return answered; // every result read
-            answered = result.Ok();
+            PGresult* next = PQgetResult(conn_);
+            if (!next) return answered; // every result read
+            answered = Result(next).Ok();
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -551,10 +549,11 @@ ModerationResult PostgresGameStore::Moderate(std::initializer_list<const char*> 
 }
 
 ModerationResult PostgresGameStore::RemoveScores(const std::string& friendID) {
-    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = $1)",
-                     "UPDATE players SET best_time = NULL, best_time_seq = NULL, first_time = NULL, coins = 0,"
-                     " coins_seq = NULL WHERE friend_id = $1"},
-                    friendID);
+    return Moderate(
+        {"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = $1)",
+         "UPDATE players SET best_time = NULL, best_time_seq = NULL, first_time = NULL, coins = 0,"
+         " coins_seq = NULL WHERE friend_id = $1"},
+        friendID);
 }
 
 ModerationResult PostgresGameStore::ResetNickname(const std::string& friendID) {
@@ -562,7 +561,8 @@ ModerationResult PostgresGameStore::ResetNickname(const std::string& friendID) {
 }
 
 ModerationResult PostgresGameStore::RemovePlayer(const std::string& friendID) {
-    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = $1)",
-                     "DELETE FROM players WHERE friend_id = $1"},
-                    friendID);
+    return Moderate(
+        {"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = $1)",
+         "DELETE FROM players WHERE friend_id = $1"},
+        friendID);
 }

@@ -42,6 +42,15 @@ struct RecordingDelegate : SocketManagerDelegate {
     int Calls() const { return checkCalls + avatarCalls + rankingCalls; }
 };
 
+// What a fake server sends first, as the game server does.
+void SendAcceptPacket(int fd) {
+    CPacketSystemAcceptConnect hello;
+    hello.Create();
+    std::vector<uint8_t> frame;
+    CFrameWriter().Append(hello.GetData(), hello.GetDataSize(), frame);
+    [[maybe_unused]] const ssize_t n = write(fd, frame.data(), frame.size());
+}
+
 ServerConfig TestServerConfig() {
     ServerConfig config;
     config.idleTimeoutSeconds = 1; // the requests that wait for the server's close finish quickly
@@ -335,12 +344,9 @@ TEST_F(SocketManagerTest, CloseDuringFriendIdCheckReportsMinusOne) {
     getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
     std::thread peer([&] {
         const int fd = accept(listener, nullptr, nullptr);
-        CPacketSystemAcceptConnect hello;
-        hello.Create();
-        std::vector<uint8_t> frame;
-        CFrameWriter().Append(hello.GetData(), hello.GetDataSize(), frame);
-        [[maybe_unused]] ssize_t n = write(fd, frame.data(), frame.size());
+        SendAcceptPacket(fd);
         uint8_t buffer[256];
+        [[maybe_unused]] ssize_t n;
         n = read(fd, buffer, sizeof buffer); // the request
         close(fd);
     });
@@ -382,42 +388,43 @@ TEST_F(SocketManagerTest, AScoreTheServerDidNotStoreIsSentAgainAfterTheNextReque
             thread.join();
         }
     } peer{stop, std::thread([&] {
-        int scores = 0;
-        while (!stop) {
-            pollfd ready{listener, POLLIN, 0};
-            if (poll(&ready, 1, 20) <= 0) continue;
-            const int fd = accept(listener, nullptr, nullptr);
-            CPacketSystemAcceptConnect hello;
-            hello.Create();
-            std::vector<uint8_t> frame;
-            CFrameWriter().Append(hello.GetData(), hello.GetDataSize(), frame);
-            [[maybe_unused]] ssize_t n = write(fd, frame.data(), frame.size());
-            std::vector<uint8_t> body;
-            CFrameAssembler assembler;
-            uint8_t buffer[512];
-            while (body.empty() && (n = read(fd, buffer, sizeof buffer)) > 0)
-                assembler.Feed(buffer, size_t(n), [&](const uint8_t* b, size_t l) { body.assign(b, b + l); });
-            uint32_t category = 0, command = 0;
-            CPacketBase::PeekHeader(body.data(), body.size(), category, command);
-            if (category == CPacketBase::CategoryScore && command == ScoreCmdSendScore && scores++ == 0) {
-                const linger reset{1, 0};
-                setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                requests.push_back(body);
-            }
-            close(fd);
-        }
-    })};
+               int scores = 0;
+               while (!stop) {
+                   pollfd ready{listener, POLLIN, 0};
+                   if (poll(&ready, 1, 20) <= 0) continue;
+                   const int fd = accept(listener, nullptr, nullptr);
+                   SendAcceptPacket(fd);
+                   ssize_t n = 0;
+                   std::vector<uint8_t> body;
+                   CFrameAssembler assembler;
+                   uint8_t buffer[512];
+                   while (body.empty() && (n = read(fd, buffer, sizeof buffer)) > 0)
+                       assembler.Feed(buffer, size_t(n),
+                                      [&](const uint8_t* b, size_t l) { body.assign(b, b + l); });
+                   uint32_t category = 0, command = 0;
+                   CPacketBase::PeekHeader(body.data(), body.size(), category, command);
+                   if (category == CPacketBase::CategoryScore && command == ScoreCmdSendScore &&
+                       scores++ == 0) {
+                       const linger reset{1, 0};
+                       setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                   }
+                   {
+                       std::lock_guard<std::mutex> lock(mutex);
+                       requests.push_back(body);
+                   }
+                   close(fd);
+               }
+           })};
     eng::RefPtr<SocketManager> manager = MakeManager(ntohs(a.sin_port));
     const auto Sent = [&](uint32_t wantCommand) {
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<std::vector<uint8_t>> found;
         for (const auto& body : requests) {
             uint32_t category = 0, command = 0;
-            if (CPacketBase::PeekHeader(body.data(), body.size(), category, command) && command == wantCommand &&
-                category == (wantCommand == ScoreCmdSendScore ? CPacketBase::CategoryScore : CPacketBase::CategoryAd))
+            if (CPacketBase::PeekHeader(body.data(), body.size(), category, command) &&
+                command == wantCommand &&
+                category ==
+                    (wantCommand == ScoreCmdSendScore ? CPacketBase::CategoryScore : CPacketBase::CategoryAd))
                 found.push_back(body);
         }
         return found;

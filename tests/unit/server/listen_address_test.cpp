@@ -106,7 +106,7 @@ TEST(ListenAddressTest, HttpSideOnIPv6AndItsOwnOriginInBrackets) {
     const std::string dir = testserver::MakeTempDir();
     HttpFileServer http("::1", 0, dir);
     http.SetQuiet(true);
-    http.SetRoute(kHealthPath, [] { return HealthReply(true); });
+    http.SetRoute(kHealthPath, [] { return HealthReply(HealthStatus{}); });
     std::string error;
     ASSERT_TRUE(http.Start(error)) << error;
     std::thread loop([&http] { http.Run(); });

@@ -317,7 +317,8 @@ TEST_F(PostgresServersTest, HealthSaysAFrozenDatabaseIsDownWithinItsDeadline) {
         request.Create(1);
         EXPECT_FALSE(Exchange(server->port(), request, &closed, &reset));
         EXPECT_TRUE(reset);
-        EXPECT_TRUE(testserver::WaitForReply(server->httpPort(), "/health", {"503 ", "\"timed_out\":1,"}, reply))
+        EXPECT_TRUE(
+            testserver::WaitForReply(server->httpPort(), "/health", {"503 ", "\"timed_out\":1,"}, reply))
             << reply;
     }
     EXPECT_TRUE(testserver::WaitForReply(server->httpPort(), "/health", {"200 OK"}, reply)) << reply;
@@ -359,9 +360,12 @@ TEST_F(PostgresServersTest, WritesDuringAnOutageAreStoredOrToldTheyFailed) {
                         EXPECT_FALSE(Exchange(server->port(), score, &done, &notDone));
                     }
                     std::lock_guard<std::mutex> lock(mutex);
-                    if (done) acknowledged.push_back(coins);
-                    else if (notDone) failed.push_back(coins);
-                    else ++other;
+                    if (done)
+                        acknowledged.push_back(coins);
+                    else if (notDone)
+                        failed.push_back(coins);
+                    else
+                        ++other;
                     ++finished;
                     if (notDone) ++failures;
                 }
@@ -376,24 +380,27 @@ TEST_F(PostgresServersTest, WritesDuringAnOutageAreStoredOrToldTheyFailed) {
         };
         WaitFor([&] { return finished.load() >= kClients * kWrites / 5; });
         ASSERT_TRUE(cluster.Exec("postgres", "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false"));
-        cluster.Exec("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name +
-                                     "' AND application_name = 'marrowgate-server'");
+        cluster.Exec("postgres", "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                     name + "' AND application_name = 'marrowgate-server'");
         WaitFor([&] { return failures.load() >= 5 || finished.load() == kClients * kWrites; });
         ASSERT_TRUE(cluster.Exec("postgres", "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true"));
         for (std::thread& t : clients) t.join();
 
         std::string list;
         for (int coins : acknowledged) list += (list.empty() ? "" : ",") + std::to_string(coins);
-        const std::string range = "coins BETWEEN " + std::to_string(base) + " AND " + std::to_string(base + 9999);
+        const std::string range =
+            "coins BETWEEN " + std::to_string(base) + " AND " + std::to_string(base + 9999);
         const int stored = std::atoi(Sql("SELECT COUNT(*) FROM score_submissions WHERE " + range).c_str());
         const int storedAcknowledged =
-            list.empty() ? 0
-                         : std::atoi(Sql("SELECT COUNT(*) FROM score_submissions WHERE coins IN (" + list + ")").c_str());
+            list.empty()
+                ? 0
+                : std::atoi(
+                      Sql("SELECT COUNT(*) FROM score_submissions WHERE coins IN (" + list + ")").c_str());
         std::printf("%s: %d writes, %zu acknowledged, %zu told failed, %d neither; %d stored\n",
-                    webSocket ? "WebSocket" : "game port", kClients * kWrites, acknowledged.size(), failed.size(),
-                    other, stored);
+                    webSocket ? "WebSocket" : "game port", kClients * kWrites, acknowledged.size(),
+                    failed.size(), other, stored);
         EXPECT_EQ(other, 0);
-        EXPECT_GE(failed.size(), 1u); // the outage was seen
+        EXPECT_GE(failed.size(), 1u);                            // the outage was seen
         EXPECT_EQ(storedAcknowledged, int(acknowledged.size())); // nothing acknowledged is missing
         EXPECT_LE(stored, int(acknowledged.size() + failed.size()));
         EXPECT_TRUE(MakeAccount(server->port())); // and it serves again

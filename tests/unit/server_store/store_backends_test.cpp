@@ -310,8 +310,9 @@ TEST(PostgresStoreTest, AWriteWhoseAnswerWasLostIsAppliedOnce) {
     ASSERT_TRUE(store.CreateAccount(1, accountID, friendID));
     const auto Count = [&](const std::string& sql) { return pgtest::PgCluster::Query(target, sql); };
     const auto Backend = [&] {
-        return Count("SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE datname = current_database()"
-                     " AND pid <> pg_backend_pid()");
+        return Count(
+            "SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE datname = current_database()"
+            " AND pid <> pg_backend_pid()");
     };
     std::string madeID, madeFriend;
     struct Case {
@@ -323,19 +324,23 @@ TEST(PostgresStoreTest, AWriteWhoseAnswerWasLostIsAppliedOnce) {
         {"account", [&] { return store.CreateAccount(1, madeID, madeFriend); },
          [&] {
              EXPECT_EQ(Count("SELECT COUNT(*) FROM players"), "2");
-             EXPECT_EQ(Count("SELECT friend_id FROM players WHERE account_hash = '" + Sha256Hex(madeID) + "'"),
-                       madeFriend);
+             EXPECT_EQ(
+                 Count("SELECT friend_id FROM players WHERE account_hash = '" + Sha256Hex(madeID) + "'"),
+                 madeFriend);
          }},
         {"score", [&] { return store.SubmitScore(accountID, 14000, 14000, 6); },
          [&] {
              EXPECT_EQ(Count("SELECT COUNT(*) FROM score_submissions"), "1");
-             EXPECT_EQ(Count("SELECT best_time || ',' || coins FROM players WHERE friend_id = '" + friendID + "'"),
-                       "14000,6");
+             EXPECT_EQ(
+                 Count("SELECT best_time || ',' || coins FROM players WHERE friend_id = '" + friendID + "'"),
+                 "14000,6");
          }},
         {"app icon click", [&] { return store.RecordAppIconClick(2, 5, 1); },
          [&] { EXPECT_EQ(Count("SELECT COUNT(*) FROM app_icon_clicks"), "1"); }},
         {"avatar", [&] { return store.SetAvatarInfo(accountID, "twice", 3); },
-         [&] { EXPECT_EQ(Count("SELECT nickname FROM players WHERE friend_id = '" + friendID + "'"), "twice"); }},
+         [&] {
+             EXPECT_EQ(Count("SELECT nickname FROM players WHERE friend_id = '" + friendID + "'"), "twice");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +362,7 @@ TEST(SqliteStoreTest, TheDatabaseFilesAreOnlyTheServersUsers) {
     const std::string dir = pattern, path = dir + "/game.db";
     const mode_t oldMask = umask(022);
     const auto Mode = [](const std::string& file) {
-        struct stat info{};
+        struct stat info {};
         return stat(file.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
     };
     StoreOptions options;
@@ -372,7 +377,8 @@ TEST(SqliteStoreTest, TheDatabaseFilesAreOnlyTheServersUsers) {
         ASSERT_TRUE(store->CreateAccount(1, accountID, friendID));
         if (!keep) {
             ASSERT_EQ(sqlite3_open(path.c_str(), &keep), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(keep, "SELECT COUNT(*) FROM players", nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(keep, "SELECT COUNT(*) FROM players", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
         }
         for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(Mode(path + suffix), 0600) << suffix;
         for (const char* suffix : {"", "-wal", "-shm"}) chmod((path + suffix).c_str(), 0644);
