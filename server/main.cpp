@@ -90,8 +90,7 @@ int Serve(int argc, const char* const* argv) {
         http->SetRoute(kHealthPath, [&server] { return HealthReply(server.Health()); });
         // The packaged config names the page's folder, which holds the page only if it was built.
         if (!config.webDirectory.empty() && !std::filesystem::is_directory(config.webDirectory)) {
-            std::fprintf(stderr, "marrowgate-server: no web game: %s is not a folder\n",
-                         config.webDirectory.c_str());
+            std::fprintf(stderr, "marrowgate-server: no web game: %s is not a folder\n", config.webDirectory.c_str());
             config.webDirectory.clear();
         }
         if (!config.webDirectory.empty()) http->SetWebDirectory(config.webDirectory);
