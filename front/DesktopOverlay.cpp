@@ -31,6 +31,8 @@ DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
                          Text(texts::kHelpRightClick) + "\n\n",
                      "\n\n" + Text(texts::kHelpTouch) + "\n" + Text(texts::kHelpPin) + "\n" +
                          Text(texts::kHelpLift) + "\n"};
+    help.keys += Text(texts::kHelpPinchKeys) + "\n" + Text(texts::kHelpFingersKeys) + "\n";
+    help.actions += Text(texts::kHelpPinch) + "\n" + Text(texts::kHelpFingers) + "\n";
     const auto row = [&](KeyAction action, const DesktopText& what) {
         std::string names = keys.keyNames(action);
         for (char& c : names) c = char(std::toupper(static_cast<unsigned char>(c)));

@@ -20,7 +20,8 @@ inline constexpr DesktopText kQuitNotice{"desktopQuitNotice", "Press Escape agai
 // Lines beside the how-to screen's close button.
 inline constexpr DesktopText kHowto{"desktopHowto",
                                     "ON THIS COMPUTER: MOUSE TOUCHES,\nARROWS TILT, S SHAKES, "
-                                    "ESC GOES BACK.\nF1: ALL THE KEYS"};
+                                    "ESC GOES BACK.\nRIGHT CLICK PINS A FINGER: DRAG\nTO OR FROM IT TO "
+                                    "PINCH OR SPREAD.\nF1: ALL THE KEYS"};
 // The help screen (the pixel font's English has capitals only).
 inline constexpr DesktopText kHelpTitle{"desktopHelpTitle", "CONTROLS (THE GAME IS PAUSED)"};
 inline constexpr DesktopText kHelpLeftMouse{"desktopHelpLeftMouse", "LEFT MOUSE"};
@@ -28,6 +29,11 @@ inline constexpr DesktopText kHelpRightClick{"desktopHelpRightClick", "RIGHT CLI
 inline constexpr DesktopText kHelpTouch{"desktopHelpTouch", "TOUCH"};
 inline constexpr DesktopText kHelpPin{"desktopHelpPin", "PIN A FINGER"};
 inline constexpr DesktopText kHelpLift{"desktopHelpLift", "(AGAIN: LIFT IT)"};
+// Two fingers and more with one mouse: pin, then drag; pin several, then touch.
+inline constexpr DesktopText kHelpPinchKeys{"desktopHelpPinchKeys", "PIN + DRAG"};
+inline constexpr DesktopText kHelpPinch{"desktopHelpPinch", "PINCH (TO IT), SPREAD (AWAY)"};
+inline constexpr DesktopText kHelpFingersKeys{"desktopHelpFingersKeys", "PINS + CLICK"};
+inline constexpr DesktopText kHelpFingers{"desktopHelpFingers", "SEVERAL FINGERS AT ONCE"};
 inline constexpr DesktopText kHelpTiltLeft{"desktopHelpTiltLeft", "TIP LEFT"};
 inline constexpr DesktopText kHelpTiltRight{"desktopHelpTiltRight", "TIP RIGHT"};
 inline constexpr DesktopText kHelpTiltUp{"desktopHelpTiltUp", "LAY IT FLAT"};
@@ -46,10 +52,11 @@ inline constexpr DesktopText kHelpPad{"desktopHelpPad",
 inline constexpr DesktopText kHelpClose{"desktopHelpClose", "HELP, BACK OR A CLICK CLOSES THIS"};
 
 inline constexpr DesktopText kAll[] = {
-    kHelpHint,     kQuitNotice,     kHowto,        kHelpTitle,    kHelpLeftMouse, kHelpRightClick,
-    kHelpTouch,    kHelpPin,        kHelpLift,     kHelpTiltLeft, kHelpTiltRight, kHelpTiltUp,
-    kHelpTiltDown, kHelpUpsideDown, kHelpShake,    kHelpBack,     kHelpBackWhere, kHelpMenu,
-    kHelpQuit,     kHelpFullscreen, kHelpThisHelp, kHelpPad,      kHelpClose};
+    kHelpHint,     kQuitNotice,      kHowto,        kHelpTitle,    kHelpLeftMouse, kHelpRightClick,
+    kHelpTouch,    kHelpPin,         kHelpLift,     kHelpTiltLeft, kHelpTiltRight, kHelpTiltUp,
+    kHelpTiltDown, kHelpUpsideDown,  kHelpShake,    kHelpBack,     kHelpBackWhere, kHelpMenu,
+    kHelpQuit,     kHelpFullscreen,  kHelpThisHelp, kHelpPad,      kHelpClose,     kHelpPinchKeys,
+    kHelpPinch,    kHelpFingersKeys, kHelpFingers};
 } // namespace texts
 
 } // namespace front
