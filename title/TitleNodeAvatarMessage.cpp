@@ -21,6 +21,9 @@ void TitleNodeAvatarMessage::Init() {
     label->setPosition(At(cx, 178));
     addChild(label, 100);
     AddFadeSprite(label);
+    // The band says what the box is, the mark how it closes (any tap does).
+    AddTextLabel(Text("avatarMessageTitle"), {origin.x + cx, origin.y + 124}, 101);
+    AddPicture("avatar_ok.png", cx, 236, 100);
 }
 
 bool TitleNodeAvatarMessage::GoBack() {
