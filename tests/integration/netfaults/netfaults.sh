@@ -244,7 +244,8 @@ failover | host-loss)
   wait_for 60 "traffic on the new primary" at_least 20 "$PROMOTED" "" ok
   FOLLOW_A=$(($(first_ack "$PROMOTED" "$GA:10005") - PROMOTED))
   FOLLOW_B=$(($(first_ack "$PROMOTED" "$GB:10005") - PROMOTED))
-  FIGURES="writes failed for $((PROMOTED - KILL)) ms until the promotion; servers served again $FOLLOW_A ms and $FOLLOW_B ms after it"
+  FAILOVER=$((PROMOTED - KILL + (FOLLOW_A > FOLLOW_B ? FOLLOW_A : FOLLOW_B)))
+  FIGURES="failover $FAILOVER ms from the kill to both servers serving: writes failed for $((PROMOTED - KILL)) ms until the promotion; servers served again $FOLLOW_A ms and $FOLLOW_B ms after it"
   # A server follows with its next request's reconnect: within the connect time-out (5 s) of the
   # promotion, plus one database time-out for a request already waiting.
   [ "$FOLLOW_A" -le 15000 ] && [ "$FOLLOW_B" -le 15000 ] || fail "servers slow to follow: $FIGURES"
