@@ -10,7 +10,6 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "online/SocketManager.h"
-#include "protocol/ScoreRanges.h"
 #include "save/CSettings.h"
 #include "save/CacheFiles.h"
 #include <cmath>
@@ -65,28 +64,6 @@ SocketManager* GameAppBase::CreateSocketManager() {
 
 void GameAppBase::SetSocketManager(SocketManager* manager) {
     socketManager_ = manager;
-}
-
-void GameAppBase::SendAppIconClick(int place, int appNo) {
-    if (socketManager_) socketManager_->SendAppIconClick(place, appNo);
-}
-
-GameAppBase::ScoreRoute GameAppBase::RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime,
-                                                int coinTotal) {
-    ScoreRoute route;
-    if (sendingDisabled) return route;
-    // What the server would refuse is not sent (a best time of 0, none yet, is).
-    if (!score::IsValidReport(bestClearTime, firstClearTime, coinTotal)) return route;
-    route.toServer = true;
-    route.toLeaderboard = bestClearTime >= 18000;
-    return route;
-}
-
-void GameAppBase::SendScore(int bestClearTime, int firstClearTime, int coinTotal) {
-    ScoreRoute route =
-        RouteScore(settings_ && settings_->disableSendScore, bestClearTime, firstClearTime, coinTotal);
-    if (route.toServer && socketManager_) socketManager_->SendScore(bestClearTime, firstClearTime, coinTotal);
-    if (route.toLeaderboard) NativeSendScore(bestClearTime);
 }
 
 void GameAppBase::SetSetting(std::unique_ptr<CSettings> settings) {

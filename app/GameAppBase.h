@@ -34,35 +34,13 @@ public:
     // The services of the running application, or null (as in tests that build services alone).
     static GameAppBase* shared();
 
+    // The managers.
     CSettings* GetSetting() const { return settings_.get(); }
-    // Where the server and the downloads are, as the host gave them when it made the game (a script's
-    // `server` may change it while the game runs; socket managers made after that use the new one).
-    const GameSettings& GetGameSettings() const { return gameSettings_; }
-    void SetGameSettings(const GameSettings& settings) { gameSettings_ = settings; }
     TextureUpdateManager* GetTextureUpdateManager() const { return textureUpdateManager_.get(); }
     // Null until the application hands them over (and in services built alone).
     CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_; }
     AdMediationManager* GetAdMediationManager() const { return adMediationManager_; }
-    AdRotation* GetAdRotation() const { return adRotation_; }
-    // What every full-screen layer ticks besides the texture refresh.
-    const std::vector<TickedService*>& GetTickedServices() const { return tickedServices_; }
     int GetOSType() const { return 1; }
-    // The application's socket manager for its own reports; null when it runs without one.
-    SocketManager* GetSocketManager() const { return socketManager_.get(); }
-    // An autoreleased socket manager bound to the living services (keep it in a RefPtr).
-    static SocketManager* CreateSocketManager();
-    // How a screen reaches another without knowing it; null when no application installed one.
-    ScreenSwitch* GetScreenSwitch() const { return screenSwitch_; }
-
-    // Online reports through the application's socket manager.
-    void SendAppIconClick(int place, int appNo);
-    void SendScore(int bestClearTime, int firstClearTime, int coinTotal);
-    // Where a score goes: the server gets the values within range, the leaderboard long best times.
-    struct ScoreRoute {
-        bool toServer = false;
-        bool toLeaderboard = false;
-    };
-    static ScoreRoute RouteScore(bool sendingDisabled, int bestClearTime, int firstClearTime, int coinTotal);
 
     // Sound. Effects obey "settingSound", music "settingMusic", both the host's permission.
     void PreloadEffect(const char* name);
@@ -141,6 +119,22 @@ public:
     // Geometry.
     static float GetDistance(const eng::Vec2& a, const eng::Vec2& b);
     static void GetAvatarRect(int type, eng::Rect& out);
+
+    // What the layers need beyond the operations above. The screens stand below the application object
+    // (composition/), so what they reach of it goes through here: where the host put the server, the
+    // socket manager of the application's own reports and the making of their own, how one screen
+    // switches to another, and what every full-screen layer ticks.
+    const GameSettings& GetGameSettings() const { return gameSettings_; }
+    // A script's `server` changes it while the game runs; socket managers made after that use it.
+    void SetGameSettings(const GameSettings& settings) { gameSettings_ = settings; }
+    // Null when the application runs without one.
+    SocketManager* GetSocketManager() const { return socketManager_.get(); }
+    // An autoreleased socket manager bound to the living services (keep it in a RefPtr).
+    static SocketManager* CreateSocketManager();
+    // Null when no application installed one.
+    ScreenSwitch* GetScreenSwitch() const { return screenSwitch_; }
+    AdRotation* GetAdRotation() const { return adRotation_; }
+    const std::vector<TickedService*>& GetTickedServices() const { return tickedServices_; }
 
 protected:
     void SetSetting(std::unique_ptr<CSettings> settings);

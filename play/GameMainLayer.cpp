@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Transition.h"
+#include "online/SocketManager.h"
 #include "play/RoomIndex.h"
 #include "rooms/RoomFactory.h"
 #include "save/CSettings.h"
@@ -660,7 +661,7 @@ void GameMainLayer::TouchesEndedStateTweetScreen(const eng::TouchSet& touches) {
     }
     if (pressed == kPressedIconAd && myIconAd && myIconAd->icon && app->IsHit(myIconAd->icon, gl)) {
         app->PlayEffectAsync(sound::button, false);
-        app->SendAppIconClick(3, myIconAd->appNo);
+        if (SocketManager* reports = app->GetSocketManager()) reports->SendAppIconClick(3, myIconAd->appNo);
         myIconAd->openDelay = 0.25f;
     }
     pressed = kPressedNone;

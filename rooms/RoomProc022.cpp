@@ -1,5 +1,6 @@
 #include "rooms/RoomProc022.h"
 
+#include "app/ScoreReport.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/core/Random.h"
@@ -380,5 +381,6 @@ void RoomProc022::tickStateInitClear(float dt) {
     settings->room22CoinTotal = coinTotal;
     settings->Save();
     if (settings->firstClearTime > 0)
-        app->SendScore(settings->bestClearTime, settings->firstClearTime, coinTotal);
+        SendScoreReport(app->GetSocketManager(), settings, settings->bestClearTime, settings->firstClearTime,
+                        coinTotal);
 }

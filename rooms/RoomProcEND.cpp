@@ -1,6 +1,7 @@
 #include "rooms/RoomProcEND.h"
 
 #include "app/GameAppBase.h"
+#include "app/ScoreReport.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
@@ -126,8 +127,8 @@ void RoomProcEND::tickStateInitClear(float dt) {
     const bool showTime = firstComplete || timeAttack;
     settings->UpdateBestClearTime(t);
     settings->Save();
-    GameAppBase::shared()->SendScore(settings->bestClearTime, settings->firstClearTime,
-                                     settings->room22CoinTotal);
+    SendScoreReport(app->GetSocketManager(), settings, settings->bestClearTime, settings->firstClearTime,
+                    settings->room22CoinTotal);
     app->PlayBackgroundMusic(sound::ending_music, false);
 
     SpriteUnRetina* title = AddEndSprite(art::system_dot::ending_title, {160, 96}, 0);

@@ -6,6 +6,7 @@
 #include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "online/SocketManager.h"
 #include "title/TitleArt.h"
 
 #include <cstdlib>
@@ -175,7 +176,8 @@ bool TitleNodeApps::ToucheEnded(const eng::TouchSet& touches) {
     if (pressed > static_cast<int>(apps.size())) return false;
     if (app) app->PlayEffectAsync(sound::button);
     if (GameAppBase* game = GameAppBase::shared())
-        game->SendAppIconClick(0, apps[static_cast<size_t>(pressed - 1)].appNumber);
+        if (SocketManager* reports = game->GetSocketManager())
+            reports->SendAppIconClick(0, apps[static_cast<size_t>(pressed - 1)].appNumber);
     timer = 0;
     chosenSlot = pressed;
     state = kStateWaitOpen;

@@ -3,6 +3,7 @@
 #include "app/GameAppBase.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
+#include "online/SocketManager.h"
 
 namespace {
 // The localized picture name of key, or empty when the host has none.
@@ -110,7 +111,9 @@ void AdLayer::ToucheBegan(const eng::Vec2& point) {
 
 void AdLayer::ToucheEnded(const eng::Vec2& point) {
     if (pressed && HitsFrontPicture(point)) {
-        if (GameAppBase* game = GameAppBase::shared()) game->SendAppIconClick(2, 0);
+        GameAppBase* game = GameAppBase::shared();
+        if (SocketManager* reports = game ? game->GetSocketManager() : nullptr)
+            reports->SendAppIconClick(2, 0);
         if (app) app->ShowMyAppWebView();
     }
     pressed = false;

@@ -7,6 +7,7 @@
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "online/SocketManager.h"
 
 #include <cstdlib>
 #include <vector>
@@ -89,7 +90,9 @@ void RecommendLayer::ToucheEnded(const eng::Vec2& point) {
     if (state != kStateIdle) return;
     if (pressed && HitsIcon(point)) {
         if (app) app->PlayEffectAsync(sound::button);
-        if (GameAppBase* game = GameAppBase::shared()) game->SendAppIconClick(1, appNumber);
+        GameAppBase* game = GameAppBase::shared();
+        if (SocketManager* reports = game ? game->GetSocketManager() : nullptr)
+            reports->SendAppIconClick(1, appNumber);
         timer = 0;
         state = kStateWaitOpen;
     }

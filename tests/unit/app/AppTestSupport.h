@@ -67,6 +67,7 @@ public:
     }
     ~TestServices() override { std::filesystem::remove_all(dir_); }
     const std::string& dir() const { return dir_; }
+    void UseAdRotation(AdRotation* rotation) { SetAdManagers(nullptr, nullptr, rotation, {}); }
 
 private:
     std::string dir_;

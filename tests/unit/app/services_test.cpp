@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "app/AdRotation.h"
+#include "app/ScoreReport.h"
 #include "app/SpriteUnRetina.h"
 #include "composition/GameApp.h"
 #include "engine/audio/AudioEngine.h"
@@ -77,6 +79,101 @@ TEST_F(ServicesTest, SoundObeysTheSwitchesAndTheHost) {
     EXPECT_EQ(MusicEvents(Kind::ResumeMusic), 1u);
 }
 
+// Each way of starting a sound, under each of the three gates: the effect switch, the music switch and
+// the host's permission. Only the sound's own switch and the host count.
+TEST_F(ServicesTest, SoundGatesTable) {
+    using Kind = eng::RecordingAudioEngine::Event::Kind;
+    enum class Start { EffectThroughHost, EffectInEngine, MusicThroughHost, MusicInEngine };
+    struct Case {
+        Start start;
+        bool sound, music, hostAllows;
+        bool plays;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {Start::EffectThroughHost, true,  true,  true,  true},
+        {Start::EffectThroughHost, false, true,  true,  false},
+        {Start::EffectThroughHost, true,  false, true,  true},  // the music switch is not the effects'
+        {Start::EffectThroughHost, true,  true,  false, false},
+        {Start::EffectInEngine,    true,  false, true,  true},
+        {Start::EffectInEngine,    false, true,  true,  false},
+        {Start::EffectInEngine,    true,  true,  false, false},
+        {Start::MusicThroughHost,  false, true,  true,  true},  // nor the effects' switch the music's
+        {Start::MusicThroughHost,  true,  false, true,  false},
+        {Start::MusicThroughHost,  true,  true,  false, false},
+        {Start::MusicInEngine,     false, true,  true,  true},
+        {Start::MusicInEngine,     true,  false, true,  false},
+        {Start::MusicInEngine,     true,  true,  false, false},
+    };
+    // clang-format on
+    CSettings& s = *services.GetSetting();
+    for (const Case& c : cases) {
+        host.calls.clear();
+        const size_t musicBefore = MusicEvents(Kind::PlayMusic);
+        s.settingSound = c.sound;
+        s.settingMusic = c.music;
+        host.soundAllowed = c.hostAllows;
+        bool played = false;
+        switch (c.start) {
+        case Start::EffectThroughHost:
+            services.PlayEffectAsync("se01");
+            played = host.Count("PlayEffectAsync 0 se01.ogg") == 1;
+            break;
+        case Start::EffectInEngine:
+            played = services.PlayEffect("se01") != 0;
+            break;
+        case Start::MusicThroughHost:
+            services.PlayBackgroundMusicAsync("bgm1");
+            played = host.Count("PlayBackgroundMusicAsync") == 1;
+            break;
+        case Start::MusicInEngine:
+            services.PlayBackgroundMusic("bgm1");
+            played = MusicEvents(Kind::PlayMusic) == musicBefore + 1;
+            break;
+        }
+        EXPECT_EQ(played, c.plays) << "start " << int(c.start) << " sound " << c.sound << " music " << c.music
+                                   << " host " << c.hostAllows;
+    }
+}
+
+// A pop-up ad needs its setting; a negative type asks the ad rotation for one.
+TEST_F(ServicesTest, PopupAdChoiceTable) {
+    class FixedRotation : public AdRotation {
+    public:
+        int GetRandomPopupAdType() override { return 7; }
+        void RotateAd() override {}
+        void ResetRollover() override {}
+        void RotateAdRandom(bool) override {}
+        void RotateAdPopup() override {}
+    };
+    struct Case {
+        bool enabled;
+        int type;
+        bool withRotation;
+        const char* shown; // the host's call, or nullptr for none
+    };
+    const Case cases[] = {
+        {false, 3, true, nullptr},
+        {false, -1, true, nullptr},
+        {true, 3, true, "ShowPopupAdView 3"},
+        {true, 0, true, "ShowPopupAdView 0"},
+        {true, -1, true, "ShowPopupAdView 7"},
+        {true, -5, true, "ShowPopupAdView 7"},
+        {true, -1, false, "ShowPopupAdView -1"},
+    };
+    FixedRotation rotation;
+    for (const Case& c : cases) {
+        host.calls.clear();
+        services.GetSetting()->enablePopupAd = c.enabled;
+        services.UseAdRotation(c.withRotation ? &rotation : nullptr);
+        services.ShowPopupAdView(c.type);
+        if (c.shown)
+            EXPECT_EQ(host.calls, std::vector<std::string>{c.shown}) << c.type;
+        else
+            EXPECT_EQ(host.Count("ShowPopupAdView"), 0u) << c.type;
+    }
+}
+
 TEST_F(ServicesTest, PopupAdNeedsItsSettingAndBannerNeedsTheNetwork) {
     services.ShowPopupAdView(3);
     EXPECT_EQ(host.Count("ShowPopupAdView"), 0u);
@@ -149,7 +246,7 @@ TEST(ServicesGeometry, AvatarRectangles) {
     EXPECT_EQ(GameAppBase::GetDistance({3.9f, 4.9f}, {0, 0}), 5.0f) << "differences truncated first";
 }
 
-TEST(GameAppScore, RangesDecideWhereTheScoreGoes) {
+TEST(ScoreReport, RangesDecideWhereTheScoreGoes) {
     struct Case {
         bool disabled;
         int best, first, coins;
@@ -171,7 +268,7 @@ TEST(GameAppScore, RangesDecideWhereTheScoreGoes) {
         {true, 18000, 0, 0, false, false},
     };
     for (const auto& c : cases) {
-        auto route = GameApp::RouteScore(c.disabled, c.best, c.first, c.coins);
+        auto route = RouteScore(c.disabled, c.best, c.first, c.coins);
         EXPECT_EQ(route.toServer, c.server) << c.best << " " << c.first << " " << c.coins;
         EXPECT_EQ(route.toLeaderboard, c.leaderboard) << c.best;
     }
