@@ -34,6 +34,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -514,6 +515,12 @@ int DesktopProgram::run() {
         }
     }
 
+    // The save is written: the window and the sound go at once. What the teardown below may wait for
+    // (a request still in flight, a connection's time-out, the mixer closing) then happens unseen.
+    const auto leaving = std::chrono::steady_clock::now();
+    if (window_) SDL_HideWindow(window_.get());
+    eng::Audio().stopAllEffects();
+    eng::Audio().stopBackgroundMusic();
     overlay_ = nullptr;
     controllers_.closeAll();
     director.reset();
@@ -525,6 +532,10 @@ int DesktopProgram::run() {
     fullscreen_.reset();
     window_.reset();
     SDL_Quit();
+    Log("Desktop: the teardown after the window closed took %lld ms",
+        (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                         leaving)
+            .count());
     return 0;
 }
 

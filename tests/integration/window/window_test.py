@@ -10,6 +10,7 @@ import array
 import os
 import shutil
 import struct
+import socket
 import subprocess
 import sys
 import tempfile
@@ -431,9 +432,36 @@ def case_leave(s):
     into_room1()
     s.click_ui(80, 350)  # the door: room 1 is cleared
     s.wait_picture("the room after its clear", cleared)
-    s.xdotool("key", "--window", s.window, "ctrl+q")
-    exits_cleanly("the game to quit on Ctrl+Q")
+    measure_quit(s, "in a cleared room", exits_cleanly)
     s.headless("start title\nexpect cleared 0\n", "check")
+
+    # Online, with the game server taking the connection and never answering: a request is in flight
+    # when the player quits, and the music plays.
+    silent = socket.socket()
+    silent.bind(("127.0.0.1", 0))
+    silent.listen(8)
+    try:
+        s.start_game("--windowed", "--online",
+                     env={"MARROWGATE_SERVER": "127.0.0.1:%d" % silent.getsockname()[1]})
+        s.wait_showing("title")
+        measure_quit(s, "online, a request in flight", exits_cleanly)
+    finally:
+        silent.close()
+
+
+def measure_quit(s, what, exits_cleanly):
+    """Ctrl+Q: the time until the window is gone and until the process ends, printed (never asserted:
+    a busy machine stretches both)."""
+    window = s.window
+    start = time.monotonic()
+    s.xdotool("key", "--window", window, "ctrl+q")
+    gone = wait_for("the window to close on Ctrl+Q (%s)" % what,
+                    lambda: not s.xdotool("search", "--onlyvisible", "--name", "^Marrowgate$", check=False)
+                    and time.monotonic(), step=0.005)
+    exits_cleanly("the game to quit on Ctrl+Q (%s)" % what)
+    ended = time.monotonic()
+    print("Ctrl+Q %s: window closed after %d ms, process ended after %d ms" %
+          (what, (gone - start) * 1000, (ended - start) * 1000))
 
 
 class Recording:
