@@ -111,11 +111,14 @@ int Serve(int argc, const char* const* argv) {
             http.reset();
         }
     }
-    // Both ports listen; the service manager hears that we are ready once the database answers too.
-    if (server.DatabaseHealthy())
-        sd_notify(0, "READY=1");
-    else
+    // The service manager hears that we are ready once both ports listen and the database answers;
+    // without that it gives up on the start (and restarts the service) rather than run half of it.
+    if (!server.DatabaseHealthy())
         std::fprintf(stderr, "marrowgate-server: the database does not answer; not ready\n");
+    else if (config.httpEnabled && !http)
+        std::fprintf(stderr, "marrowgate-server: the HTTP side does not listen; not ready\n");
+    else
+        sd_notify(0, "READY=1");
     server.Run();
     sd_notify(0, "STOPPING=1");
     g_server = nullptr;

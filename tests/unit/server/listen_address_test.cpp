@@ -177,4 +177,33 @@ TEST(ReadinessTest, ReadyIsSentOnceBothPortsListen) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ReadinessTest, NotReadyWhileAPortCannotListen) {
+    if (access(testserver::ServerProgram().c_str(), X_OK) != 0)
+        GTEST_SKIP() << "marrowgate-server is not built";
+    // The HTTP side's port is held by someone else.
+    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    socklen_t length = sizeof a;
+    getsockname(holder, reinterpret_cast<sockaddr*>(&a), &length);
+    NotifySocket notify;
+    ASSERT_TRUE(notify.bound());
+    const std::string dir = testserver::MakeTempDir();
+    setenv("NOTIFY_SOCKET", notify.path().c_str(), 1);
+    testserver::ServerProcess server({"--db", dir + "/game.db", "--http-listen",
+                                      "127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "--content-dir",
+                                      dir});
+    unsetenv("NOTIFY_SOCKET");
+    ASSERT_GT(server.port(), 0) << server.output();
+    server.StopWith(SIGTERM);
+    EXPECT_NE(server.output().find("not ready"), std::string::npos) << server.output();
+    for (std::string message; !(message = notify.Next(0)).empty();)
+        EXPECT_EQ(message.find("READY=1"), std::string::npos);
+    close(holder);
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
