@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 PKGS=(
-  cmake ninja-build g++ pkg-config make python3
+  cmake ninja-build g++ pkg-config make python3 ccache
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libcurl4-openssl-dev libtinyxml2-dev libvorbis-dev libsqlite3-dev sqlite3
   libpng-dev zlib1g-dev

@@ -8,6 +8,7 @@
 #include "front/HeadlessWorld.h"
 #include "front/PlayScript.h"
 #include "front/ScriptRunner.h"
+#include "front/Trace.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -24,8 +25,9 @@ constexpr double kYieldMs = 16;
 // The headless world, giving the browser its turn between frames.
 class PageWorld : public front::HeadlessWorld {
 public:
-    PageWorld(eng::Renderer& renderer, eng::RecordingAudioEngine& audio)
-        : HeadlessWorld(renderer, audio, front::HeadlessWorldOptions{false, true}), renderer_(renderer) {}
+    PageWorld(eng::Renderer& renderer, eng::RecordingAudioEngine& audio, bool traceScene)
+        : HeadlessWorld(renderer, audio, front::HeadlessWorldOptions{false, true, traceScene}),
+          renderer_(renderer) {}
 
     bool runFrame(std::string& failure) override {
         if (!HeadlessWorld::runFrame(failure)) return false;
@@ -76,7 +78,8 @@ int finish(int exitCode, const std::string& message) {
 
 } // namespace
 
-int RunScript(const std::string& scriptPath, const std::string& url, const std::string& assetDir) {
+int RunScript(const std::string& scriptPath, const std::string& url, const std::string& assetDir,
+              bool traceScene) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) return finish(2, url + ":0: expected a readable play script, found none");
     std::ostringstream text;
@@ -105,7 +108,8 @@ int RunScript(const std::string& scriptPath, const std::string& url, const std::
     director.setRenderer(renderer.get());
     director.setAnimationInterval(1.0 / 60);
 
-    PageWorld world(*renderer, audio);
+    front::EnableTrace(traceScene);
+    PageWorld world(*renderer, audio, traceScene);
     front::ScriptRunner runner(script, world);
     const front::RunOutcome outcome = runner.run();
     return finish(outcome.exitCode, outcome.message);

@@ -8,6 +8,8 @@ namespace web {
 
 // Runs the script whose text the page fetched into scriptPath (named url in messages). Returns the
 // runner's exit status: 0 passed, 1 a check failed, 2 the script cannot be used.
-int RunScript(const std::string& scriptPath, const std::string& url, const std::string& assetDir);
+// traceScene: the run's trace on the console, with the scene digests, as the desktop's --trace-scene.
+int RunScript(const std::string& scriptPath, const std::string& url, const std::string& assetDir,
+              bool traceScene = false);
 
 } // namespace web

@@ -131,7 +131,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_start() {
     const std::string seed = PageText("seed");
     if (!seed.empty() && front::CurrentGameHooks().seed)
         front::CurrentGameHooks().seed(std::strtoull(seed.c_str(), nullptr, 10));
-    if (scripted) return web::RunScript("/run/script.play", g_options.scriptUrl, g_options.assetDir);
+    if (scripted)
+        return web::RunScript("/run/script.play", g_options.scriptUrl, g_options.assetDir,
+                              PageText("trace") == "scene");
     if (web::RunGame(g_options)) {
         EM_ASM({ Module.mgStarted = true; });
         return 0;

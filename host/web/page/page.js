@@ -85,7 +85,7 @@
   const Module = (window.Module = {
     canvas: canvas,
     mgPage: { script: script, language: language, step: params.get("step") || "", seed: params.get("seed") || "",
-      room: params.get("room") || "", server: params.get("server") || "" },
+      room: params.get("room") || "", server: params.get("server") || "", trace: params.get("trace") || "" },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     setStatus: (text) => {

@@ -14,7 +14,8 @@ Other Apps page shows them; the page's HTTP client against a server whose answer
 bad statuses, bodies over the cap, a server that never answers, a body at the cap), offline (a refused or unreachable server, and the server stopped while
 the page plays: the offline messages, and every step still returns), online-scripts (the desktop's
 online play scripts through ?script= against the page's server: account, avatar, friends, rankings,
-a server that does not answer).
+a server that does not answer), determinism (both play-throughs through ?script= with the trace on:
+the page plays the very game the desktop plays, the golden traces of tests/integration/determinism).
 
 The page runs with ?step=1: it advances only when the test asks, frame by frame, so nothing here
 depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten or the page."""
@@ -773,9 +774,34 @@ class socket_nobody_listens:
         return False
 
 
+GOLDEN = os.path.join(SOURCE, "tests/integration/determinism/golden")
+PLAYTHROUGHS = ["playthrough/normal.play", "playthrough/timeattack.play"]
+TRACE_LINE = re.compile(r"^\d+ ")
+
+
+def case_determinism(args, served, browser):
+    for name in PLAYTHROUGHS:
+        mode = os.path.basename(name)[:-len(".play")]
+        start = len(browser.console)
+        browser.open(served.url("script=" + served_name(name) + "&trace=scene"))
+        state = browser.wait_for("window.mgScript && /passed|failed/.test(mgScript.status) && mgScript", 900,
+                                 f"{name} to finish")
+        assert state["status"] == "passed", f"{name}: {state.get('message')}"
+        trace = "".join(line + "\n" for line in browser.console[start:] if TRACE_LINE.match(line))
+        with open(os.path.join(GOLDEN, mode + ".trace"), encoding="utf-8") as f:
+            golden = f.read()
+        digest = hashlib.sha256(trace.encode()).hexdigest()
+        if trace != golden:
+            got, want = trace.splitlines(), golden.splitlines()
+            first = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+            raise AssertionError(f"{mode}: the page's trace (sha256 {digest}, {len(got)} lines) leaves the golden "
+                                 f"one at line {first + 1}: page {got[first:first + 1]}, golden {want[first:first + 1]}")
+        print(f"{mode}: {len(trace.splitlines())} trace lines, sha256 {digest}, the golden trace")
+
+
 CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts,
          "online": case_online, "apps": case_apps, "offline": case_offline,
-         "online-scripts": case_online_scripts}
+         "online-scripts": case_online_scripts, "determinism": case_determinism}
 
 
 def main():
@@ -793,7 +819,7 @@ def main():
         skip("chromium is not installed; make deps installs it")
     if not os.path.exists(os.path.join(args.page, "marrowgate.wasm")):
         skip("the web page was not built (emscripten missing?)")
-    scripts = [(served_name(n), os.path.join(args.scripts, n)) for n in SCRIPT_SET]
+    scripts = [(served_name(n), os.path.join(args.scripts, n)) for n in SCRIPT_SET + PLAYTHROUGHS]
     work = tempfile.mkdtemp(prefix="marrowgate-failing-")
     failing = os.path.join(work, "failing.play")
     with open(failing, "w") as f:
