@@ -121,6 +121,8 @@ bool BMFontConfig::parse(const std::string& text, BMFontConfig& out, std::string
         }
         std::string bad;
         if (tag == "common") {
+            // A second one could shrink the page under glyphs already checked against it.
+            if (sawCommon) return fail(lineNo, "a second common line");
             int pages = 1;
             if (!readFields(pairs,
                             {{"lineHeight", &config.lineHeight, true},

@@ -92,6 +92,8 @@ TEST(BMFontParse, RejectsMalformedFiles) {
         {"glyph past the right edge", head + "char id=65 x=60 y=0 width=5 height=8 xadvance=6\n"},
         {"glyph past the bottom edge", head + "char id=65 x=0 y=30 width=5 height=8 xadvance=6\n"},
         {"glyph before the page size", "page id=0 file=\"f.png\"\n" + glyph + common},
+        {"page shrunk under a glyph", head + "char id=65 x=0 y=20 width=5 height=8 xadvance=6\n" +
+                                          "common lineHeight=10 base=8 scaleW=64 scaleH=16\n"},
     };
     for (const Case& c : cases) {
         BMFontConfig font;
