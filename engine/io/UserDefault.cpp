@@ -203,9 +203,10 @@ bool UserDefault::flush() {
 
 bool UserDefault::writeAtomically(const std::string& data) {
     const std::string temp = path_ + ".tmp";
+    // 0600: the settings hold the account ID.
     int fd = fault_ == FlushFault::Open
                  ? -1
-                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         Log("UserDefault: cannot create %s (%s)", temp.c_str(),
             std::strerror(fault_ == FlushFault::Open ? EACCES : errno));

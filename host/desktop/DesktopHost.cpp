@@ -11,13 +11,17 @@
 #include "protocol/DownloadNames.h"
 #include <SDL.h>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -64,26 +68,68 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The copy keeps the source's modification time: the game restores the newest of its copies.
-bool CopyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    struct stat st;
-    if (!in || ::stat(from.c_str(), &st) != 0) return false;
-    std::string tmp = to + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << in.rdbuf();
-        if (!out.flush()) return false;
+constexpr mode_t kPrivateDirMode = 0700;
+constexpr mode_t kPrivateFileMode = 0600;
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
     }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::utimensat(AT_FDCWD, tmp.c_str(), times, 0);
-    return std::rename(tmp.c_str(), to.c_str()) == 0;
+    return true;
+}
+
+void SyncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The copy keeps the source's modification time: the game restores the newest of its copies. It is
+// readable by the player alone (it holds the account ID), and synced before and after its rename, so
+// a power cut leaves the old copy or the new one.
+bool CopyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    struct stat st;
+    if (!in || ::stat(from.c_str(), &st) != 0) return false;
+    std::ostringstream data;
+    data << in.rdbuf();
+    const std::string tmp = to + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode);
+    if (fd < 0) return false;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    bool ok = ::fchmod(fd, kPrivateFileMode) == 0 && WriteAll(fd, data.str()) && ::futimens(fd, times) == 0 &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), to.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    SyncDirectory(DirectoryOf(to));
+    return true;
+}
+
+// The folder readable by the player alone, and every file in it (older versions left them 0644).
+void MakePrivate(const std::string& dir) {
+    eng::MakeDirectories(dir);
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if ((st.st_mode & 07777) != kPrivateDirMode) ::chmod(dir.c_str(), kPrivateDirMode);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string path = entry.path().string();
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) ::chmod(path.c_str(), st.st_mode & 0700);
+    }
 }
 
 } // namespace
@@ -94,7 +140,9 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : recordOnly_(options.recor
     cachesDir_ = options.cachesDir.empty() ? EnvDir("XDG_CACHE_HOME", ".cache") : options.cachesDir;
     dataDir_ = options.dataDir.empty() ? EnvDir("XDG_DATA_HOME", ".local/share") : options.dataDir;
     eng::MakeDirectories(cachesDir_);
-    eng::MakeDirectories(dataDir_);
+    // The save holds the account ID: the folder, its backup and their files are the player's alone.
+    MakePrivate(dataDir_);
+    if (FileExists(dataDir_ + "/backup")) MakePrivate(dataDir_ + "/backup");
 
     strings_.SetHostLanguage(options.language.empty() ? LanguageFromEnvironment() : options.language);
     std::vector<std::string> dirs;
@@ -314,7 +362,7 @@ std::string DesktopHost::BackupPathFor(const std::string& path, const std::strin
 void DesktopHost::CopySaveDataToSDCard(const std::string& path, const std::string& fileName) {
     if (path.empty() || fileName.empty() || fileName.find('/') != std::string::npos) return;
     if (!FileExists(path)) return;
-    eng::MakeDirectories(DirectoryOf(path) + "/backup");
+    MakePrivate(DirectoryOf(path) + "/backup");
     CopyFile(path, BackupPathFor(path, fileName));
 }
 
