@@ -40,6 +40,9 @@ public:
     virtual void LoadAndPauseBackgroundMusicAsync(const std::string& file);
 
     virtual void CopySaveDataToSDCard(const std::string& path, const std::string& fileName);
+    // Saving stopped working (error: the errno) or works again: the player is told. Any thread.
+    virtual void SaveFailed(int error) { (void)error; }
+    virtual void SaveWorksAgain() {}
     // True when a copy was restored.
     virtual bool CopySaveDataFromSDCard(const std::string& path, const std::string& fileName);
 };

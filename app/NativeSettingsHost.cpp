@@ -1,5 +1,6 @@
 #include "app/NativeSettingsHost.h"
 
+#include "app/HostBridge.h"
 #include "app/NativeBridge.h"
 
 namespace {
@@ -15,6 +16,12 @@ public:
     }
     void MirrorSave(const std::string& path, const std::string& name) override {
         NativeCopySaveDataToSDCard(path.c_str(), name.c_str());
+    }
+    void SaveFailed(int error) override {
+        if (HostBridge* host = GetHostBridge()) host->SaveFailed(error);
+    }
+    void SaveWorksAgain() override {
+        if (HostBridge* host = GetHostBridge()) host->SaveWorksAgain();
     }
 };
 } // namespace

@@ -487,7 +487,8 @@ void CSettings::Save() {
     WriteFields();
     if (!Step(3)) return;
 
-    store_->flush();
+    const bool written = store_->flush();
+    ReportSaveResult(written);
     if (!Step(4)) return;
 
     if (FileExists(path))
@@ -508,6 +509,16 @@ void CSettings::Save() {
                  PathFindFileName(path.c_str()) ? PathFindFileName(path.c_str()) : path.c_str());
     }
     Step(6);
+}
+
+void CSettings::ReportSaveResult(bool written) {
+    if (written == !saveFailing_) return;
+    saveFailing_ = !written;
+    if (!host_) return;
+    if (written)
+        host_->SaveWorksAgain();
+    else
+        host_->SaveFailed(store_->lastFlushError());
 }
 
 // ---- small queries ---------------------------------------------------------------------------------

@@ -149,6 +149,8 @@ private:
     // The save's key byte in store: 0 .. 255, or -1 when absent or out of range.
     static int StoredKeyByte(const eng::UserDefault& store);
     void ReportFailedCheck(const std::string& key, bool fromCopy) const;
+    // Tells the host when saving stops or starts working again.
+    void ReportSaveResult(bool written);
     bool Step(int step) const { return !saveStepHook_ || saveStepHook_(step); }
     bool KeyCodeValid() const { return keyCode >= 0 && keyCode <= 255; }
 
@@ -157,5 +159,6 @@ private:
     std::mutex saveLock_;
     SettingsHost* host_ = nullptr;
     SaveStepHook saveStepHook_;
-    bool copyKept_ = false; // a value was reset at load: the external copy is not replaced
+    bool copyKept_ = false;    // a value was reset at load: the external copy is not replaced
+    bool saveFailing_ = false; // the last save did not reach the disk; the host was told
 };

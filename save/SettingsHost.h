@@ -13,4 +13,8 @@ public:
     virtual bool RestoreSaveCopy(const std::string& path, const std::string& name) = 0;
     // Hands a save that read back whole to the host for its copy.
     virtual void MirrorSave(const std::string& path, const std::string& name) = 0;
+    // A save failed (error: the errno) after saves had worked; the player should be told. Called once
+    // until a save works again, then SaveWorksAgain. Either may come from a worker thread.
+    virtual void SaveFailed(int error) { (void)error; }
+    virtual void SaveWorksAgain() {}
 };

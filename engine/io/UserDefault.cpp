@@ -164,6 +164,11 @@ bool UserDefault::hasKey(const std::string& key) const {
     return entries_.count(key) != 0;
 }
 
+int UserDefault::lastFlushError() const {
+    std::lock_guard lock(mutex_);
+    return flushError_;
+}
+
 size_t UserDefault::entryCount() const {
     std::lock_guard lock(mutex_);
     return entries_.size();
@@ -208,8 +213,8 @@ bool UserDefault::writeAtomically(const std::string& data) {
                  ? -1
                  : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        Log("UserDefault: cannot create %s (%s)", temp.c_str(),
-            std::strerror(fault_ == FlushFault::Open ? EACCES : errno));
+        flushError_ = fault_ == FlushFault::Open ? EACCES : errno;
+        Log("UserDefault: cannot create %s (%s)", temp.c_str(), std::strerror(flushError_));
         return false;
     }
     size_t done = 0;
@@ -243,10 +248,12 @@ bool UserDefault::writeAtomically(const std::string& data) {
         savedErrno = errno;
     }
     if (!ok) {
+        flushError_ = savedErrno;
         Log("UserDefault: cannot write %s (%s)", path_.c_str(), std::strerror(savedErrno));
         ::unlink(temp.c_str());
         return false;
     }
+    flushError_ = 0;
     // Make the rename itself durable.
     int dirFd = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

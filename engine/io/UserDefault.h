@@ -38,6 +38,8 @@ public:
     // Writes every entry to the file. False (one log line) when the file could not be replaced; the
     // previous file is then untouched and the entries stay in memory.
     bool flush();
+    // The errno of the last flush that failed (0 after one that worked).
+    int lastFlushError() const;
     const std::string& getFilePath() const { return path_; }
     // Drops the entries in memory and reads the file again (a restored copy, say).
     void reopen();
@@ -64,6 +66,7 @@ private:
     FlushFault fault_ = FlushFault::None;
     FileState state_ = FileState::Missing;
     int skipped_ = 0;
+    int flushError_ = 0;
 };
 
 } // namespace eng

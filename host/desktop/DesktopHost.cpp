@@ -12,7 +12,9 @@
 #include <SDL.h>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,7 @@ namespace {
 
 constexpr size_t kMaxEvents = 1000;
 constexpr float kNoticeSeconds = 3;
+constexpr float kWarningSeconds = 6;
 
 constexpr int kTweetPosted = 1;
 
@@ -170,6 +173,27 @@ void DesktopHost::Record(HostEvent::Kind kind, std::string detail) {
 
 void DesktopHost::Notify(std::string text) {
     ShowNotice(std::move(text), kNoticeSeconds);
+}
+
+void DesktopHost::Warn(std::string text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    // The notices are the frame loop's: a save on a worker thread hands its notice over.
+    if (eng::IsMainThread())
+        ShowNotice(std::move(text), kWarningSeconds);
+    else
+        eng::PostToMainThread([this, text = std::move(text)] { ShowNotice(text, kWarningSeconds); });
+}
+
+void DesktopHost::SaveFailed(int error) {
+    const bool readOnly = error == EACCES || error == EPERM || error == EROFS;
+    const bool full = error == ENOSPC || error == EDQUOT;
+    std::string reason = readOnly ? Text("saveReasonReadOnly") : full ? Text("saveReasonDiskFull") : "";
+    if (reason.empty()) reason = std::strerror(error);
+    Warn(FormatTextWithString(Text("saveFailedNotice"), reason));
+}
+
+void DesktopHost::SaveWorksAgain() {
+    Warn(Text("saveWorksNotice"));
 }
 
 void DesktopHost::ShowNotice(std::string text, float seconds) {

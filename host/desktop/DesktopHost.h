@@ -98,6 +98,9 @@ public:
     void LoadAndPauseBackgroundMusicAsync(const std::string& file) override;
     void CopySaveDataToSDCard(const std::string& path, const std::string& fileName) override;
     bool CopySaveDataFromSDCard(const std::string& path, const std::string& fileName) override;
+    // On screen and on the terminal, in the player's language.
+    void SaveFailed(int error) override;
+    void SaveWorksAgain() override;
 
     // A share's text on the clipboard, with a notice saying so (where no browser opens its page).
     void CopyForSharing(const std::string& text);
@@ -110,6 +113,8 @@ public:
 private:
     void Record(HostEvent::Kind kind, std::string detail);
     void Notify(std::string text);
+    // A notice shown for longer, also printed on the terminal; from any thread.
+    void Warn(std::string text);
     // shareText, when not empty, goes to the clipboard if the browser does not start.
     bool SpawnBrowser(const std::string& url, const std::string& shareText);
     void Share(const std::string& url, const std::string& text);

@@ -1,9 +1,9 @@
 // A process that saves over and over is killed at random moments; every launch after a kill must find
 // the last save it finished or the one it was writing, and never lose the progress made before.
+#include "SaveTestHost.h"
 #include "app/HostBridge.h"
 #include "app/NativeSettingsHost.h"
 #include "engine/core/Log.h"
-#include "host/desktop/DesktopHost.h"
 #include "save/CSettings.h"
 #include <csignal>
 #include <filesystem>
@@ -40,13 +40,7 @@ void SetProgress(CSettings& s) {
 TEST(KillDuringSave, EveryKillLeavesTheOldOrTheNewSave) {
     const std::string root = (fs::temp_directory_path() / ("mg_kill_" + std::to_string(::getpid()))).string();
     fs::remove_all(root);
-    DesktopHostOptions options;
-    options.language = "en";
-    options.stringsDir = MG_SOURCE_DIR "/assets/strings";
-    options.cachesDir = root + "/cache";
-    options.dataDir = root + "/data";
-    options.recordOnly = true;
-    DesktopHost host(options);
+    DesktopHost host(SaveTestHostOptions(root));
     SetHostBridge(&host);
     const std::string dir = root + "/data";
     {

@@ -1,9 +1,9 @@
 // The save holds the account ID: its folder, the backup folder beside it and every file in them are
 // readable by the player alone, on a first launch and after a start over a folder an older version left
 // open to everyone.
+#include "SaveTestHost.h"
 #include "app/HostBridge.h"
 #include "app/NativeSettingsHost.h"
-#include "host/desktop/DesktopHost.h"
 #include "save/CSettings.h"
 #include <filesystem>
 #include <fstream>
@@ -32,15 +32,7 @@ protected:
         SetHostBridge(nullptr);
         fs::remove_all(root_);
     }
-    DesktopHostOptions Options() const {
-        DesktopHostOptions o;
-        o.language = "en";
-        o.stringsDir = MG_SOURCE_DIR "/assets/strings";
-        o.cachesDir = root_ + "/cache";
-        o.dataDir = root_ + "/data";
-        o.recordOnly = true;
-        return o;
-    }
+    DesktopHostOptions Options() const { return SaveTestHostOptions(root_); }
     std::string Data(const std::string& name = "") const {
         return root_ + "/data" + (name.empty() ? "" : "/" + name);
     }
