@@ -25,6 +25,8 @@ PKGS=(
   nginx libnginx-mod-stream haproxy openssl
   # the network-fault tests: namespaces, partitions, delay
   iproute2 nftables vde2
+  # power cuts replayed over a save's recorded file-system calls
+  strace
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -388,7 +388,7 @@ TEST(AssetStrings, BothLanguagesHaveTheSameKeysAndPlaceholders) {
         {"tweetFormat", {"%s"}},         {"avatarMessage3", {"%s"}},
         {"avatarMessage4", {"%s"}},      {"avatarMessage7", {"%s"}},
         {"hintTitle", {"%d", "%d"}},     {"shareTweetURL", {"%s"}},
-        {"sharePostURL", {"%s"}},
+        {"sharePostURL", {"%s"}},        {"saveFailedNotice", {"%s"}},
     };
     auto conversions = [](const std::string& s) {
         std::vector<std::string> out;
