@@ -35,5 +35,10 @@ private:
 
 // Creates dir and its parents (mode 0777 before umask). True when it exists afterwards.
 bool MakeDirectories(const std::string& dir);
+// fsync of a file, and of a folder (so a rename in it is durable). In the web page the files live in
+// memory and the page writes them through to the browser's storage after every save; there a sync would
+// suspend the game in the middle of a frame, so both do nothing.
+bool SyncToDisk(int fd);
+void SyncDirectory(const std::string& dir);
 
 } // namespace eng

@@ -113,17 +113,6 @@ bool readWholeFile(const std::string& path, std::string& out, bool& exists) {
     return !in.bad();
 }
 
-// In the web page the files live in memory and the page writes them through to the browser's
-// storage after every save; there a sync would suspend the game in the middle of a frame.
-bool syncToDisk(int fd) {
-#ifdef __EMSCRIPTEN__
-    (void)fd;
-    return true;
-#else
-    return ::fsync(fd) == 0;
-#endif
-}
-
 std::string directoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -234,7 +223,7 @@ bool UserDefault::writeAtomically(const std::string& data) {
         ok = false;
         errno = ENOSPC;
     }
-    if (ok && !syncToDisk(fd)) ok = false;
+    if (ok && !SyncToDisk(fd)) ok = false;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -255,11 +244,7 @@ bool UserDefault::writeAtomically(const std::string& data) {
     }
     flushError_ = 0;
     // Make the rename itself durable.
-    int dirFd = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        syncToDisk(dirFd);
-        ::close(dirFd);
-    }
+    SyncDirectory(directoryOf(path_));
     return true;
 }
 

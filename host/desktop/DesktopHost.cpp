@@ -85,24 +85,6 @@ bool WriteAll(int fd, const std::string& data) {
     return true;
 }
 
-// In the web page the files live in memory and the page writes them through to the browser's storage;
-// there a sync would suspend the game in the middle of a frame.
-bool SyncToDisk(int fd) {
-#ifdef __EMSCRIPTEN__
-    (void)fd;
-    return true;
-#else
-    return ::fsync(fd) == 0;
-#endif
-}
-
-void SyncDirectory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    SyncToDisk(fd);
-    ::close(fd);
-}
-
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -122,13 +104,13 @@ bool CopyFile(const std::string& from, const std::string& to) {
     if (fd < 0) return false;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     bool ok = ::fchmod(fd, kPrivateFileMode) == 0 && WriteAll(fd, data.str()) && ::futimens(fd, times) == 0 &&
-              SyncToDisk(fd);
+              eng::SyncToDisk(fd);
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(tmp.c_str(), to.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }
-    SyncDirectory(DirectoryOf(to));
+    eng::SyncDirectory(DirectoryOf(to));
     return true;
 }
 
