@@ -89,7 +89,6 @@ private:
     void quit();
     bool helpShown() const { return overlay_ && overlay_->isHelpShown(); }
     void deliverPointerTouch(TouchPhase phase, const Vec2& ui);
-    void deliverTouch(TouchPhase phase, int id, const Vec2& ui);
     bool touchTakenByEditBox(const Vec2& ui);
     void toggleFullscreen();
     void enterBackground();
@@ -108,7 +107,7 @@ private:
     std::unique_ptr<WindowPresenter> presenter_;
     std::unique_ptr<Renderer> renderer_;
     ViewMapping mapping_;
-    DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
+    DesktopTouches touches_;
     TiltInput tilt_;
     KeyMap keys_ = KeyMap::Defaults();
     ControllerPointer pointer_{Size(ViewMapping::kDesignWidth, ViewMapping::kDesignHeight),
@@ -164,11 +163,6 @@ void DesktopProgram::refreshMapping() {
     presenter_->invalidate();
 }
 
-void DesktopProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
-    DispatchTouches(phase, {{id, ui}});
-    if (overlay_) overlay_->setPinnedPoints(touches_.pinnedPoints());
-}
-
 void DesktopProgram::deliverPointerTouch(TouchPhase phase, const Vec2& ui) {
     // Like a click, a pointer press closes the controls overlay and goes no further.
     if (phase == TouchPhase::Began) {
@@ -176,7 +170,7 @@ void DesktopProgram::deliverPointerTouch(TouchPhase phase, const Vec2& ui) {
         if (closesHelp) toggleHelp();
         pointerTouchSwallowed_ = closesHelp || touchTakenByEditBox(ui);
     }
-    if (!pointerTouchSwallowed_) deliverTouch(phase, ControllerPointer::kTouchId, ui);
+    if (!pointerTouchSwallowed_) DispatchTouch(phase, ControllerPointer::kTouchId, ui);
 }
 
 // While an edit box is open, a touch beginning anywhere belongs to it (outside the field it ends
@@ -470,6 +464,7 @@ int DesktopProgram::run() {
         pointer_.step(dt);
         backKey_.tick(dt);
         if (overlay_) {
+            overlay_->setPinnedPoints(touches_.pinnedPoints());
             overlay_->setNotices(HostNoticeLines(dt));
             overlay_->setHowtoShown(hooks.sceneName &&
                                     hooks.sceneName(Director::instance().getEnteringScene()) == "howto");
@@ -498,7 +493,10 @@ int DesktopProgram::run() {
         if (helpShown()) {
             // The controls overlay pauses the game: nothing moves, the clocks stand still.
             loop.restart();
-            if (overlay_) overlay_->setNotices(HostNoticeLines(0));
+            if (overlay_) {
+                overlay_->setPinnedPoints(touches_.pinnedPoints());
+                overlay_->setNotices(HostNoticeLines(0));
+            }
             draw();
             SDL_Delay(Uint32(kStep * 1000));
             continue;

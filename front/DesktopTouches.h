@@ -4,6 +4,7 @@
 // finger lifts it, so a mouse user can hold several fingers and pinch (pin one, drag another). SDL's
 // finger events become touches too, with ids of their own.
 #include "engine/core/Geometry.h"
+#include "front/TouchDispatch.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,8 @@ enum class TouchPhase;
 class DesktopTouches {
 public:
     using Sink = std::function<void(TouchPhase phase, int id, const eng::Vec2& ui)>;
-    explicit DesktopTouches(Sink sink) : sink_(std::move(sink)) {}
+    // Straight to the game (DispatchTouch) unless a sink is given (tests record them).
+    explicit DesktopTouches(Sink sink = DispatchTouch) : sink_(std::move(sink)) {}
 
     static constexpr int kMouseId = 0;
     // A right click this close (UI points) to a pinned finger lifts it.

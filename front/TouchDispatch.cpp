@@ -20,4 +20,8 @@ void DispatchTouches(TouchPhase phase, const std::vector<std::pair<int, eng::Vec
     }
 }
 
+void DispatchTouch(TouchPhase phase, int id, const eng::Vec2& ui) {
+    DispatchTouches(phase, {{id, ui}});
+}
+
 } // namespace front

@@ -11,5 +11,7 @@ namespace front {
 enum class TouchPhase;
 
 void DispatchTouches(TouchPhase phase, const std::vector<std::pair<int, eng::Vec2>>& uiTouches);
+// One touch of that phase.
+void DispatchTouch(TouchPhase phase, int id, const eng::Vec2& ui);
 
 } // namespace front

@@ -49,7 +49,6 @@ private:
     void pollEvents();
     void handleEvent(const SDL_Event& e);
     void handleKey(const SDL_KeyboardEvent& key, bool down);
-    void deliverTouch(TouchPhase phase, int id, const Vec2& ui);
     void enterBackground();
     void enterForeground();
     void refreshMapping();
@@ -60,7 +59,7 @@ private:
     SDL_Window* window_ = nullptr; // lives as long as the page
     std::unique_ptr<Renderer> renderer_;
     front::ViewMapping mapping_;
-    front::DesktopTouches touches_{[this](TouchPhase p, int id, const Vec2& ui) { deliverTouch(p, id, ui); }};
+    front::DesktopTouches touches_;
     TiltInput tilt_;
     std::optional<Acceleration> motion_; // the device's latest sample, once it has sent one
     RefPtr<front::DesktopOverlay> overlay_;
@@ -138,10 +137,6 @@ void WebProgram::refreshMapping() {
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
     mapping_.setSizes(ww, wh, ow, oh);
-}
-
-void WebProgram::deliverTouch(TouchPhase phase, int id, const Vec2& ui) {
-    DispatchTouches(phase, {{id, ui}});
 }
 
 void WebProgram::enterBackground() {
