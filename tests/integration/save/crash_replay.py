@@ -254,17 +254,21 @@ class Disk:
             inode = self.inode_of(path, create="O_CREAT" in flags, ns=ns)
             if inode is not None and "O_TRUNC" in flags and not created:
                 self.data_op(inode, ("trunc", 0, ns))
-        elif name in ("write", "pwrite64"):
+        elif name in ("write", "pwrite64", "writev"):
             number, path = fd_arg(args[0])
             if not self.inside(path):
                 return
             inode = self.inode_of(path)
             if inode is None:
                 return
-            chunk = (string_arg(args[1]) or b"")[:result]
+            if name == "writev":
+                pieces = re.findall(r'iov_base="((?:[^"\\]|\\.)*)"', args[1])
+                chunk = b"".join(unescape(p) for p in pieces)[:result]
+            else:
+                chunk = (string_arg(args[1]) or b"")[:result]
             fd = int(number)
             offset = int(args[3]) if name == "pwrite64" else self.offsets.get(fd, 0)
-            if name == "write":
+            if name != "pwrite64":
                 self.offsets[fd] = offset + result
             self.data_op(inode, ("write", offset, chunk, ns))
         elif name == "lseek":
