@@ -331,6 +331,17 @@ void GameMainLayer::tickStateInitTweetScreen() {
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.1f, 255)}));
     tweetScreenNodes.emplace_back(tweetTextLabel.get());
 
+    // A plate behind the buttons and their captions: nothing of the room shows between them.
+    SpriteUnRetina* plate =
+        SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
+    plate->setScaleX(248);
+    plate->setScaleY(76);
+    plate->setPosition(GL(160, 262));
+    plate->setOpacity(0);
+    batchB->addChild(plate);
+    plate->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(0.1f, 230)}));
+    tweetScreenNodes.emplace_back(plate);
+
     eng::RefPtr<eng::Sprite>* buttons[3] = {&tweetButton, &nextButton, &reviewButton};
     for (int i = 0; i < 3; ++i) {
         const TweetButtonArt& art = kTweetButtons[i];

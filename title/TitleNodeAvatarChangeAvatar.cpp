@@ -3,7 +3,9 @@
 #include "app/GameAppBase.h"
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
+#include "engine/scene/LabelTTF.h"
 #include "save/CSettings.h"
+#include "title/AvatarText.h"
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +27,15 @@ void TitleNodeAvatarChangeAvatar::Init() {
     if (cursor && avatarBatch) avatarBatch->reorderChild(cursor.get(), 1);
     if (cursor) cursor->setVisible(false);
     pageSprite = AddAvatarSprite(art::avatar_000::avatar_page0, 216, 142, 2);
+    // The panel's left side: what to do, and the avatar chosen so far.
+    eng::LabelTTF* heading =
+        avatar::MakeLabel(Text("avatarChooseAvatar"), 16, {96, 60}, eng::TextAlignment::Center, {64, 64, 96});
+    heading->setPosition(At(60, 60));
+    addChild(heading, 3);
+    AddFadeSprite(heading);
+    eng::Rect first;
+    GameAppBase::GetAvatarRect(0, first);
+    preview = AddAvatarSprite(first, 60, 150, 4);
     const int stored = settings ? settings->avatarInfo.type : 0;
     selected = std::clamp(stored, 0, kPerPage * kPageCount - 1);
     page = selected / kPerPage;
@@ -41,6 +52,11 @@ void TitleNodeAvatarChangeAvatar::UpdatePage() {
                                            art::avatar_000::avatar_page2};
     if (pageSprite && page >= 0 && page < static_cast<int>(std::size(kPages)))
         pageSprite->setTextureRect(kPages[page]);
+    if (preview) {
+        eng::Rect rect;
+        GameAppBase::GetAvatarRect(selected, rect);
+        preview->setTextureRect(rect);
+    }
     if (!cursor) return;
     const bool onThisPage = selected / kPerPage == page;
     cursor->setVisible(onThisPage);

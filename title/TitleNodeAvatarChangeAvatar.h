@@ -31,6 +31,7 @@ private:
 
     TitleNodeAvatarDelegate* delegate = nullptr;
     eng::RefPtr<eng::Sprite> confirmPressed, pageSprite, cursor;
+    eng::RefPtr<eng::Sprite> preview; // the chosen avatar, large, left of the page
     int pressed = kNone;
     int page = 0;
     int selected = 0;

@@ -143,6 +143,8 @@ bool TitleNodeAvatarSetting::ToucheEnded(const eng::TouchSet& touches) {
         return true;
     case kChangeAvatar:
         PlayEffect(sound::button);
+        // The chooser covers the field: a field only waiting for the keys gives way.
+        if (editBox && editBox->isWaitingForKeys()) editBox->close();
         subScreen = TitleNodeAvatarChangeAvatar::create(this);
         addChild(subScreen.get(), kSubScreenZ);
         break;
