@@ -219,7 +219,9 @@ std::string ServerUsage() {
     for (const ServerOption& option : ServerOptions()) {
         std::string head = std::string("  --") + option.name;
         if (option.value) head += std::string(" ") + option.value;
-        head += head.size() + 1 < kColumn ? std::string(kColumn - head.size(), ' ') : std::string("  ");
+        // A long name puts its text on the next line, in the column.
+        head += head.size() + 1 < kColumn ? std::string(kColumn - head.size(), ' ')
+                                          : "\n" + std::string(kColumn, ' ');
         text += head;
         for (const char* p = option.help; *p; ++p) {
             text += *p;

@@ -80,6 +80,15 @@ for script_name in postinst prerm postrm; do
 done
 grep -q "adduser --system" "$work/control/postinst" || fail "postinst makes no system user"
 
+# lintian's errors and warnings (this build's flags are not the release's, so its hardening notes,
+# which are only informational, are not asked about here; make package checks those).
+if command -v lintian >/dev/null 2>&1; then
+    limit lintian --pedantic "$game" "$data" "$server" >"$work/lintian.log" 2>&1 || true
+    grep -E '^(E|W): ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+else
+    echo "lintian not found: the packages are not linted"
+fi
+
 root="$work/root"
 for deb in "$game" "$data" "$server"; do dpkg-deb -x "$deb" "$root"; done
 if command -v desktop-file-validate >/dev/null 2>&1; then
