@@ -12,6 +12,7 @@
 #include "online/SocketManager.h"
 #include "save/CSettings.h"
 #include "save/CacheFiles.h"
+#include "save/MotionSetting.h"
 #include <cmath>
 #include <cstdlib>
 
@@ -361,4 +362,9 @@ void GameAppBase::GetAvatarRect(int type, eng::Rect& out) {
     const eng::Vec2 first = art::avatar_000::avatar_pages.origin;
     int g = type / 35, i = type % 35;
     out = eng::Rect(first.x + float((i % 5) * 18 + g * 90), first.y + float((i / 5) * 18), 16, 16);
+}
+
+bool GameAppBase::IsMotionPadChosen() const {
+    const int chosen = settings_ ? settings_->settingMotion : motion_setting::kFollowDevice;
+    return motion_setting::UsesPad(chosen, motionSensorUsable_);
 }

@@ -127,6 +127,13 @@ public:
     const GameSettings& GetGameSettings() const { return gameSettings_; }
     // A script's `server` changes it while the game runs; socket managers made after that use it.
     void SetGameSettings(const GameSettings& settings) { gameSettings_ = settings; }
+    // Whether the device has a motion sensor the game may read (the desktop's keys and a phone's
+    // sensor count as one; the page learns it while the game runs).
+    void SetMotionSensorUsable(bool usable) { motionSensorUsable_ = usable; }
+    bool IsMotionSensorUsable() const { return motionSensorUsable_; }
+    // Whether the on-screen pad moves the phone in the rooms: the option screen's choice, else the
+    // device has no usable sensor.
+    bool IsMotionPadChosen() const;
     // Null when the application runs without one.
     SocketManager* GetSocketManager() const { return socketManager_.get(); }
     // An autoreleased socket manager bound to the living services (keep it in a RefPtr).
@@ -156,6 +163,7 @@ private:
 
     std::unique_ptr<CSettings> settings_;
     GameSettings gameSettings_;
+    bool motionSensorUsable_ = true;
     std::unique_ptr<TextureUpdateManager> textureUpdateManager_;
     CAppInfoDownloadManager* appInfoDownloadManager_ = nullptr;
     AdMediationManager* adMediationManager_ = nullptr;

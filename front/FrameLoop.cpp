@@ -7,7 +7,9 @@ namespace front {
 void FrameLoop::beforeStep(float dt) {
     // The host's input first: a key that arrived for this step tips the phone in it.
     if (host_.beforeStep) host_.beforeStep(dt);
-    if (host_.motion) eng::Director::instance().handleAcceleration(host_.motion(dt));
+    // A pad inside the game, while it is shown, has the say over the host's sensor and keys.
+    eng::Director& director = eng::Director::instance();
+    if (!director.feedMotionSource(dt) && host_.motion) director.handleAcceleration(host_.motion(dt));
 }
 
 void FrameLoop::present() {

@@ -2,8 +2,8 @@
 // The one frame loop of the game, whatever drives it: the window's loop, the page's animation-frame
 // callback, the play-script runner and a phone's draw callback each only hand it the clock (or a count
 // of frames). Logic runs in fixed steps of the director's animation interval on
-// Director::runDueFrames, the host's motion sample is fed before each step, and the frame is drawn
-// once after the steps that ran.
+// Director::runDueFrames, the host's motion sample is fed before each step (the game's on-screen pad's
+// instead while it is shown), and the frame is drawn once after the steps that ran.
 #include "engine/input/Touch.h"
 
 #include <functional>

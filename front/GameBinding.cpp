@@ -227,6 +227,13 @@ void AddConditions(ConditionRegistry& conditions) {
         found = "hint " + now;
         return now == args[0];
     });
+    // "motionpad on|off": the on-screen motion pad shows under the room (and moves the phone).
+    conditions.add("motionpad", 1, [](const ConditionArgs& args, std::string& found) {
+        GameMainLayer* layer = GameMainLayer::Running();
+        const bool shown = layer && layer->GetMotionPad() && layer->GetMotionPad()->IsShown();
+        found = shown ? "motionpad on" : "motionpad off";
+        return args[0] == (shown ? "on" : "off");
+    });
     // "shared TEXT": the host opened a share page whose URL holds TEXT (its query percent-encoded, so
     // TEXT is best a plain word), or put a share text holding TEXT on the clipboard.
     conditions.add("shared", 1, [](const ConditionArgs& args, std::string& found) {

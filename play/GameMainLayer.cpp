@@ -157,6 +157,9 @@ void GameMainLayer::Init() {
         addChild(hints, 1050);
     }
 
+    motionPad = MotionPadView::create(app);
+    addChild(motionPad, 1040);
+
     // The ending room fills the screen; a run that starts there (tests) hides the frame at once.
     if (roomIndex >= kEndingRoom) HideHud();
 
@@ -176,6 +179,7 @@ void GameMainLayer::tick(float dt) {
         tickStateInitWaitRoomProcFadeIn();
         break;
     case kStateWaitRoomProcFadeIn: // the room runs, without touches or the clock
+        UpdateMotionPad();
         if (roomProc) roomProc->tick(dt);
         break;
     case kStateInitTweetScreen:
@@ -215,6 +219,8 @@ void GameMainLayer::tickStateInitWaitRoomProcFadeIn() {
     std::snprintf(text, sizeof text, "%02d", roomIndex + 1);
     roomLabel->setString(text);
     hintTouches.clear();
+    padTouches.clear();
+    UpdateMotionPad();
     if (hints) {
         const bool cleared = roomIndex <= kLastPuzzleRoom && settings->firstClearTimeRoom[roomIndex] > 0;
         hints->EnterRoom(roomIndex, cleared);
@@ -243,7 +249,8 @@ void GameMainLayer::RoomProcFadeInEnd() {
     // A room cleared before shows its bulb as the room begins.
     if (hints && roomProc) hints->Tick(0, roomProc->GetState() == RoomProcBase::StatePlay);
     if (mode == kModeNormal) {
-        if (roomIndex <= kLastPuzzleRoom)
+        // The motion pad lies where a phone's banner would: no banner over it.
+        if (roomIndex <= kLastPuzzleRoom && !motionPad->IsShown())
             app->ShowAdView(true, 0);
         else
             app->HideAdViewAnimate();
@@ -251,8 +258,16 @@ void GameMainLayer::RoomProcFadeInEnd() {
     state = kStatePlay;
 }
 
+// Shown while a room that moves with the phone runs and the pad is the player's way to move it (the
+// page may learn of its sensor while the room runs).
+void GameMainLayer::UpdateMotionPad() {
+    const bool wanted = roomProc && roomProc->ReadsMotion() && app->IsMotionPadChosen();
+    if (wanted != motionPad->IsShown()) motionPad->Show(wanted);
+}
+
 void GameMainLayer::tickStatePlay(float dt) {
     if (!roomProc) return;
+    UpdateMotionPad();
     roomProc->tick(dt);
     if (hints) hints->Tick(dt, roomProc->GetState() == RoomProcBase::StatePlay);
     if (roomProc->IsEnableTimeAtackCount()) {
@@ -302,6 +317,7 @@ void GameMainLayer::tickStateInitTweetScreen() {
         app->MakeIMobileIconAdView(true, spot.c_str(), eng::Vec2(0, 88), 4);
     }
     tweetAvailable = true;
+    motionPad->Show(false);
     const bool ending = roomIndex > kLastPuzzleRoom;
 
     SpriteUnRetina* dim = SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
@@ -463,6 +479,7 @@ void GameMainLayer::tickStateInitSendTweet(float dt) {
 
 void GameMainLayer::tickSteteInitWaitRoomProcFadeOut() {
     HideMyAdView();
+    motionPad->Show(false);
     eng::Sprite* fade = eng::Sprite::create("system.png", art::system::fade_pixel);
     // Leaving the last puzzle room, the fade covers the whole screen as the ending room will.
     if (roomIndex >= kLastPuzzleRoom) {
@@ -529,6 +546,9 @@ void GameMainLayer::onTouchesBegan(const eng::TouchSet& touches) {
 
 void GameMainLayer::onTouchesMoved(const eng::TouchSet& touches) {
     if (state != kStatePlay || !roomProc) return;
+    for (eng::Touch* touch : touches)
+        if (padTouches.count(touch->getId()))
+            motionPad->TouchMoved(touch->getId(), touch->getLocationInView());
     const eng::TouchSet forRoom = RoomTouches(touches, false);
     if (!forRoom.empty()) roomProc->TouchesMoved(forRoom);
 }
@@ -536,10 +556,16 @@ void GameMainLayer::onTouchesMoved(const eng::TouchSet& touches) {
 eng::TouchSet GameMainLayer::RoomTouches(const eng::TouchSet& touches, bool ending) {
     eng::TouchSet out;
     for (eng::Touch* touch : touches) {
-        if (!hintTouches.count(touch->getId())) {
+        const int id = touch->getId();
+        if (padTouches.count(id)) {
+            if (ending) {
+                motionPad->TouchEnded(id);
+                padTouches.erase(id);
+            }
+        } else if (!hintTouches.count(id)) {
             out.push_back(touch);
         } else if (ending) {
-            hintTouches.erase(touch->getId());
+            hintTouches.erase(id);
         }
     }
     return out;
@@ -564,7 +590,11 @@ void GameMainLayer::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         for (eng::Touch* touch : touches) hintTouches.insert(touch->getId());
         return;
     }
-    if (roomProc) roomProc->TouchesBegan(touches);
+    for (eng::Touch* touch : touches)
+        if (motionPad->TouchBegan(touch->getId(), touch->getLocationInView()))
+            padTouches.insert(touch->getId());
+    const eng::TouchSet forRoom = RoomTouches(touches, false);
+    if (roomProc && !forRoom.empty()) roomProc->TouchesBegan(forRoom);
 }
 
 void GameMainLayer::TouchesEndedStatePlay(const eng::TouchSet& touches) {

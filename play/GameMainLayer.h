@@ -6,6 +6,7 @@
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
 #include "play/HintView.h"
+#include "play/MotionPadView.h"
 #include "rooms/PlayRun.h"
 #include "rooms/RoomProcBase.h"
 #include <memory>
@@ -86,6 +87,7 @@ public:
     RoomProcBase* GetRoomProc() const { return roomProc.get(); }
     // The room's hints; null in the time attack and the ending.
     HintView* GetHints() const { return hints.get(); }
+    MotionPadView* GetMotionPad() const { return motionPad.get(); }
     std::string GetTimerText() const { return timerLabel ? timerLabel->getString() : std::string(); }
     static GameMainLayer* Running();
 
@@ -108,7 +110,8 @@ private:
     void PressTitleButtonStatePlay();
     void PressTitleButtonStateTweetScreen();
     void HideHud();
-    // The touches of the set the hints did not take, for the room.
+    void UpdateMotionPad();
+    // The touches of the set the hints and the motion pad did not take, for the room.
     eng::TouchSet RoomTouches(const eng::TouchSet& touches, bool ending);
 
     void TouchesBeganStatePlay(const eng::TouchSet& touches);
@@ -137,6 +140,8 @@ private:
     eng::RefPtr<GameFeatIcon> gameFeatIcon;
     eng::RefPtr<HintView> hints;
     std::set<int> hintTouches; // ids of touches that began on the hints, kept from the room
+    eng::RefPtr<MotionPadView> motionPad;
+    std::set<int> padTouches; // the same for the motion pad's
     std::unique_ptr<MyIconAdInfo> myIconAd;
     int state = kStateConstructed;
     int pressed = kPressedNone;

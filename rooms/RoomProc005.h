@@ -7,6 +7,7 @@ class RoomProc005 : public RoomProcBase {
 public:
     explicit RoomProc005(eng::Node* parent);
     void didAccelerate(const eng::Acceleration& sample) override;
+    bool ReadsMotion() const override { return true; }
 
 protected:
     void Init() override;

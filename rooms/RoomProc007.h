@@ -7,6 +7,7 @@ class RoomProc007 : public RoomProcBase {
 public:
     explicit RoomProc007(eng::Node* parent);
     void didAccelerate(const eng::Acceleration& sample) override;
+    bool ReadsMotion() const override { return true; }
 
     // Gravity directions are the player's quarter turns: feet down, left, up, right.
     enum Gravity { kDown = 0, kLeftWall = 1, kUp = 2, kRightWall = 3 };

@@ -60,6 +60,7 @@ public:
     explicit RoomProc012(eng::Node* parent);
     ~RoomProc012() override;
     void didAccelerate(const eng::Acceleration& sample) override;
+    bool ReadsMotion() const override { return true; }
 
     size_t BubbleCount() const { return bubbles.size(); }
     int LiveDrops() const { return liveDrops; }

@@ -7,6 +7,7 @@ class RoomProc015 : public RoomProcBase {
 public:
     explicit RoomProc015(eng::Node* parent);
     void didAccelerate(const eng::Acceleration& sample) override;
+    bool ReadsMotion() const override { return true; }
 
 protected:
     void Init() override;

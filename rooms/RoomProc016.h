@@ -7,6 +7,7 @@ class RoomProc016 : public RoomProcBase {
 public:
     explicit RoomProc016(eng::Node* parent);
     void didAccelerate(const eng::Acceleration& sample) override;
+    bool ReadsMotion() const override { return true; }
 
     // Tilt gathers into the velocity (points per frame, y up), each axis kept within +-16.
     static void AddTilt(eng::Vec2& velocity, double x, double y);

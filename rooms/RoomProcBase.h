@@ -40,6 +40,8 @@ public:
     virtual void TouchesMoved(const eng::TouchSet& touches);
     virtual void TouchesEnded(const eng::TouchSet& touches);
     virtual void didAccelerate(const eng::Acceleration&) {}
+    // Whether the room reads the tilt, shakes or the phone turned over (the on-screen pad shows).
+    virtual bool ReadsMotion() const { return false; }
 
     // The rooms' coordinates. UI points: the 320 x 480 screen, origin top-left, y down, as rooms are
     // written. GL points: the engine's, origin bottom-left, y up (sprite positions, touch locations).

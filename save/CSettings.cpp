@@ -17,6 +17,7 @@
 namespace {
 
 constexpr const char* kKeyCodeKey = "keyCode";
+constexpr const char* kSettingMotionKey = "settingMotion";
 
 bool FileExists(const std::string& path) {
     struct stat st;
@@ -212,6 +213,7 @@ template <class Visitor> void CSettings::VisitScalarFields(Visitor&& visit) {
     visit(avatarInfo.friendID, "avatarInfo.friendID");
     visit(avatarInfo.nickName, "avatarInfo.nickName");
     visit(hintsShown, "hintsShown");
+    visit(settingMotion, kSettingMotionKey);
 }
 
 namespace {
@@ -270,10 +272,13 @@ struct CSettings::FieldReader {
     // A field every save writes.
     template <class T> void Field(T& v, const std::string& keyText) {
         T value{};
-        if (Main(keyText, value) == Read::Taken) {
+        const Read read = Main(keyText, value);
+        if (read == Read::Taken) {
             v = value;
             return;
         }
+        // Saves from before the motion setting have none, and are whole.
+        if (read == Read::Absent && keyText == kSettingMotionKey) return;
         damaged = true;
         FromCopy(v, keyText);
     }
@@ -434,6 +439,7 @@ void CSettings::InitData() {
     for (int& v : firstClearTimeRoom) v = 0;
     for (int& v : bestClearTimeTop3) v = 0;
     hintsShown.clear();
+    settingMotion = 0;
     avatarSettingPending = true;
     avatarInfoPending = false;
     avatarInfo.type = eng::RandomBelow(35);

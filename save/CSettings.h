@@ -113,6 +113,8 @@ public:
     std::vector<ScoreRankingInfo> coinCountRankingInfo;
     // How many of each room's hints the player has seen: one digit per room index, "" for none.
     std::string hintsShown;
+    // What moves the phone in the rooms (motion_setting::Value); older saves lack it.
+    int settingMotion = 0;
 
     // Live only while the app runs.
     int langCode = 0;

@@ -5,6 +5,7 @@
 #include "assetgen/Sounds.h"
 #include "engine/core/Director.h"
 #include "save/CSettings.h"
+#include "save/MotionSetting.h"
 #include "title/TitleArt.h"
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ const eng::Rect kCloseUI(8, 8, 32, 32);
 constexpr float kCodeBandTop = 256;
 constexpr float kCodeBandBottom = 288;
 constexpr float kCodeColumnWidth = 106;
-enum Pressed { kNone = 0, kMusic, kSound, kClose };
+enum Pressed { kNone = 0, kMusic, kSound, kClose, kSensor, kPad };
 } // namespace
 
 eng::Scene* OptionLayer::scene() {
@@ -39,6 +40,7 @@ void OptionLayer::Init() {
     if (settings) {
         musicAtOpen = settings->settingMusic;
         soundAtOpen = settings->settingSound;
+        motionAtOpen = settings->settingMotion;
     }
 
     eng::Sprite* picture = eng::Sprite::create("screen_option.png");
@@ -48,6 +50,8 @@ void OptionLayer::Init() {
     addChild(batch, 1);
     musicSwitch = title::AddPlainSprite(batch, art::system::switch_on, 88, 124);
     soundSwitch = title::AddPlainSprite(batch, art::system::switch_on, 232, 124);
+    sensorChoice = title::AddPlainSprite(batch, art::system::motion_sensor_on, 98, 234);
+    padChoice = title::AddPlainSprite(batch, art::system::motion_pad_off, 222, 234);
 
     noScoreLabel = title::MakeLabel("スコア送信しない", 16, {198, 18}, true);
     // Dark on the screen's own paper: no backing is drawn for a notice that is mostly hidden.
@@ -67,6 +71,11 @@ void OptionLayer::UpdateState() {
         soundSwitch->setTextureRect(settings->settingSound ? art::system::switch_on
                                                            : art::system::switch_off);
     if (noScoreLabel) noScoreLabel->setVisible(settings->disableSendScore);
+    // Until the player chooses, the choice lit is what the device has.
+    const bool pad = app && app->IsMotionPadChosen();
+    if (sensorChoice)
+        sensorChoice->setTextureRect(pad ? art::system::motion_sensor_off : art::system::motion_sensor_on);
+    if (padChoice) padChoice->setTextureRect(pad ? art::system::motion_pad_on : art::system::motion_pad_off);
 }
 
 void OptionLayer::onTouchesBegan(const eng::TouchSet& touches) {
@@ -78,6 +87,10 @@ void OptionLayer::onTouchesBegan(const eng::TouchSet& touches) {
         pressed = kMusic;
     else if (soundSwitch && app->IsHit(soundSwitch, gl))
         pressed = kSound;
+    else if (sensorChoice && app->IsHit(sensorChoice, gl))
+        pressed = kSensor;
+    else if (padChoice && app->IsHit(padChoice, gl))
+        pressed = kPad;
     else if (kCloseUI.containsPoint(ui))
         pressed = kClose;
     AddCodeTap(ui);
@@ -109,6 +122,11 @@ void OptionLayer::onTouchesEnded(const eng::TouchSet& touches) {
         settings->settingSound = !settings->settingSound;
         app->PlayEffectAsync(sound::button, false);
         UpdateState();
+    } else if ((pressed == kSensor && app->IsHit(sensorChoice, gl)) ||
+               (pressed == kPad && app->IsHit(padChoice, gl))) {
+        app->PlayEffectAsync(sound::button, false);
+        settings->settingMotion = pressed == kPad ? motion_setting::kOnScreen : motion_setting::kSensor;
+        UpdateState();
     } else if (pressed == kClose) {
         Close();
     }
@@ -117,7 +135,9 @@ void OptionLayer::onTouchesEnded(const eng::TouchSet& touches) {
 
 void OptionLayer::Close() {
     app->PlayEffectAsync(sound::button, false);
-    if (settings->settingMusic != musicAtOpen || settings->settingSound != soundAtOpen) settings->Save();
+    if (settings->settingMusic != musicAtOpen || settings->settingSound != soundAtOpen ||
+        settings->settingMotion != motionAtOpen)
+        settings->Save();
     eng::Director::instance().popScene();
     active = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The option screen pushed over the title: the music and sound switches, and a hidden six-tap code
-// in the band across the middle that switches the sending of scores off or on.
+// The option screen pushed over the title: the music and sound switches, what moves the phone in the
+// rooms (the device's sensor or the on-screen pad), and a hidden six-tap code in the band across the
+// middle that switches the sending of scores off or on.
 #include "app/LayerBase.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
@@ -36,10 +37,11 @@ private:
     GameAppBase* app = nullptr;
     CSettings* settings = nullptr;
     eng::RefPtr<eng::SpriteBatchNode> batch;
-    eng::RefPtr<eng::Sprite> musicSwitch, soundSwitch;
+    eng::RefPtr<eng::Sprite> musicSwitch, soundSwitch, sensorChoice, padChoice;
     eng::RefPtr<eng::LabelTTF> noScoreLabel;
     bool musicAtOpen = true;
     bool soundAtOpen = true;
+    int motionAtOpen = 0;
     bool active = true;
     int pressed = 0;
     std::deque<int> codeTaps;

@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include "engine/core/TaskQueue.h"
+#include "engine/input/MotionSource.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
@@ -248,6 +249,16 @@ void Director::handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& uiTo
 }
 
 void Director::handleAcceleration(const Acceleration& sample) {
+    if (!motionSource_) dispatchAcceleration(sample);
+}
+
+bool Director::feedMotionSource(float dt) {
+    if (!motionSource_) return false;
+    dispatchAcceleration(motionSource_->nextSample(dt));
+    return true;
+}
+
+void Director::dispatchAcceleration(const Acceleration& sample) {
     std::vector<Layer*> found;
     collectLayers(running_, found);
     for (const RefPtr<Layer>& layer : layersTopmostFirst(found))

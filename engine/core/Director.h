@@ -18,6 +18,7 @@ class Node;
 class Scene;
 class Renderer;
 class Layer;
+class MotionSource;
 
 class Director {
 public:
@@ -93,10 +94,19 @@ public:
     void handleTouchesMove(const std::vector<std::pair<int, Vec2>>& uiTouches);
     void handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& uiTouches);
     void handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& uiTouches);
+    // A sample from the host (a sensor, keys, a script); dropped while a motion source is set.
     void handleAcceleration(const Acceleration& sample);
     void handleBackKey();
     void handleMenuKey();
     size_t liveTouchCount() const { return touches_.size(); }
+
+    // A motion source inside the game (not retained: it clears itself before it goes) stands in for
+    // every host's samples while it is set.
+    void setMotionSource(MotionSource* source) { motionSource_ = source; }
+    MotionSource* getMotionSource() const { return motionSource_; }
+    // The frame loop, before each frame: hands the motion source's sample to the layers; false when
+    // no source is set (the host's sample is wanted).
+    bool feedMotionSource(float dt);
 
     // Drops every scene, action, scheduled function and live touch (tests and shutdown).
     void reset();
@@ -107,6 +117,7 @@ private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& uiTouches);
     void collectLayers(class Node* node, std::vector<Layer*>& out) const;
+    void dispatchAcceleration(const Acceleration& sample);
 
     Size design_{320, 480};
     double interval_ = 1.0 / 60;
@@ -123,6 +134,7 @@ private:
     FrameTimes lastTimes_;
     std::map<int, RefPtr<Touch>> touches_;
     int firstTouchId_ = -1; // the finger single-touch layers follow
+    MotionSource* motionSource_ = nullptr;
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "host/web/WebProgram.h"
 
+#include "app/GameAppBase.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -43,7 +44,7 @@ public:
     // Runs count steps of 1/60 s (each after the input that has arrived) and draws the last.
     void step(int count);
     bool stepped() const { return stepped_; }
-    void setMotion(const Acceleration& sample) { motion_ = sample; }
+    void setMotion(const Acceleration& sample);
 
 private:
     void pollEvents();
@@ -112,8 +113,17 @@ bool WebProgram::start(const PageOptions& options) {
         Log("Web: the game did not start: %s", error.c_str());
         return false;
     }
+    // No sensor until the browser sends a reading: a page without one (or whose permission was
+    // refused) moves the phone by the on-screen pad, unless the player chose otherwise.
+    if (GameAppBase* app = GameAppBase::shared()) app->SetMotionSensorUsable(false);
     loop_.restart();
     return true;
+}
+
+void WebProgram::setMotion(const Acceleration& sample) {
+    if (!motion_)
+        if (GameAppBase* app = GameAppBase::shared()) app->SetMotionSensorUsable(true);
+    motion_ = sample;
 }
 
 front::FrameLoop::Host WebProgram::loopHost() {

@@ -44,6 +44,7 @@ const std::vector<std::string>& ScalarKeys() {
              {"avatarInfo.type", "avatarInfo.accountID", "avatarInfo.friendID", "avatarInfo.nickName"})
             k.push_back(s);
         k.push_back("hintsShown");
+        k.push_back("settingMotion");
         return k;
     }();
     return keys;
@@ -89,6 +90,7 @@ void FillEveryField(CSettings& s) {
     s.avatarInfo.friendID = "4242424242";
     s.avatarInfo.nickName = "ニック☆Kai";
     s.hintsShown = "0120003";
+    s.settingMotion = 2;
     s.avatarInfo.rankingFriendID = {"1111111111", "2222222222"};
     s.avatarInfoCache = {{3, "1111111111", "ともだち"}, {7, "2222222222", "Bo"}, {0, "3333333333", ""}};
     s.scoreRankingInfo = {{1, 30000, 1, "5555555555", "Ace"}, {2, 31000, 2, "6666666666", "Über"}};
@@ -581,6 +583,40 @@ TEST_F(DamagedSaveTest, ResetFieldNeverReplacesTheCopy) {
         EXPECT_EQ(Loaded()->firstClearTimeRoom[0], 777) << c.what << ": the progress itself is saved";
         Write(Copy(), whole);
     }
+}
+
+// A save written before the motion setting existed lacks its entry: it loads whole (nothing logged,
+// the copy still follows each save), the setting at its default; a damaged entry is damage as ever.
+TEST_F(DamagedSaveTest, SaveFromBeforeTheMotionSettingIsWhole) {
+    mirror_.SetCopy(Copy());
+    auto good = Loaded();
+    const std::string whole = SaveProgress(*good);
+    std::string older = whole;
+    for (const std::string& name :
+         {CSettings::GetMD5String("settingMotion") + "Check", CSettings::GetMD5String("settingMotion")}) {
+        const size_t at = older.find("\"" + name + "\"");
+        ASSERT_NE(at, std::string::npos) << name;
+        const size_t begin = older.rfind('<', at), end = older.find('>', at);
+        older.erase(begin, end - begin + 1);
+    }
+    Write(File(), older);
+    ::testing::internal::CaptureStderr();
+    eng::SetLogQuiet(false);
+    auto s = Loaded();
+    eng::SetLogQuiet(true);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(s->settingMotion, 0);
+    EXPECT_EQ(s->playCount, good->playCount);
+    s->settingMotion = 1;
+    s->Save();
+    EXPECT_NE(ReadAll(Copy()).find(CSettings::GetMD5String("settingMotion")), std::string::npos)
+        << "the copy was not replaced";
+
+    Write(File(), EditEntry(whole, "settingMotion", [](std::string& l) {
+              const size_t v = l.find("value=\"") + 7;
+              l[v] = l[v] == '0' ? '1' : '0';
+          }));
+    EXPECT_EQ(Loaded()->settingMotion, 1) << "a damaged entry takes the copy's value";
 }
 
 // With no copy anywhere the defaults are all there is, but the damaged file stays for recovery.
