@@ -7,7 +7,8 @@
 CASES: title (reaches the title; its picture is the headless runner's of the same frame),
 touch (from the title into room 1 by touches, typing the nickname on the way; cleared after a reload),
 rooms (two-finger, four-finger and tilt rooms in the game itself: play scripts replayed as real touch
-and device-motion events), scripts (repository scripts through ?script=), online (a first launch makes
+and device-motion events), motionpad (rooms 7, 12, 15, 16 by touches on the on-screen pad with no
+motion events; with them, no pad until the option screen chooses it), scripts (repository scripts through ?script=), online (a first launch makes
 the account over the game server's WebSocket, sends the avatar and fetches the rankings; the ending
 room's score reaches the ranking), apps (the app list and icons come over the page's fetch and the
 Other Apps page shows them; the page's HTTP client against a server whose answers the test chooses:
@@ -233,11 +234,14 @@ def frames_of(seconds):
     return int(round(float(seconds) * 60))
 
 
-def replay(page, path):
+def replay(page, path, sensor=True):
     """Plays a room script in the game itself: its input as browser events, its frames as steps, its
-    conditions through the page's query. Effects and screenshots are the ?script= runner's business."""
+    conditions through the page's query. Effects and screenshots are the ?script= runner's business.
+    Without the sensor no motion event is sent. The script's saved settings are left out: the test
+    puts the page's own in place (a page without a sensor must show the motion pad by itself)."""
     accel = (0.0, -1.0, 0.0)
-    page.motion(*accel)
+    if sensor:
+        page.motion(*accel)
     for number, line in enumerate(open(path, encoding="utf-8"), 1):
         words = line.split()
         if not words or words[0].startswith("#"):
@@ -246,6 +250,8 @@ def replay(page, path):
         where = f"{path}:{number}"
         try:
             if cmd in ("seed", "start", "screenshot") or (cmd == "expect" and a[0] == "effect"):
+                continue
+            if cmd == "save":
                 continue
             if cmd == "until":
                 page.until(" ".join(a[:-1]), frames_of(a[-1]))
@@ -372,6 +378,47 @@ def case_touch(args, served, browser):
     page.step(1)
     page.expect("cleared 0")
     page.expect("setting avatarInfo.nickName Kai")
+
+
+PAD_SCRIPTS = ["motionpad/room07_pad.play", "motionpad/room12_pad.play", "motionpad/room15_pad.play",
+               "motionpad/room16_pad.play"]
+
+
+def case_motionpad(args, served, browser):
+    """Rooms 7, 12, 15 and 16 solved by touches on the on-screen pad in a page that gets no motion
+    events at all; with the sensor sending, the pad stays hidden until the option screen chooses it."""
+    page = Page(browser)
+    for name in PAD_SCRIPTS:
+        seed, room = start_line(os.path.join(args.scripts, name))
+        page.open(served.url(f"step=1&room={room}" + (f"&seed={seed}" if seed else "")))
+        replay(page, os.path.join(args.scripts, name), sensor=False)
+        print(f"{name}: solved on the pad, no motion events")
+
+    page.open(served.url("step=1&room=6"))
+    page.motion(0, -1, 0)
+    page.until("state 1", 120)
+    page.step(2)
+    page.expect("motionpad off")
+    print("with the sensor: no pad")
+
+    page.open(served.url("step=1"))
+    first_launch(page, "Pad")
+    page.motion(0, -1, 0)
+    page.step(30)
+    page.tap(296, 24)
+    page.until("scene option", 120)
+    page.step(60)
+    page.tap(222, 234)
+    saves = browser.js("Module.mgSaves")
+    page.tap(24, 24)
+    page.until("scene title", 120)
+    browser.wait_for(f"Module.mgSaves > {saves} && !Module.mgStorage.busy", 30, "the choice to reach the storage")
+    page.expect("setting settingMotion 2")
+
+    path = os.path.join(args.scripts, "motionpad/room07_pad.play")
+    page.open(served.url("step=1&room=6"))
+    replay(page, path, sensor=True)
+    print("with the sensor, on-screen chosen: room 7 solved on the pad while the sensor sends")
 
 
 ROOM_SCRIPTS = os.environ.get("MG_WEB_ROOMS", "rooms/room14.play rooms/room21.play rooms/room15.play rooms/room12.play").split()
@@ -801,7 +848,7 @@ def case_determinism(args, served, browser):
 
 CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts,
          "online": case_online, "apps": case_apps, "offline": case_offline,
-         "online-scripts": case_online_scripts, "determinism": case_determinism}
+         "online-scripts": case_online_scripts, "determinism": case_determinism, "motionpad": case_motionpad}
 
 
 def main():
