@@ -17,7 +17,6 @@ constexpr float kCraneRightX = 256;
 constexpr float kCranePointsPerSecond = 48;
 constexpr float kCraneDropTime = 2;
 constexpr float kCraneDropDistance = 160;
-constexpr float kSnapReach = 16;
 // A dragged piece's rectangle stays inside the room picture.
 constexpr float kRoomLeft = 16, kRoomRight = 304, kRoomTop = 48, kRoomBottom = 416;
 
@@ -28,16 +27,6 @@ constexpr eng::Rect kPieces[8] = {art::game_dot::room11_left_piece0,  art::game_
                                   art::game_dot::room11_right_piece2, art::game_dot::room11_right_piece3};
 
 } // namespace
-
-eng::Vec2 RoomProc011::WallSlot(int s) {
-    return eng::Vec2(float(88 + 48 * (s % 4)), float(144 + 48 * (s / 4)));
-}
-eng::Vec2 RoomProc011::LeftFrameSlot(int i) {
-    return eng::Vec2(float(48 + 32 * (i % 2)), float(352 + 32 * (i / 2)));
-}
-eng::Vec2 RoomProc011::RightFrameSlot(int j) {
-    return eng::Vec2(float(240 + 32 * (j % 2)), float(352 + 32 * (j / 2)));
-}
 
 RoomProc011::RoomProc011(eng::Node* parent) : RoomProcBase(parent) {
     Init();
@@ -58,7 +47,8 @@ void RoomProc011::Init() {
         for (int j = 0; j < kPieceCount - 1; ++j)
             std::swap(order[j], order[j + eng::RandomBelow(kPieceCount - j)]);
     }
-    for (int i = 0; i < kPieceCount; ++i) pieces[i] = AddSprite(kPieces[i], WallSlot(order[i]), 500 + i);
+    for (int i = 0; i < kPieceCount; ++i)
+        pieces[i] = AddSprite(kPieces[i], Room011Frames::WallSlot(order[i]), 500 + i);
 
     crane = AddSprite(art::game_dot::room11_crane_open, {160, -2}, 0);
     door->setPosition(UIToGL(256, 270));
@@ -146,21 +136,25 @@ void RoomProc011::TouchesEndedStatePlaySubMakePanel() {
 }
 
 bool RoomProc011::SnapToFrame(SpriteUnRetina* piece, const eng::Vec2& p, bool left) {
-    for (int i = 0; i < 4; ++i) {
-        const eng::Vec2 slot = left ? LeftFrameSlot(i) : RightFrameSlot(i);
-        if (std::fabs(slot.x - p.x) > kSnapReach || std::fabs(slot.y - p.y) > kSnapReach) continue;
-        const eng::Vec2 slotGL = UIToGL(slot);
-        const bool taken = std::any_of(pieces.begin(), pieces.end(), [&](const auto& other) {
-            return other && other->getPosition() == slotGL;
-        });
-        if (taken) return false;
-        piece->runAction(eng::Sequence::create({
-            eng::MoveTo::create(0.05f, slotGL),
-            eng::CallFunc::create([this, piece, slot] { PanelMoveEnd(piece, slot); }),
-        }));
-        return true;
+    const int near = Room011Frames::NearSlot(left ? Room011Frames::kLeft : Room011Frames::kRight, p);
+    if (near == Room011Frames::kNoSlot || Room011Frames::IsTaken(GetPlacement(), near)) return false;
+    const eng::Vec2 slot = Room011Frames::FrameSlot(near);
+    piece->runAction(eng::Sequence::create({
+        eng::MoveTo::create(0.05f, UIToGL(slot)),
+        eng::CallFunc::create([this, piece, slot] { PanelMoveEnd(piece, slot); }),
+    }));
+    return true;
+}
+
+Room011Frames::Placement RoomProc011::GetPlacement() const {
+    Room011Frames::Placement placement;
+    placement.fill(Room011Frames::kNoSlot);
+    for (int p = 0; p < kPieceCount; ++p) {
+        if (!pieces[p]) continue;
+        for (int slot = 0; slot < kPieceCount; ++slot)
+            if (pieces[p]->getPosition() == UIToGL(Room011Frames::FrameSlot(slot))) placement[p] = slot;
     }
-    return false;
+    return placement;
 }
 
 void RoomProc011::PanelMoveEnd(SpriteUnRetina* piece, const eng::Vec2& slotUI) {
@@ -253,15 +247,6 @@ void RoomProc011::tickStatePlay(float dt) {
     }
 }
 
-bool RoomProc011::IsFrameComplete(bool left) const {
-    for (int i = 0; i < 4; ++i) {
-        const auto& piece = pieces[left ? i : 4 + i];
-        if (!piece || piece->getPosition() != UIToGL(left ? LeftFrameSlot(i) : RightFrameSlot(i)))
-            return false;
-    }
-    return true;
-}
-
 void RoomProc011::BuildButton(bool left) {
     for (int i = 0; i < 4; ++i) {
         auto& piece = pieces[left ? i : 4 + i];
@@ -280,8 +265,10 @@ void RoomProc011::tickStatePlaySubMakePanel(float dt) {
     snapDelay -= dt;
     if (snapDelay > 0) return;
     snapDelay = 0;
-    if (!leftButton && IsFrameComplete(true)) BuildButton(true);
-    if (!rightButton && IsFrameComplete(false)) BuildButton(false);
+    if (!leftButton && Room011Frames::IsFrameComplete(Room011Frames::kLeft, GetPlacement()))
+        BuildButton(true);
+    if (!rightButton && Room011Frames::IsFrameComplete(Room011Frames::kRight, GetPlacement()))
+        BuildButton(false);
     if (leftButton && rightButton) {
         draggedPiece = nullptr;
         subState = kSubMoveCrane;

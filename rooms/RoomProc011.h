@@ -2,20 +2,17 @@
 // Room 11: the crane game. Eight picture pieces on the wall make the crane's two buttons; dragged in
 // the right order into the two frames, they become working buttons. The crane, released at its left end,
 // picks the player up; released at its right end, it drops him at the door high on the right wall.
+#include "rooms/Room011Frames.h"
 #include "rooms/RoomProcBase.h"
 #include <array>
 
 class RoomProc011 : public RoomProcBase {
 public:
-    static constexpr int kPieceCount = 8;
+    static constexpr int kPieceCount = Room011Frames::kPieceCount;
 
     explicit RoomProc011(eng::Node* parent);
     ~RoomProc011() override;
 
-    // Wall slot s (0..7) and frame slots, in UI points.
-    static eng::Vec2 WallSlot(int s);
-    static eng::Vec2 LeftFrameSlot(int i);
-    static eng::Vec2 RightFrameSlot(int j);
     int GetSubState() const { return subState; }
 
 protected:
@@ -58,10 +55,11 @@ private:
     void TouchesEndedStatePlaySubMakePanel();
     void TouchesBeganStatePlaySubMoveCrane(const eng::Vec2& gl);
     void TouchesEndedStatePlaySubMoveCrane();
-    // Snaps the dragged piece onto the first free frame slot near it, if any.
+    // Snaps the dragged piece onto the first frame slot near it, unless another piece rests there.
     bool SnapToFrame(SpriteUnRetina* piece, const eng::Vec2& ui, bool left);
     void PanelMoveEnd(SpriteUnRetina* piece, const eng::Vec2& slotUI);
-    bool IsFrameComplete(bool left) const;
+    // Which slot each piece rests on exactly (removed pieces rest nowhere).
+    Room011Frames::Placement GetPlacement() const;
     void BuildButton(bool left);
     void StartCraneMove(const eng::Vec2& craneUI);
     void tickStateInitMoveToDoor() override;

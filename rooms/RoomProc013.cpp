@@ -128,12 +128,12 @@ void RoomProc013::Init() {
     }
     for (int t = 0; t < RoomProc013World::kTileCount; ++t) {
         tiles[t] = AddSprite(kTilePictures[t], TileUI(t), 100);
-        wigglesLeft[t] = 3;
     }
+    combination = Room013Combination();
     // One tile of each pair stays on the wall for good.
-    wigglesLeft[eng::RandomBelow(100) > 49 ? 5 : 0] = 0;
-    wigglesLeft[eng::RandomBelow(100) > 49 ? 3 : 1] = 0;
-    wigglesLeft[eng::RandomBelow(100) > 49 ? 4 : 2] = 0;
+    combination.KeepOnWall(eng::RandomBelow(100) > 49 ? 5 : 0);
+    combination.KeepOnWall(eng::RandomBelow(100) > 49 ? 3 : 1);
+    combination.KeepOnWall(eng::RandomBelow(100) > 49 ? 4 : 2);
     door->setVisible(false);
     door->setPosition(UIToGL(80, 334));
     player->SetPosition(UIToGL(239, 336));
@@ -159,24 +159,10 @@ void RoomProc013::tickWorld(float dt) {
     }
 }
 
-bool RoomProc013::IsCombinationRight(const std::array<int, kCounterCount>& digits,
-                                     const std::array<bool, RoomProc013World::kTileCount>& present) {
-    int score = 0;
-    score += digits[0] == 2 && present[0];
-    score += digits[0] == 3 && present[5];
-    score += digits[1] == 5 && present[2];
-    score += digits[1] == 2 && present[4];
-    score += digits[2] == 3 && present[1];
-    score += digits[2] == 6 && present[3];
-    return score == 3;
-}
-
 bool RoomProc013::IsEnableOpenDoor() const {
-    std::array<int, kCounterCount> digits{};
-    std::array<bool, RoomProc013World::kTileCount> present{};
-    for (int k = 0; k < kCounterCount; ++k) digits[k] = counters[k]->GetValue();
+    Room013Combination::Present present{};
     for (int t = 0; t < RoomProc013World::kTileCount; ++t) present[t] = tiles[t]->getOpacity() != 0;
-    return IsCombinationRight(digits, present);
+    return Room013Combination::IsRight(combination.GetDigits(), present);
 }
 
 void RoomProc013::TouchesBeganStatePlay(const eng::TouchSet& touches) {
@@ -189,7 +175,7 @@ void RoomProc013::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         const float left = float(64 + 72 * k);
         if (ui.x >= left && ui.x <= left + 48 && ui.y >= 96 && ui.y <= 144) {
             app->PlayEffectAsync(sound::object_moved, false);
-            counters[k]->SetValue((counters[k]->GetValue() + 1) % 10);
+            counters[k]->SetValue(combination.TurnCounter(k));
         }
     }
 
@@ -218,8 +204,7 @@ void RoomProc013::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc013::PanelShakeEnd(int tile) {
-    if (wigglesLeft[tile] <= 0) return;
-    if (--wigglesLeft[tile] == 0) DropParts(tile);
+    if (combination.Wiggle(tile)) DropParts(tile);
 }
 
 void RoomProc013::DropParts(int t) {
@@ -256,7 +241,7 @@ void RoomProc013::tickStatePlaySubIdle(float dt) {
     tickWorld(dt);
     int gone = 0;
     for (const auto& tile : tiles) gone += tile->getOpacity() == 0;
-    if (gone > 2) subState = kSubInitShowDoor;
+    if (Room013Combination::IsDoorShown(gone)) subState = kSubInitShowDoor;
 }
 
 void RoomProc013::tickStatePlaySubInitShowDoor() {

@@ -3,6 +3,7 @@
 // floor and fades away; when three have gone the door appears. The tiles that stayed tell the digits
 // the three counters must show before the door opens.
 #include "app/ValueSprite.h"
+#include "rooms/Room013Combination.h"
 #include "rooms/RoomProcBase.h"
 #include <array>
 #include <memory>
@@ -44,14 +45,11 @@ private:
 
 class RoomProc013 : public RoomProcBase {
 public:
-    static constexpr int kCounterCount = 3;
+    static constexpr int kCounterCount = Room013Combination::kCounterCount;
 
     explicit RoomProc013(eng::Node* parent);
     ~RoomProc013() override;
 
-    // The combination: each counter shows the digit of the tile that stayed from its pair.
-    static bool IsCombinationRight(const std::array<int, kCounterCount>& digits,
-                                   const std::array<bool, RoomProc013World::kTileCount>& present);
     const RoomProc013World& GetWorld() const { return world; }
 
 protected:
@@ -78,8 +76,8 @@ private:
     std::array<eng::RefPtr<SpriteUnRetina>, RoomProc013World::kTileCount> tiles;
     eng::RefPtr<SpriteUnRetina> doorEffect;
     RoomProc013World world;
+    Room013Combination combination;
     int doorOpened = 0;
-    std::array<int, RoomProc013World::kTileCount> wigglesLeft{};
     int subState = kSubIdle;
     int effectFrame = 0;
 };

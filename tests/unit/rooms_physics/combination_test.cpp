@@ -1,11 +1,11 @@
 // Room 13's combination: each counter must show the digit of the tile that stayed from its pair.
-#include "rooms/RoomProc013.h"
+#include "rooms/Room013Combination.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-using Digits = std::array<int, 3>;
-using Present = std::array<bool, 6>;
+using Digits = Room013Combination::Digits;
+using Present = Room013Combination::Present;
 
 // Tiles that stay: one of each pair (0, 5), (1, 3), (2, 4).
 Present Staying(int ofPair05, int ofPair13, int ofPair24) {
@@ -31,7 +31,7 @@ TEST(Room013Combination, EachStayingSetHasExactlyItsOwnDigits) {
         for (int a = 0; a < 10; ++a)
             for (int b = 0; b < 10; ++b)
                 for (int d = 0; d < 10; ++d) {
-                    const bool right = RoomProc013::IsCombinationRight({a, b, d}, c.present);
+                    const bool right = Room013Combination::IsRight({a, b, d}, c.present);
                     rightCount += right;
                     if (right) {
                         EXPECT_EQ(a, c.right[0]);
@@ -55,7 +55,7 @@ TEST(Room013Combination, TwoRightCountersOrTheFallenTilesDigitsAreWrong) {
         {{2, 5, 6}, "last counter shows the fallen tile 3's digit"},
         {{0, 0, 0}, "untouched"},
     };
-    for (const auto& w : wrong) EXPECT_FALSE(RoomProc013::IsCombinationRight(w.digits, stay)) << w.why;
+    for (const auto& w : wrong) EXPECT_FALSE(Room013Combination::IsRight(w.digits, stay)) << w.why;
 }
 
 TEST(Room013Combination, BothTilesOfAPairPresentDoNotMakeTwoAnswersRight) {
@@ -63,9 +63,45 @@ TEST(Room013Combination, BothTilesOfAPairPresentDoNotMakeTwoAnswersRight) {
     // so every combination of the staying digits scores exactly three.
     Present all{};
     all.fill(true);
-    EXPECT_TRUE(RoomProc013::IsCombinationRight({2, 5, 3}, all));
-    EXPECT_TRUE(RoomProc013::IsCombinationRight({3, 2, 6}, all));
+    EXPECT_TRUE(Room013Combination::IsRight({2, 5, 3}, all));
+    EXPECT_TRUE(Room013Combination::IsRight({3, 2, 6}, all));
     // Nothing present: nothing scores.
-    EXPECT_FALSE(RoomProc013::IsCombinationRight({2, 5, 3}, Present{}));
+    EXPECT_FALSE(Room013Combination::IsRight({2, 5, 3}, Present{}));
+}
+
+TEST(Room013Combination, OnlyTheLooseTileFallsAndOnlyOnItsThirdWiggle) {
+    Room013Combination c;
+    c.KeepOnWall(0);
+    const struct {
+        int tile;
+        bool falls;
+    } wiggles[] = {
+        {0, false}, {0, false}, {0, false}, {0, false}, // fixed: never falls
+        {5, false}, {5, false}, {5, true},              // loose: the third wiggle
+        {5, false}, {5, false}, {5, false},             // already gone: never again
+        {1, false}, {3, false}, {1, false}, {1, true},  // wiggles count per tile
+    };
+    for (const auto& w : wiggles) EXPECT_EQ(c.Wiggle(w.tile), w.falls) << "tile " << w.tile;
+}
+
+TEST(Room013Combination, CountersRoundFromNineToZeroAndAreRightOnlyWhenTurnedThere) {
+    Room013Combination c;
+    const Present stay = Staying(0, 1, 2);
+    for (int i = 0; i < 2; ++i) c.TurnCounter(0);
+    for (int i = 0; i < 15; ++i) c.TurnCounter(1); // once round and on to 5
+    for (int i = 0; i < 3; ++i) c.TurnCounter(2);
+    EXPECT_EQ(c.GetDigits(), (Digits{2, 5, 3}));
+    EXPECT_TRUE(Room013Combination::IsRight(c.GetDigits(), stay));
+    c.TurnCounter(2);
+    EXPECT_FALSE(Room013Combination::IsRight(c.GetDigits(), stay));
+    for (int i = 0; i < 9; ++i) c.TurnCounter(2);
+    EXPECT_EQ(c.Digit(2), 3);
+    EXPECT_TRUE(Room013Combination::IsRight(c.GetDigits(), stay));
+}
+
+TEST(Room013Combination, TheDoorShowsOnceThreeTilesAreGone) {
+    EXPECT_FALSE(Room013Combination::IsDoorShown(0));
+    EXPECT_FALSE(Room013Combination::IsDoorShown(2));
+    EXPECT_TRUE(Room013Combination::IsDoorShown(3));
 }
 } // namespace
