@@ -1,8 +1,9 @@
 #pragma once
-// Room 9's three sliding blocks as numbers, in room points (screen minus the room's corner (16, 48),
-// y down): A slides up and down in the middle column, B sideways on the middle row, C sideways on the
-// bottom row, and each stops against the others. Blocks are kWidth x kHeight points.
+// Room 9's three sliding blocks as numbers, in room points (screen minus the room's corner, y down): A slides
+// up and down in the middle column, B sideways on the middle row, C sideways on the bottom row, and each
+// stops against the others. Blocks are kWidth x kHeight points.
 #include "engine/core/Geometry.h"
+#include "rooms/RoomCorner.h"
 
 class Room009SlideBlocks {
 public:
@@ -10,7 +11,6 @@ public:
     static constexpr float kColumnX = 144; // the middle column, under the door
     static constexpr float kTopY = 192, kBottomY = 256;
     static constexpr float kRightX = 272, kLeftX = 16;
-    static inline const eng::Vec2 kCorner{16, 48};
 
     enum Block { kA = 0, kB = 1, kC = 2, kCount = 3 };
 
@@ -26,7 +26,9 @@ public:
     bool IsStacked() const { return a.x == kColumnX && b.x == kColumnX && c.x == kColumnX; }
 
     const eng::Vec2& Get(int block) const { return block == kA ? a : block == kB ? b : c; }
-    static eng::Vec2 ToScreen(const eng::Vec2& room) { return {room.x + kCorner.x, room.y + kCorner.y}; }
+    static eng::Vec2 ToScreen(const eng::Vec2& room) {
+        return {room.x + room::kCorner.x, room.y + room::kCorner.y};
+    }
 
     eng::Vec2 a{144, 256};
     eng::Vec2 b{272, 224};

@@ -14,7 +14,7 @@ float KeepBetween(float centre, float half, float low, float high) {
 } // namespace
 
 eng::Vec2 Room010Parts::GetCorrectPos(int part) {
-    return {kRoomPlace[part].x + kAreaLeft, kRoomPlace[part].y + kAreaTop};
+    return {kRoomPlace[part].x + room::kCorner.x, kRoomPlace[part].y + room::kCorner.y};
 }
 
 eng::Vec2 Room010Parts::Size(int part) {

@@ -8,18 +8,6 @@
 namespace {
 const eng::Rect kKeyTolerance(-8, -8, 16, 16);
 const eng::Vec2 kSlotUI(160, 384);
-constexpr int kShakesPerDrop = 5;
-
-bool InBox(const eng::Vec2& p, float x0, float x1, float y0, float y1) {
-    return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
-// The two sides of the trunk's foot that a felling swipe must join.
-bool InLeftBox(const eng::Vec2& ui) {
-    return InBox(ui, 82, 154, 288, 354);
-}
-bool InRightBox(const eng::Vec2& ui) {
-    return InBox(ui, 166, 238, 288, 354);
-}
 } // namespace
 
 RoomProc018::RoomProc018(eng::Node* parent) : RoomProcBase(parent) {
@@ -57,32 +45,26 @@ void RoomProc018::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc018::TouchesBeganStatePlaySubIdle(const eng::Vec2& p) {
-    if (doorState == kDoorOnFloor && IsHit(door, p, kDoorTolerance)) {
-        if (keyState == kKeyInSlot && itemSelected) {
-            keyState = kKeyUsed;
+    if (tree.GetDoor() == Room018Tree::kDoorOnFloor && IsHit(door, p, kDoorTolerance)) {
+        if (tree.TouchDoor()) {
             ShowDoorOpen();
-            doorState = kDoorOpened;
             key->setVisible(false);
-            itemSelected = false;
             UpdateSelectItem(false);
         } else {
             PlayDoorSound();
         }
         return;
     }
-    if (keyState == kKeyOnFloor && IsHit(key, p, kKeyTolerance)) {
-        keyState = kKeyInSlot;
+    if (tree.GetKey() == Room018Tree::kKeyOnFloor && IsHit(key, p, kKeyTolerance)) {
+        tree.TakeKey();
         app->PlayEffectAsync(sound::item_picked_up, false);
         key->setPosition(UIToGL(kSlotUI));
         return;
     }
-    if (IsHit(slot, p) && (itemSelected || keyState == kKeyInSlot)) {
-        app->PlayEffectAsync(sound::slot_selected, false);
-        itemSelected = !itemSelected;
-    }
-    UpdateSelectItem(itemSelected);
+    if (IsHit(slot, p) && tree.TouchSlot()) app->PlayEffectAsync(sound::slot_selected, false);
+    UpdateSelectItem(tree.IsItemSelected());
     if (subState == SubIdle) {
-        if ((doorState == kDoorInTree || keyState == kKeyInTree) && IsHit(crown, p)) subState = SubInitShake;
+        if (tree.CanShake() && IsHit(crown, p)) subState = SubInitShake;
         swipeStart = eng::Vec2(0, 0);
     }
 }
@@ -93,13 +75,12 @@ void RoomProc018::TouchesMovedStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc018::TouchesMovedStatePlaySubIdle(const eng::Vec2& ui) {
-    if (doorState < kDoorOnFloor || keyState < kKeyOnFloor || treeFelled != 0) return;
+    if (!tree.CanFell()) return;
     if (swipeStart.x == 0 && swipeStart.y == 0) {
         swipeStart = ui;
         return;
     }
-    if ((InLeftBox(swipeStart) && InRightBox(ui)) || (InRightBox(swipeStart) && InLeftBox(ui)))
-        subState = SubInitDropTree;
+    if (Room018Tree::IsFellingSwipe(swipeStart, ui)) subState = SubInitDropTree;
 }
 
 void RoomProc018::TouchesEndedStatePlay(const eng::TouchSet&) {}
@@ -127,7 +108,7 @@ void RoomProc018::tickStatePlay(float) {
 }
 
 void RoomProc018::tickStatePlaySubIdle() {
-    if (IsEnableClear()) state = StateInitMoveToDoor;
+    if (tree.IsEnableClear()) state = StateInitMoveToDoor;
 }
 
 void RoomProc018::tickStatePlaySubInitShake() {
@@ -148,13 +129,17 @@ void RoomProc018::tickStatePlaySubInitShake() {
 }
 
 void RoomProc018::InitShakeEnd() {
-    subState = SubIdle;
-    if (++shakes < kShakesPerDrop) return;
-    shakes = 0;
-    if (doorState == kDoorInTree)
+    switch (tree.ShakeEnded()) {
+    case Room018Tree::kDropDoor:
         subState = SubInitDropDoor;
-    else if (keyState == kKeyInTree)
+        break;
+    case Room018Tree::kDropKey:
         subState = SubInitDropKey;
+        break;
+    case Room018Tree::kDropNothing:
+        subState = SubIdle;
+        break;
+    }
 }
 
 void RoomProc018::DropSprite(eng::Node* sprite, void (RoomProc018::*end)()) {
@@ -176,7 +161,7 @@ void RoomProc018::tickStatePlaySubInitDropDoor() {
 }
 
 void RoomProc018::InitDropDoorEnd() {
-    doorState = kDoorOnFloor;
+    tree.DoorLanded();
     subState = SubIdle;
 }
 
@@ -186,7 +171,7 @@ void RoomProc018::tickStatePlaySubInitDropKey() {
 }
 
 void RoomProc018::InitDropKeyEnd() {
-    keyState = kKeyOnFloor;
+    tree.KeyLanded();
     subState = SubIdle;
 }
 
@@ -207,7 +192,7 @@ void RoomProc018::tickStatePlaySubInitDropTree() {
 }
 
 void RoomProc018::InitDropTreeEnd() {
-    treeFelled = 1;
+    tree.TreeFelled();
     subState = SubIdle;
 }
 

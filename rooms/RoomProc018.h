@@ -2,6 +2,7 @@
 // Room 18: the door and its key are hidden in a big tree's crown. Shake the crown until they drop, use
 // the key on the door, and fell the tree with a swipe across the foot of its trunk; the player jumps
 // the stump and leaves.
+#include "rooms/Room018Tree.h"
 #include "rooms/RoomProcBase.h"
 
 class RoomProc018 : public RoomProcBase {
@@ -41,20 +42,10 @@ private:
     void TouchesBeganStatePlaySubIdle(const eng::Vec2& glPoint);
     void TouchesMovedStatePlaySubIdle(const eng::Vec2& uiPoint);
     void UpdateSelectItem(bool selected);
-    // The door and the key hang in the tree until shaken down; the key then goes to the item slot
-    // and opens the door. The values are ordered: later stages compare greater.
-    enum DoorState { kDoorInTree = 0, kDoorOnFloor = 1, kDoorOpened = 2 };
-    enum KeyState { kKeyInTree = 0, kKeyOnFloor = 1, kKeyInSlot = 2, kKeyUsed = 3 };
-
-    bool IsEnableClear() const { return doorState >= kDoorOpened && treeFelled >= 1; }
     void tickStateInitMoveToDoor() override;
 
     eng::RefPtr<SpriteUnRetina> slot, felledTree, stump, crown, trunk, key;
     eng::Vec2 swipeStart;
     int subState = SubIdle;
-    int doorState = kDoorInTree;
-    int keyState = kKeyInTree;
-    int treeFelled = 0;
-    int shakes = 0;
-    bool itemSelected = false;
+    Room018Tree tree;
 };

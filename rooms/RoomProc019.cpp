@@ -37,13 +37,6 @@ RoomProc019::~RoomProc019() {
     for (auto& counter : counters) counter.reset();
 }
 
-bool RoomProc019::IsCountRight(const std::array<int, kColourCount>& counterValues,
-                               const std::array<int, kColourCount>& counts) {
-    for (int k = 0; k < kColourCount; ++k)
-        if (counterValues[k] != counts[k]) return false;
-    return true;
-}
-
 void RoomProc019::Init() {
     RoomProcBase::Init();
     InitWorld();
@@ -58,9 +51,10 @@ void RoomProc019::Init() {
     }
     door->setPosition(UIToGL(80, 334));
     player->SetPosition(UIToGL(239, 336));
+    counts = Room019Counters();
     for (int k = 0; k < kColourCount; ++k) {
-        ballCounts[k] = int(eng::RandomUnitFloat() * 5) + 2;
-        for (int n = 0; n < ballCounts[k]; ++n) AddBall(k);
+        counts.SetBallCount(k, Room019Counters::BallCountFor(eng::RandomUnitFloat()));
+        for (int n = 0; n < counts.BallCount(k); ++n) AddBall(k);
     }
     state = StatePlay;
 }
@@ -142,9 +136,7 @@ void RoomProc019::tickStatePlay(float dt) {
     clearDelay -= dt;
     if (clearDelay >= 0) return;
     clearDelay = 1;
-    std::array<int, kColourCount> values{};
-    for (int i = 0; i < kColourCount; ++i) values[i] = counters[i]->GetValue();
-    if (!IsCountRight(values, ballCounts)) return;
+    if (!counts.IsRight()) return;
     OpenDoor();
 }
 
@@ -172,7 +164,7 @@ void RoomProc019::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         const float left = float(64 + 72 * i);
         if (ui.x >= left && ui.x <= left + 48 && ui.y >= 96 && ui.y <= 144) {
             app->PlayEffectAsync(sound::object_moved, false);
-            counters[i]->SetValue(NextCounterValue(counters[i]->GetValue()));
+            counters[i]->SetValue(counts.TurnCounter(i));
             clearDelay = 1;
         }
     }
@@ -210,7 +202,8 @@ void RoomProc019::TouchesMovedStatePlay(const eng::TouchSet& touches) {
             rightHalf->setPosition(UIToGL(RoomToUI({x, a.y})));
         }
     }
-    if (GLToUI(leftHalf->getPosition()).x >= 152 && GLToUI(rightHalf->getPosition()).x <= 168)
+    if (Room019Counters::IsSwitchJoined(GLToUI(leftHalf->getPosition()).x,
+                                        GLToUI(rightHalf->getPosition()).x))
         switchJoined = true;
     previousTouchPoint = ui;
 }

@@ -3,6 +3,7 @@
 // how many balls of its colour there are, and then the door opens by itself. Two switch halves in the
 // bottom corners, pushed together in the middle of the floor, make a switch that freezes the balls.
 #include "app/ValueSprite.h"
+#include "rooms/Room019Counters.h"
 #include "rooms/RoomProcBase.h"
 #include <array>
 #include <memory>
@@ -13,19 +14,13 @@ class b2Body;
 
 class RoomProc019 : public RoomProcBase {
 public:
-    static constexpr int kColourCount = 3;
+    static constexpr int kColourCount = Room019Counters::kColourCount;
 
     explicit RoomProc019(eng::Node* parent);
     ~RoomProc019() override;
     void EnterForeground() override;
 
-    // The door opens when every counter shows the number of balls of its colour.
-    static bool IsCountRight(const std::array<int, kColourCount>& counters,
-                             const std::array<int, kColourCount>& ballCounts);
-    // A counter touched once more: one up, 0 after 9.
-    static int NextCounterValue(int value) { return value >= 9 ? 0 : value + 1; }
-
-    int GetBallCount(int colour) const { return ballCounts[colour]; }
+    int GetBallCount(int colour) const { return counts.BallCount(colour); }
     int GetCounterValue(int i) const { return counters[i]->GetValue(); }
     bool IsFrozen() const { return frozen; }
     bool IsSwitchJoined() const { return switchJoined; }
@@ -61,7 +56,7 @@ private:
     b2Body* wallBody = nullptr;
     std::vector<Ball> balls;
     eng::Vec2 previousTouchPoint;
-    std::array<int, kColourCount> ballCounts{};
+    Room019Counters counts;
     bool switchJoined = false;
     bool frozen = false;
     float kickTimer = 0;

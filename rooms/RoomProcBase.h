@@ -11,6 +11,7 @@
 #include "engine/scene/Sprite.h"
 #include "rooms/CharInfoPlayer.h"
 #include "rooms/ProcBase.h"
+#include "rooms/RoomCorner.h"
 #include "rooms/RoomState.h"
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
     // in front of the door counts too.
     static constexpr eng::Rect kDoorTolerance{0, -20, 0, 20};
     // The room picture's top-left corner on the screen (UI points); room coordinates count from it.
-    static constexpr eng::Vec2 kRoomCorner{16, 48};
+    static constexpr eng::Vec2 kRoomCorner = room::kCorner;
     // The pause between the player's fade-out and the clear banner.
     static constexpr float kClearDelay = 0.45f;
 

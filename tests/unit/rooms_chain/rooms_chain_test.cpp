@@ -1,5 +1,6 @@
 // Room 19's counter check, room 22's reels, coin counting and sinking, and room 25's composed pictures.
 #include "play/PlayTestSupport.h"
+#include "rooms/Room019Counters.h"
 #include "rooms/RoomProc019.h"
 #include "rooms/RoomProc022.h"
 #include "rooms/RoomProc025.h"
@@ -20,14 +21,43 @@ TEST(Room19Counters, AllThreeMustMatchTheirColour) {
         {{5, 6, 3}, {5, 6, 3}, true},  {{6, 5, 3}, {5, 6, 3}, false}, {{5, 6, 2}, {5, 6, 3}, false},
         {{0, 0, 0}, {2, 2, 2}, false}, {{2, 2, 2}, {2, 2, 2}, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(RoomProc019::IsCountRight(c.counters, c.balls), c.right);
+    for (const auto& c : cases) EXPECT_EQ(Room019Counters::IsCountRight(c.counters, c.balls), c.right);
 }
 
 TEST(Room19Counters, TenTouchesComeBackRound) {
     int v = 4;
-    for (int i = 0; i < 10; ++i) v = RoomProc019::NextCounterValue(v);
+    for (int i = 0; i < 10; ++i) v = Room019Counters::NextCounterValue(v);
     EXPECT_EQ(v, 4);
-    EXPECT_EQ(RoomProc019::NextCounterValue(9), 0);
+    EXPECT_EQ(Room019Counters::NextCounterValue(9), 0);
+}
+
+TEST(Room19Counters, TheDoorWaitsForEveryCounterToReachItsColoursCount) {
+    Room019Counters c;
+    const int balls[3] = {2, 6, 3};
+    for (int k = 0; k < 3; ++k) c.SetBallCount(k, balls[k]);
+    for (int i = 0; i < 2; ++i) c.TurnCounter(0);
+    for (int i = 0; i < 6; ++i) c.TurnCounter(1);
+    EXPECT_FALSE(c.IsRight()) << "the third counter still 0";
+    for (int i = 0; i < 4; ++i) c.TurnCounter(2);
+    EXPECT_FALSE(c.IsRight()) << "one past the count";
+    for (int i = 0; i < 9; ++i) c.TurnCounter(2); // round again to 3
+    EXPECT_EQ(c.CounterValue(2), 3);
+    EXPECT_TRUE(c.IsRight());
+}
+
+TEST(Room19Counters, EachColourHasTwoToSixBalls) {
+    const std::pair<float, int> cases[] = {{0.0f, 2}, {0.19f, 2}, {0.2f, 3}, {0.5f, 4}, {0.99999f, 6}};
+    for (auto [draw, n] : cases) EXPECT_EQ(Room019Counters::BallCountFor(draw), n) << draw;
+}
+
+TEST(Room19Counters, TheSwitchIsMadeOnlyWhenBothHalvesReachTheMiddle) {
+    const struct {
+        float left, right;
+        bool joined;
+    } cases[] = {
+        {152, 168, true}, {160, 160, true}, {151.9f, 168, false}, {152, 168.1f, false}, {24, 296, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Room019Counters::IsSwitchJoined(c.left, c.right), c.joined) << c.left << " " << c.right;
 }
 
 class RoomChainTest : public PlayTest {
