@@ -148,6 +148,47 @@ FontRasterizer* PixelFont::OpenImport(Import& im, Diagnostics& diag) {
     return im.font.get();
 }
 
+namespace {
+
+// A kana with the voicing mark (dakuten) or the round mark (handakuten), and the kana without it.
+struct VoicedMark {
+    uint32_t base = 0;
+    bool semi = false;
+};
+
+VoicedMark VoicedMarkOf(uint32_t cp) {
+    static const std::u32string voiced =
+        U"がぎぐげござじずぜぞだぢづでどばびぶべぼガギグゲゴザジズゼゾダヂヅデドバビブベボ";
+    static const std::u32string semi = U"ぱぴぷぺぽパピプペポ";
+    if (voiced.find(char32_t(cp)) != std::u32string::npos) return {cp - 1, false};
+    if (semi.find(char32_t(cp)) != std::u32string::npos) return {cp - 2, true};
+    if (cp == U'ヴ') return {U'ウ', false};
+    return {};
+}
+
+// The kana moves down one row (its last row is empty in the imported fonts) and the mark goes into
+// the top right corner with a clear row under it: two dots, or a ring of three by three.
+void MarkApart(std::vector<std::string>& rows, bool semi) {
+    if (rows.size() < 4 || rows[0].size() < 4) return;
+    const size_t w = rows[0].size();
+    const std::string blank(w, '.');
+    rows.insert(rows.begin(), blank);
+    rows.pop_back();
+    const size_t right = w - 1;
+    if (!semi) {
+        for (size_t x = right - 2; x <= right; ++x) rows[0][x] = rows[1][x] = '.';
+        rows[0][right - 2] = rows[0][right] = 'X';
+        return;
+    }
+    for (size_t y = 0; y < 3; ++y)
+        for (size_t x = right - 2; x <= right; ++x) rows[y][x] = (y == 1 && x == right - 1) ? '.' : 'X';
+    for (size_t x = right - 3; x <= right; ++x) rows[3][x] = '.';
+    for (size_t y = 0; y < 3; ++y) rows[y][right - 3] = '.';
+    rows[0][right - 2] = rows[0][right] = rows[2][right - 2] = rows[2][right] = '.';
+}
+
+} // namespace
+
 bool PixelFont::CoverText(const std::string& where, int line, const std::string& utf8, Diagnostics& diag) {
     bool ok = true;
     for (uint32_t cp : DecodeUtf8(utf8)) {
@@ -157,7 +198,15 @@ bool PixelFont::CoverText(const std::string& where, int line, const std::string&
             FontRasterizer* font = OpenImport(im, diag);
             Glyph g;
             g.codepoint = cp;
-            if (!font || !font->Render(cp, height_, spacing_, &g.rows)) continue;
+            if (!font) continue;
+            const VoicedMark mark = VoicedMarkOf(cp);
+            if (mark.base != 0) {
+                // At eight dots the imported marks merge into the kana: draw them apart instead.
+                if (!font->Render(mark.base, height_, spacing_, &g.rows)) continue;
+                MarkApart(g.rows, mark.semi);
+            } else if (!font->Render(cp, height_, spacing_, &g.rows)) {
+                continue;
+            }
             g.width = static_cast<int>(g.rows[0].size());
             glyphs_[cp] = g;
             found = true;

@@ -612,6 +612,28 @@ PixelFont FontImporting(const std::vector<std::string>& files, Diagnostics& diag
 
 } // namespace
 
+// At eight dots the imported voicing marks touch the kana (グ read as ク): the generator draws the kana
+// without its mark one row down and the mark in the top right corner, clear of it.
+TEST(AssetFont, VoicingMarksStandApartFromTheirKana) {
+    if (!fs::exists(kMisaki)) GTEST_SKIP() << "fonts-misaki is not installed";
+    Diagnostics diag;
+    PixelFont font = FontImporting({kMisaki}, diag);
+    ASSERT_TRUE(font.CoverText("'a' of strings/ja.txt", 0, "クグハパ", diag)) << diag.Joined();
+    const auto& plain = font.Glyphs().at(U'ク').rows;
+    const auto& voiced = font.Glyphs().at(U'グ').rows;
+    ASSERT_EQ(voiced.size(), 8u);
+    const size_t right = voiced[0].size() - 1;
+    EXPECT_EQ(voiced[0].substr(right - 3), ".X.X") << "two dots, apart";
+    EXPECT_EQ(voiced[1].substr(right - 2), "...") << "a clear row under them";
+    for (size_t y = 1; y + 1 < 8; ++y)
+        EXPECT_EQ(voiced[y + 1].substr(0, right - 2), plain[y].substr(0, right - 2));
+    const auto& round = font.Glyphs().at(U'パ').rows;
+    EXPECT_EQ(round[0].substr(right - 3), "..X.");
+    EXPECT_EQ(round[1].substr(right - 3), ".X.X");
+    EXPECT_EQ(round[2].substr(right - 3), "..X.");
+    EXPECT_EQ(round[3].substr(right - 3), "....");
+}
+
 TEST(AssetFont, ImportsOnlyTheCharactersTextsUseAndNamesWhatNoFontCovers) {
     if (!fs::exists(kMisaki)) GTEST_SKIP() << "fonts-misaki is not installed";
     Diagnostics diag;
