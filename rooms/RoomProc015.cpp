@@ -10,7 +10,6 @@ const eng::Vec2 kBlockUI(96, 320);
 const eng::Vec2 kLedgeUI(96, 104);
 const eng::Vec2 kDoorUI(96, 130);
 const eng::Vec2 kPlayerUI(239, 336);
-constexpr float kUpsideDownSeconds = 1.0f;
 } // namespace
 
 RoomProc015::RoomProc015(eng::Node* parent) : RoomProcBase(parent) {
@@ -35,15 +34,14 @@ void RoomProc015::PlaceRoom() {
     player->GetSprite()->setRotation(0);
     ceilingLedge->setPosition(UIToGL(kLedgeUI));
     if (block) block->setPosition(UIToGL(kBlockUI));
-    blockHitsLeft = 10;
+    fallUp.StartOver();
     doorOpened = 0;
-    clearDelay = 0; // the upside-down timer
     subState = kSubIdle;
 }
 
 void RoomProc015::didAccelerate(const eng::Acceleration& sample) {
     if (subState != kSubIdle || !std::isfinite(sample.y)) return;
-    tilt = sample.y > 0.5 ? 2 : sample.y < -0.5 ? 0 : -1;
+    tilt = Room015FallUp::TiltOf(sample.y);
 }
 
 void RoomProc015::TouchesBeganStatePlay(const eng::TouchSet& touches) {
@@ -57,8 +55,7 @@ void RoomProc015::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc015::BlockShake() {
-    const bool last = blockHitsLeft == 1;
-    --blockHitsLeft;
+    const bool last = fallUp.HitBlock();
     auto se05 = [this] { app->PlayEffectAsync(sound::blip, false); };
     auto end = eng::CallFunc::create([this] { BlockShakeEnd(); });
     if (last) {
@@ -92,7 +89,7 @@ void RoomProc015::AddDebris() {
 }
 
 void RoomProc015::BlockShakeEnd() {
-    if (blockHitsLeft >= 1 || !block) return;
+    if (!fallUp.IsBroken() || !block) return;
     block->removeFromParentAndCleanup(true);
     block = nullptr;
 }
@@ -117,9 +114,7 @@ void RoomProc015::tickStatePlay(float dt) {
 }
 
 void RoomProc015::tickStatePlaySubIdle(float dt) {
-    if (tilt != 2) return;
-    clearDelay += dt;
-    if (clearDelay >= kUpsideDownSeconds) subState = kSubInitDrop;
+    if (fallUp.TickTilt(tilt, dt)) subState = kSubInitDrop;
 }
 
 void RoomProc015::tickStatePlaySubInitDrop() {
@@ -161,7 +156,8 @@ void RoomProc015::tickStatePlaySubInitDrop() {
 }
 
 void RoomProc015::DropEnd() {
-    subState = block ? kSubInitFadeout : kSubWaitOpenDoor;
+    subState = Room015FallUp::AfterFall(block != nullptr) == Room015FallUp::kStartOver ? kSubInitFadeout
+                                                                                       : kSubWaitOpenDoor;
 }
 
 void RoomProc015::tickStatePlaySubInitFadeout() {

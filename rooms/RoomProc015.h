@@ -1,6 +1,7 @@
 #pragma once
 // Room 15: the door hangs upside down from the ceiling above a heavy block. Turning the phone over
 // makes everything fall up: break the block first (ten touches), open the door, then turn the phone.
+#include "rooms/Room015FallUp.h"
 #include "rooms/RoomProcBase.h"
 
 class RoomProc015 : public RoomProcBase {
@@ -39,7 +40,7 @@ private:
     eng::RefPtr<SpriteUnRetina> block; // null once broken
     eng::RefPtr<SpriteUnRetina> ceilingLedge;
     int subState = kSubIdle;
-    int blockHitsLeft = 10;
-    int tilt = -1; // 2 upside down, 0 upright, -1 in between
+    Room015FallUp fallUp;
+    int tilt = Room015FallUp::kTiltBetween;
     int doorOpened = 0;
 };

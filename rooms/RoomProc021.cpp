@@ -10,37 +10,6 @@ namespace {
 const eng::Rect kButtonTolerance(-16, -16, 32, 32);
 } // namespace
 
-bool Room021ButtonTimers::IsAnyHeld() const {
-    for (bool h : held)
-        if (h) return true;
-    return false;
-}
-
-void Room021ButtonTimers::Press(int i) {
-    held[i] = true;
-    timers[i] = kGrace;
-}
-
-int Room021ButtonTimers::PressedCount() const {
-    int n = 0;
-    for (int i = 0; i < kCount; ++i)
-        if (IsPressed(i)) ++n;
-    return n;
-}
-
-unsigned Room021ButtonTimers::Tick(float dt) {
-    unsigned cameUp = 0;
-    for (int i = 0; i < kCount; ++i) {
-        if (held[i] || timers[i] <= 0) continue;
-        timers[i] -= dt;
-        if (timers[i] <= 0) {
-            timers[i] = 0;
-            cameUp |= 1u << i;
-        }
-    }
-    return cameUp;
-}
-
 RoomProc021::RoomProc021(eng::Node* parent) : RoomProcBase(parent) {
     hitMargin = eng::Rect(-16, -16, 32, 32);
     Init();
@@ -82,7 +51,7 @@ void RoomProc021::TouchesBeganStatePlay(const eng::TouchSet& touches) {
             }
         }
         if (doorState == kDoorLocked && IsHit(door, p, kDoorTolerance)) {
-            if (buttons.PressedCount() == Room021ButtonTimers::kCount)
+            if (buttons.IsAllPressed())
                 doorState = kDoorUnlocked;
             else
                 PlayDoorSound();

@@ -1,6 +1,6 @@
 // Room 21's buttons: held, then pressed for 1 s after the finger leaves, and not pressable again
 // until that grace has run out.
-#include "rooms/RoomProc021.h"
+#include "rooms/Room021ButtonTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,9 @@ TEST(Room21Buttons, AllFourCountOnlyWhileTheLastReleaseIsUnderOneSecondOld) {
     held.LetGo(3);
     RunFor(held, 0.9f);
     EXPECT_EQ(held.PressedCount(), 4);
+    EXPECT_TRUE(held.IsAllPressed());
+    RunFor(held, 0.2f);
+    EXPECT_FALSE(held.IsAllPressed()) << "the fourth came up";
 
     // One finger, one button after another, each more than 1 s apart: never all four.
     Room021ButtonTimers one;
@@ -71,6 +74,7 @@ TEST(Room21Buttons, AllFourCountOnlyWhileTheLastReleaseIsUnderOneSecondOld) {
         one.LetGo(i);
         RunFor(one, 1.1f);
         most = std::max(most, one.PressedCount());
+        EXPECT_FALSE(one.IsAllPressed());
     }
     EXPECT_LT(most, 4);
 }
