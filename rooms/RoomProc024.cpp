@@ -16,8 +16,6 @@ const eng::Vec2 kScreenCentre(160, 232);
 // Where a stage made for a swipe starts (UI), and how far every stage moves: one screen.
 const eng::Vec2 kStageOffset[4] = {{-288, 0}, {288, 0}, {0, 368}, {0, -368}};
 const eng::Vec2 kScrollBy[4] = {{288, 0}, {-288, 0}, {0, -368}, {0, 368}};
-constexpr int kSectorScroll[4] = {3, 1, 2, 0};
-constexpr int kSectorFigure[4] = {2, 0, 3, 1};
 constexpr float kScrollSeconds = 1.0f;
 
 } // namespace
@@ -26,44 +24,15 @@ RoomProc024::RoomProc024(eng::Node* parent) : RoomProcBase(parent, CharInfoPlaye
     Init();
 }
 
-int RoomProc024::SwipeSector(const eng::Vec2& d) {
-    const int distance = static_cast<int>(std::sqrt(d.x * d.x + d.y * d.y));
-    if (distance <= 15) return -1;
-    const int a = static_cast<int>(std::atan2(d.y, d.x) * 180.0 / M_PI);
-    return ((((a + 270) % 360) + 45) / 90) % 4;
-}
-
-int RoomProc024::ScrollDirectionOfSector(int sector) {
-    return kSectorScroll[sector];
-}
-
-int RoomProc024::FigureOfSector(int sector) {
-    return kSectorFigure[sector];
-}
-
-int RoomProc024::NextFigure(bool right, int count, int coin, int& previous, int& repeats) {
-    int h = right && count > 3 ? static_cast<int>(FigureDown) : coin;
-    if (h == previous) {
-        ++repeats;
-        if (repeats > 2) {
-            repeats = 0;
-            h = 1 - h;
-        }
-    } else {
-        repeats = 0;
-    }
-    previous = h;
-    return h;
-}
-
 void RoomProc024::Init() {
     RoomProcBase::Init();
     AddSprite(art::game_dot::room24_background, kScreenCentre);
     for (int i = 0; i < 5; ++i) AddSprite(art::game_dot::room24_lamp_lit, {96.0f + 32 * i, 128});
     door->setPosition(UIToGL(192, 238));
     player->SetPosition(UIToGL(127, 240));
-    previousFigure = eng::RandomBelow(2);
-    stages.push_back(MakeNewStageInfo(false, false, 0, previousFigure, -1));
+    const int firstFigure = eng::RandomBelow(2);
+    swipes.Start(firstFigure);
+    stages.push_back(MakeNewStageInfo(false, false, 0, firstFigure, -1));
     state = StatePlay;
 }
 
@@ -82,13 +51,13 @@ eng::RefPtr<StageInfo> RoomProc024::MakeNewStageInfo(bool right, bool doorStage,
     };
     add(art::game_dot::room24_background, c);
     const eng::Vec2 figureAt = c + (doorStage ? eng::Vec2(-33, 8) : eng::Vec2(0, 8));
-    add(kFigure[figure], figureAt)->setFlipX(figure == FigureRight);
+    add(kFigure[figure], figureAt)->setFlipX(figure == Room024Swipes::FigureRight);
     if (doorStage) {
         add(art::game_dot::door_closed, c + eng::Vec2(32, 6));
     } else {
-        const eng::Rect& arrow =
-            figure == FigureDown ? art::game_dot::room24_arrow_down : art::game_dot::room24_arrow_side;
-        add(arrow, figureAt + eng::Vec2(0, -26))->setFlipX(figure == FigureRight);
+        const eng::Rect& arrow = figure == Room024Swipes::FigureDown ? art::game_dot::room24_arrow_down
+                                                                     : art::game_dot::room24_arrow_side;
+        add(arrow, figureAt + eng::Vec2(0, -26))->setFlipX(figure == Room024Swipes::FigureRight);
     }
     for (int i = 0; i < 5; ++i)
         add(i < lamps ? art::game_dot::room24_lamp_lit : art::game_dot::room24_lamp_out,
@@ -107,7 +76,7 @@ void RoomProc024::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 void RoomProc024::TouchesBeganStatePlaySubIdle(const eng::TouchSet& touches) {
     eng::Touch* touch = GetTouch(touches, true);
     if (!touch) return;
-    if (count <= 4) {
+    if (!swipes.IsDoorReached()) {
         swipeStart = touch->getLocationInView();
     } else if (IsHit(door, touch->getLocation(), kDoorTolerance)) {
         OpenDoor();
@@ -116,20 +85,16 @@ void RoomProc024::TouchesBeganStatePlaySubIdle(const eng::TouchSet& touches) {
 
 void RoomProc024::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
     eng::Touch* touch = GetTouch(touches, false);
-    if (!touch || count > 4 || stages.empty()) return;
-    const int sector = SwipeSector(touch->getLocationInView() - swipeStart);
+    if (!touch || swipes.IsDoorReached() || stages.empty()) return;
+    const int sector = Room024Swipes::SwipeSector(touch->getLocationInView() - swipeStart);
     if (sector < 0) return;
-    const int direction = ScrollDirectionOfSector(sector);
-    if (direction == ScrollUp) return;
-    if (direction == ScrollDown && count <= 3) return;
+    const int direction = Room024Swipes::ScrollDirectionOfSector(sector);
+    if (!swipes.IsSwipeTaken(direction)) return;
     scrollDirection = direction;
-    const bool right = stages.front()->figure == FigureOfSector(sector);
-    if (right) ++count;
-    const bool forced = right && count > 3;
-    const int coin = forced ? 0 : eng::RandomBelow(2);
-    if (!right) count = 0;
-    const int h = NextFigure(right, count, coin, previousFigure, repeats);
-    stages.push_back(MakeNewStageInfo(right, count > 4, count, h, scrollDirection));
+    const bool right = swipes.Judge(stages.front()->figure, sector);
+    const int coin = swipes.IsFigureForced(right) ? 0 : eng::RandomBelow(2);
+    const int h = swipes.NextFigure(right, coin);
+    stages.push_back(MakeNewStageInfo(right, swipes.IsDoorReached(), swipes.Streak(), h, scrollDirection));
     subState = SubInitScroll;
     trackedTouch = nullptr;
 }
@@ -157,7 +122,7 @@ void RoomProc024::tickStatePlaySubScroll(float dt) {
     clearDelay = 0;
     subState = SubIdle;
     // After the door picture has slid in, every stage goes and the real room stays.
-    const size_t keep = count > 4 ? 0 : 1;
+    const size_t keep = swipes.IsDoorReached() ? 0 : 1;
     while (stages.size() > keep) {
         RemoveStage(stages.front());
         stages.erase(stages.begin());

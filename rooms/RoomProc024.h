@@ -2,6 +2,7 @@
 // Room 24: a swiping game on pictures of the room. Swipe the way the little figure points; every swipe
 // slides in a new picture. Five right swipes in a row light the lamps and bring in the picture with
 // the door, which then gives way to the real room and its real door.
+#include "rooms/Room024Swipes.h"
 #include "rooms/RoomProcBase.h"
 #include <vector>
 
@@ -16,18 +17,8 @@ public:
 class RoomProc024 : public RoomProcBase {
 public:
     enum SubState { SubIdle = 0, SubInitScroll = 1, SubScroll = 2 };
-    enum Figure { FigureLeft = 0, FigureRight = 1, FigureDown = 2, FigureUp = 3 };
-    enum ScrollDirection { ScrollRight = 0, ScrollLeft = 1, ScrollUp = 2, ScrollDown = 3 };
 
     explicit RoomProc024(eng::Node* parent);
-
-    // The sector of a stroke (UI points): 0 down, 1 left, 2 up, 3 right; -1 when too short to count.
-    static int SwipeSector(const eng::Vec2& d);
-    static int ScrollDirectionOfSector(int sector);
-    static int FigureOfSector(int sector);
-    // The next figure after a swipe; keeps `previousFigure` and `repeats` up to date. `coin` is the
-    // random draw (0 or 1) used when the figure is not forced.
-    static int NextFigure(bool right, int count, int coin, int& previousFigure, int& repeats);
 
 protected:
     void Init() override;
@@ -46,8 +37,6 @@ private:
     std::vector<eng::RefPtr<StageInfo>> stages; // oldest first
     eng::Vec2 swipeStart;                       // UI
     int subState = SubIdle;
-    int count = 0;
+    Room024Swipes swipes;
     int scrollDirection = 0;
-    int previousFigure = -1;
-    int repeats = 0;
 };
