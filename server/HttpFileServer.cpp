@@ -141,11 +141,13 @@ void HttpFileServer::AcceptAll() {
         std::string text;
         const int fd = socket_.Accept(text);
         if (fd < 0) return;
-        MakeRoomFor(text);
+        // A trusted proxy's connection counts for the client its requests name, once they do.
+        MakeRoomFor(proxies_.Contains(text) ? std::string() : text);
         if (limits_.socketSendBuffer > 0)
             setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &limits_.socketSendBuffer, sizeof limits_.socketSendBuffer);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->peer = text;
         connection->address = text;
         connection->serial = ++serial_;
         connection->lastActive = connection->lastDrained = Clock::now();
@@ -177,7 +179,8 @@ void HttpFileServer::MakeRoomFor(const std::string& address) {
     if (victim < 0) return;
     if (!log_.Quiet())
         std::fprintf(stderr, "marrowgate-server: HTTP full; dropped a connection of %s for %s\n",
-                     connections_[victim]->address.c_str(), address.c_str());
+                     connections_[victim]->address.c_str(),
+                     address.empty() ? "a proxied client" : address.c_str());
     Evicted("full");
     CloseConnection(victim);
 }
@@ -286,6 +289,8 @@ bool HttpFileServer::HandleInput(Connection& connection) {
         }
         connection.in.erase(0, consumed);
         if (!connection.in.empty()) connection.requestStarted = Clock::now();
+        // Behind a proxy that keeps its connections open, each request may be another client's.
+        connection.address = proxies_.ClientAddress(connection.peer, request.JoinedHeader("x-forwarded-for"));
         const bool close = !request.keepAlive;
         const bool head = request.method == "HEAD";
         if (request.method != "GET" && !head) {
@@ -301,7 +306,9 @@ bool HttpFileServer::HandleInput(Connection& connection) {
             if (route_ && path == routePath_)
                 reply = route_();
             else if (localRoute_ && path == localRoutePath_)
-                reply = IsLoopback(connection.address) ? localRoute_() : PlainReply(404, "not found");
+                reply = IsLoopback(connection.address) || proxies_.Contains(connection.address)
+                            ? localRoute_()
+                            : PlainReply(404, "not found");
             else
                 reply = content_.Get(request.target, request.acceptsGzip);
             HttpContent::AnswerConditional(request, reply);

@@ -17,6 +17,7 @@
 #include "server/HttpRequest.h"
 #include "server/ListeningSocket.h"
 #include "server/ServerMetrics.h"
+#include "server/TrustedProxies.h"
 
 #include <atomic>
 #include <chrono>
@@ -71,6 +72,8 @@ public:
     void SetLogFormat(LogFormat format) { log_.SetFormat(format); }
     // Counts into metrics (which must outlive this server); set before Run.
     void SetMetrics(ServerMetrics* metrics);
+    // Proxies whose X-Forwarded-For names the client; set before Run.
+    void SetTrustedProxies(TrustedProxies proxies) { proxies_ = std::move(proxies); }
     // Shares the port with other server processes (SO_REUSEPORT); set before Start.
     void SetReusePort(bool on) { socket_.SetReusePort(on); }
     // Answers GET and HEAD of one fixed path (query ignored) from a function instead of a file; the
@@ -108,8 +111,9 @@ private:
     struct Connection {
         int fd = -1;
         uint32_t serial = 0; // EpollKey
-        // Who the client is: the socket's peer, or the address a trusted proxy names. Limits, the log
-        // and the metrics' loopback check all read this one field.
+        std::string peer;    // the socket's
+        // Who the client is: the socket's peer, or the address a trusted proxy names in the last
+        // request. Limits, the log and the metrics' loopback check all read this one field.
         std::string address;
         std::deque<PendingLog> logs;
         std::string in;
@@ -162,6 +166,7 @@ private:
     ServerMetrics* metrics_ = nullptr;
     std::string localRoutePath_;
     std::function<HttpReply()> localRoute_;
+    TrustedProxies proxies_;
     std::string routePath_;
     std::function<HttpReply()> route_;
     std::string upgradePath_;

@@ -25,6 +25,13 @@ struct HttpRequest {
             if (key == name) return &value;
         return nullptr;
     }
+    // Every header of that lower-case name, joined by commas in order: a list header as one value.
+    std::string JoinedHeader(const std::string& name) const {
+        std::string joined;
+        for (const auto& [key, value] : headers)
+            if (key == name) joined += (joined.empty() ? "" : ",") + value;
+        return joined;
+    }
     size_t HeaderCount(const std::string& name) const {
         size_t count = 0;
         for (const auto& header : headers) count += header.first == name;

@@ -86,6 +86,7 @@ int Serve(int argc, const char* const* argv) {
         http->SetLogFormat(config.logJson ? LogFormat::Json : LogFormat::Text);
         http->SetMetrics(&metrics);
         http->SetLocalRoute(kMetricsPath, [&metrics] { return MetricsReply(metrics); });
+        http->SetTrustedProxies(TrustedProxies(config.trustedProxies));
         http->SetReusePort(config.reusePort);
         http->SetRoute(kHealthPath, [&server] { return HealthReply(server.Health()); });
         // The packaged config names the page's folder, which holds the page only if it was built.

@@ -9,6 +9,7 @@
 #include "protocol/PacketSystem.h"
 #include "save/CSettings.h"
 #include "server/IdGenerator.h"
+#include "server/WebSocketFrame.h"
 #include "server/test_server_harness.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_ca.h"
@@ -222,6 +223,40 @@ std::unique_ptr<tlstest::TlsClient> OpenGame(ProxiedServer& server, const std::s
     return client;
 }
 
+// A WebSocket through the proxy's https port, as the page opens it, greeted with the accept packet in
+// its first message. forwarded: an X-Forwarded-For the client sends itself.
+std::unique_ptr<tlstest::TlsClient> OpenWebSocket(ProxiedServer& server, const std::string& source,
+                                                  const std::string& forwarded = {}) {
+    auto client = std::make_unique<tlstest::TlsClient>(server.httpsPort(), source, server.trustFile());
+    const std::string origin = "localhost:" + std::to_string(server.httpsPort());
+    std::string request = "GET /ws HTTP/1.1\r\nHost: " + origin + "\r\nOrigin: https://" + origin +
+                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    if (!forwarded.empty()) request += "X-Forwarded-For: " + forwarded + "\r\n";
+    std::string head;
+    if (!client->connected() || !client->Write(request + "\r\n") || !client->ReadUntil("\r\n\r\n", head) ||
+        head.rfind("HTTP/1.1 101", 0) != 0)
+        return nullptr;
+    websocket::Reader reader(1 << 16, false);
+    bool greeted = false;
+    const auto feed = [&](const uint8_t* data, size_t length) {
+        reader.Feed(data, length, [&](const websocket::Event& event) {
+            greeted = greeted || event.kind == websocket::OpBinary;
+        });
+    };
+    const size_t end = head.find("\r\n\r\n") + 4;
+    feed(reinterpret_cast<const uint8_t*>(head.data()) + end, head.size() - end);
+    uint8_t buffer[512];
+    while (!greeted) {
+        const int n = client->Read(buffer, sizeof buffer);
+        if (n <= 0) return nullptr;
+        feed(buffer, static_cast<size_t>(n));
+    }
+    return client;
+}
+
+using Opener = std::function<std::unique_ptr<tlstest::TlsClient>(ProxiedServer&, const std::string&)>;
+
 class ProxyTest : public testing::TestWithParam<Proxy> {
 protected:
     void SetUp() override {
@@ -261,38 +296,62 @@ TEST_P(ProxyTest, TheGameMakesItsAccountThroughTheProxy) {
 }
 
 // 80 clients at once through the one proxy address: each is its own address to the server.
-TEST_P(ProxyTest, DistinctClientsBehindTheProxyAreNotOneAddress) {
+void ExpectNoneDropped(ProxiedServer& server, const Opener& open) {
     std::vector<std::unique_ptr<tlstest::TlsClient>> clients;
     for (int i = 0; i < 80; ++i) {
-        clients.push_back(OpenGame(*server_, Source(i)));
-        ASSERT_NE(clients.back(), nullptr) << i << "\n" << server_->ServerLog();
+        clients.push_back(open(server, Source(i)));
+        ASSERT_NE(clients.back(), nullptr) << i << "\n" << server.ServerLog();
     }
     // One more whole exchange after them: by its end the server has seen all 80.
-    ASSERT_NE(OpenGame(*server_, Source(100)), nullptr);
+    ASSERT_NE(open(server, Source(100)), nullptr);
     for (size_t i = 0; i < clients.size(); ++i) EXPECT_FALSE(clients[i]->ClosedNow()) << "client " << i;
-    const std::string log = server_->ServerLog();
+    const std::string log = server.ServerLog();
     EXPECT_EQ(Count(log, "dropped to make room"), 0u) << log;
 }
 
 // One client past its share (64) loses its own oldest connections; 20 others keep theirs.
-TEST_P(ProxyTest, TheShareHoldsForTheOneClientOnly) {
+void ExpectOnlyTheOneClientDropped(ProxiedServer& server, const Opener& open) {
+    const std::string heavy = Source(150);
     std::vector<std::unique_ptr<tlstest::TlsClient>> others, one;
     for (int i = 0; i < 20; ++i) {
-        others.push_back(OpenGame(*server_, Source(i)));
+        others.push_back(open(server, Source(i)));
         ASSERT_NE(others.back(), nullptr) << i;
     }
-    const std::string heavy = Source(150);
     for (int i = 0; i < 80; ++i) {
-        one.push_back(OpenGame(*server_, heavy));
+        one.push_back(open(server, heavy));
         ASSERT_NE(one.back(), nullptr) << i;
     }
     for (size_t i = 0; i < 16; ++i)
         EXPECT_TRUE(one[i]->WaitClosed()) << "the oldest of the one client: " << i;
     for (size_t i = 16; i < one.size(); ++i) EXPECT_FALSE(one[i]->ClosedNow()) << i;
     for (size_t i = 0; i < others.size(); ++i) EXPECT_FALSE(others[i]->ClosedNow()) << "another client " << i;
-    const std::string log = server_->ServerLog();
+    const std::string log = server.ServerLog();
     EXPECT_EQ(Count(log, "dropped to make room for " + heavy + "\n"), 16u) << log;
     EXPECT_EQ(Count(log, "dropped to make room"), 16u) << log;
+}
+
+std::unique_ptr<tlstest::TlsClient> OpenPlainWebSocket(ProxiedServer& server, const std::string& source) {
+    return OpenWebSocket(server, source);
+}
+
+TEST_P(ProxyTest, DistinctClientsOnTheGamePortAreNotOneAddress) {
+    ExpectNoneDropped(*server_, OpenGame);
+}
+
+TEST_P(ProxyTest, DistinctClientsByWebSocketAreNotOneAddress) {
+    ExpectNoneDropped(*server_, OpenPlainWebSocket);
+}
+
+TEST_P(ProxyTest, OnTheGamePortTheShareHoldsForTheOneClientOnly) {
+    ExpectOnlyTheOneClientDropped(*server_, OpenGame);
+}
+
+// The one client also writes X-Forwarded-For itself, a new address each time: it stays one client.
+TEST_P(ProxyTest, ByWebSocketTheShareHoldsForTheOneClientOnlyWhateverItForges) {
+    int forged = 0;
+    ExpectOnlyTheOneClientDropped(*server_, [&forged](ProxiedServer& server, const std::string& source) {
+        return OpenWebSocket(server, source, "203.0.113." + std::to_string(1 + ++forged % 250));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Proxies, ProxyTest, testing::Values(Proxy::Nginx, Proxy::Haproxy),

@@ -224,6 +224,44 @@ TEST(WebSocketServerTest, OneAddressHoldsItsShareOfTheGamePort) {
     EXPECT_TRUE(answer && IsRanking(*answer));
 }
 
+// Through a trusted proxy (127.0.0.1) each WebSocket counts for the client X-Forwarded-For names; from
+// anyone else the header changes nothing. Three connections against a share of two: the first is
+// dropped only when all three count for one client.
+TEST(WebSocketServerTest, TheShareGoesByTheClientATrustedProxyNames) {
+    const struct {
+        const char* what;
+        const char* source;
+        const char* forwarded[3];
+        bool firstDropped;
+    } cases[] = {
+        {"trusted, three clients", "127.0.0.1", {"198.51.100.1", "198.51.100.2", "198.51.100.3"}, false},
+        {"trusted, one client", "127.0.0.1", {"198.51.100.9", "198.51.100.9", "198.51.100.9"}, true},
+        {"trusted, one client behind forged entries",
+         "127.0.0.1",
+         {"203.0.113.1, 198.51.100.9", "203.0.113.2, 198.51.100.9", "203.0.113.3,198.51.100.9"},
+         true},
+        {"untrusted, forged clients", "127.0.0.2", {"198.51.100.1", "198.51.100.2", "198.51.100.3"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerConfig config;
+        config.maxConnectionsPerAddress = 2;
+        config.trustedProxies = {"127.0.0.1/32"};
+        RunningWebServer server(config);
+        ASSERT_TRUE(server.started());
+        std::vector<std::unique_ptr<WsClient>> clients;
+        for (const char* forwarded : c.forwarded) {
+            clients.push_back(std::make_unique<WsClient>(server.httpPort(), 500, c.source));
+            ASSERT_EQ(clients.back()->Handshake(std::string("X-Forwarded-For: ") + forwarded + "\r\n"), 101);
+            Bytes accept;
+            ASSERT_TRUE(clients.back()->ReadBody(accept));
+        }
+        // A room made is closed before the newcomer's accept packet goes out.
+        EXPECT_EQ(clients[0]->WaitClose(), c.firstDropped ? 1001 : -1);
+        EXPECT_EQ(clients[1]->WaitClose(), -1);
+    }
+}
+
 // 1,000 requests from 50 concurrent WebSocket clients; every one answered.
 TEST(WebSocketServerTest, ThousandRequestsFromFiftyClients) {
     RunningWebServer server;

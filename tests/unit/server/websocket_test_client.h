@@ -34,6 +34,7 @@ public:
         limits.requestDeadlineSeconds = game_.config().requestDeadlineSeconds;
         http_ = std::make_unique<HttpFileServer>("127.0.0.1", 0, game_.dir(), limits);
         http_->SetQuiet(true);
+        http_->SetTrustedProxies(TrustedProxies(game_.config().trustedProxies));
         std::string error;
         started_ = game_.started() && http_->Start(error);
         if (!started_) return;
