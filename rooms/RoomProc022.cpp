@@ -160,15 +160,6 @@ RoomProc022::~RoomProc022() {
     reels.clear();
 }
 
-float RoomProc022::FrameTargetY(int counted) {
-    return 336 + 96 * std::min(float(counted) / kCoinsToSink, 1.0f);
-}
-
-int RoomProc022::Payout(int symbol) {
-    static constexpr int kPayout[4] = {5, 10, 20, 40};
-    return symbol >= 0 && symbol < 4 ? kPayout[symbol] : 0;
-}
-
 std::string RoomProc022::CoinTotalText(int total) {
     char text[16];
     std::snprintf(text, sizeof text, "%08d", std::clamp(total, 0, 99999999));
@@ -243,8 +234,7 @@ void RoomProc022::tickStatePlay(float dt) {
     default:
         break;
     }
-    if (coinsCounted >= kCoinsToSink && doorOpened && frame->getNumberOfRunningActions() == 0)
-        state = StateInitMoveToDoor;
+    if (tray.IsWayOut(doorOpened != 0, frame->getNumberOfRunningActions() == 0)) state = StateInitMoveToDoor;
 }
 
 void RoomProc022::tickStatePlaySubInitSlot(float dt) {
@@ -273,11 +263,8 @@ void RoomProc022::tickStatePlaySubWaitStopSlot(float dt) {
             allStopped = false;
     }
     if (!allStopped) return;
-    int won = 0;
-    if (symbols[0] == symbols[1] && symbols[1] == symbols[2]) {
-        won = Payout(symbols[0]);
-        app->PlayEffectAsync(symbols[0] == 3 ? sound::jackpot : sound::coins_paid_out, false);
-    }
+    const int won = Room022Coins::Win(symbols);
+    if (won > 0) app->PlayEffectAsync(symbols[0] == 3 ? sound::jackpot : sound::coins_paid_out, false);
     for (int n = 0; n < won; ++n) {
         AddCoin();
         coinTotal = std::min(coinTotal + 1, kCoinTotalMax);
@@ -303,16 +290,11 @@ void RoomProc022::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     const eng::Vec2 ui = touch->getLocationInView();
     if (subState == kSubSlot) TouchesBeganStatePlaySubSlot(touch);
 
-    if (kChute.containsPoint(ui) && coinsCounted < kCoinsToSink && doorSoundCooldown == 0) {
+    if (kChute.containsPoint(ui) && tray.IsChuteOpen() && doorSoundCooldown == 0) {
         app->PlayEffectAsync(sound::blip, false);
         doorSoundCooldown = 0.5f;
-        if (chuteTaps < 30) {
-            if (int(eng::RandomUnitFloat() * 100) >= 67) AddCoin();
-            ++chuteTaps;
-        } else if (chuteTaps == 30) {
-            for (int n = 0; n < 40; ++n) AddCoin();
-            chuteTaps = 31;
-        }
+        const float draw = tray.ChuteTapDraws() ? eng::RandomUnitFloat() : 0;
+        for (int n = tray.TapChute(draw); n > 0; --n) AddCoin();
     }
 
     if (!doorOpened && IsHit(door, touch->getLocation(), kDoorTolerance)) {
@@ -361,11 +343,10 @@ void RoomProc022::UpdateFramePosY() {
         }
         if (IsHit(frame, point, kTrayReach)) ++resting;
     }
-    const bool changed = resting > coinsCounted;
-    coinsCounted = std::max(coinsCounted, resting);
+    const bool changed = tray.CountResting(resting);
 
     if (frame->getNumberOfRunningActions() == 0 || changed) {
-        const float target = FrameTargetY(coinsCounted);
+        const float target = Room022Coins::FrameTargetY(tray.Counted());
         if (std::fabs(GLToUI(framePos).y - target) > 0.001f) {
             frame->stopAllActions();
             frame->runAction(eng::MoveTo::create(0.5f, UIToGL(144, target)));

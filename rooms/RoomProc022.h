@@ -3,6 +3,7 @@
 // machine weigh the tray down; with 35 coins resting in it the player is level with the door. Coins
 // won at the slot machine also count towards a lasting total, kept in the settings and ranked online.
 #include "protocol/ScoreRanges.h"
+#include "rooms/Room022Coins.h"
 #include "rooms/RoomProcBase.h"
 #include <array>
 #include <memory>
@@ -72,25 +73,22 @@ private:
 
 class RoomProc022 : public RoomProcBase {
 public:
-    static constexpr int kCoinsToSink = 35;
+    static constexpr int kCoinsToSink = Room022Coins::kCoinsToSink;
     // The most the score path accepts as a coin total.
     static constexpr int kCoinTotalMax = score::kMostCoins;
 
     explicit RoomProc022(eng::Node* parent);
     ~RoomProc022() override;
 
-    // The frame's lowest point is 96 points down, reached with 35 coins.
-    static float FrameTargetY(int coinsCounted);
-    static int Payout(int symbol);
     // The label's text: the total as eight digits, capped.
     static std::string CoinTotalText(int total);
 
     void AddCoin();
-    int GetCoinsCounted() const { return coinsCounted; }
+    int GetCoinsCounted() const { return tray.Counted(); }
     int GetCoinTotal() const { return coinTotal; }
     int GetLiveCoinCount() const { return int(coins.size()); }
     int GetBodyCount() const;
-    int GetChuteTaps() const { return chuteTaps; }
+    int GetChuteTaps() const { return tray.ChuteTaps(); }
     int GetSubState() const { return subState; }
     eng::Vec2 GetFrameUI() const { return GLToUI(frame->getPosition()); }
     const RoomProc022SlotInfo* GetReel(int r) const { return reels[r].get(); }
@@ -128,7 +126,6 @@ private:
     int subState = 0;
     int doorOpened = 0;
     int reelsStopped = 0;
-    int coinsCounted = 0;
-    int chuteTaps = 0;
+    Room022Coins tray;
     int coinTotal = 0;
 };

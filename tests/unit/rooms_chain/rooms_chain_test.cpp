@@ -1,6 +1,7 @@
 // Room 19's counter check, room 22's reels, coin counting and sinking, and room 25's composed pictures.
 #include "play/PlayTestSupport.h"
 #include "rooms/Room019Counters.h"
+#include "rooms/Room022Coins.h"
 #include "rooms/RoomProc019.h"
 #include "rooms/RoomProc022.h"
 #include "rooms/RoomProc025.h"
@@ -84,7 +85,7 @@ TEST_F(RoomChainTest, Room19BallsStayInsideThroughLongFramesAndTheWorldGoesWithT
 
 TEST(Room22Rules, FrameSinksWithTheCountToItsLowestPoint) {
     const std::pair<int, float> cases[] = {{0, 336}, {7, 355.2f}, {35, 432}, {80, 432}};
-    for (auto [counted, y] : cases) EXPECT_FLOAT_EQ(RoomProc022::FrameTargetY(counted), y) << counted;
+    for (auto [counted, y] : cases) EXPECT_FLOAT_EQ(Room022Coins::FrameTargetY(counted), y) << counted;
 }
 
 TEST(Room22Rules, ReelsReadTheirTableAndOnlyCellTwoPaysOnEqualStops) {
@@ -98,10 +99,53 @@ TEST(Room22Rules, ReelsReadTheirTableAndOnlyCellTwoPaysOnEqualStops) {
         }
         EXPECT_EQ(same == 3, cell == 2) << cell;
     }
-    EXPECT_EQ(RoomProc022::Payout(3), 40);
-    EXPECT_EQ(RoomProc022::Payout(0), 5);
+    EXPECT_EQ(Room022Coins::Payout(3), 40);
+    EXPECT_EQ(Room022Coins::Payout(0), 5);
     EXPECT_EQ(RoomProc022::CoinTotalText(42), "00000042");
     EXPECT_EQ(RoomProc022::CoinTotalText(123456789), "99999999");
+}
+
+TEST(Room22Rules, OnlyThreeEqualSymbolsPay) {
+    const struct {
+        std::array<int, 3> symbols;
+        int won;
+    } cases[] = {{{0, 0, 0}, 5}, {{1, 1, 1}, 10}, {{2, 2, 2}, 20}, {{3, 3, 3}, 40},
+                 {{3, 3, 2}, 0}, {{2, 3, 3}, 0},  {{3, 2, 3}, 0},  {{0, 1, 2}, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Room022Coins::Win(c.symbols), c.won) << c.symbols[0] << c.symbols[1] << c.symbols[2];
+}
+
+TEST(Room22Rules, TheWayOutNeedsThirtyFiveCountedTheDoorOpenAndTheTrayAtRest) {
+    Room022Coins tray;
+    EXPECT_TRUE(tray.CountResting(20));
+    EXPECT_FALSE(tray.CountResting(12)) << "coins rolling off never take the count back";
+    EXPECT_EQ(tray.Counted(), 20);
+    EXPECT_FALSE(tray.IsWayOut(true, true));
+    EXPECT_TRUE(tray.CountResting(34));
+    EXPECT_FALSE(tray.IsWayOut(true, true)) << "one short";
+    EXPECT_TRUE(tray.IsChuteOpen());
+    EXPECT_TRUE(tray.CountResting(35));
+    EXPECT_FALSE(tray.IsChuteOpen());
+    EXPECT_FALSE(tray.IsWayOut(false, true)) << "door shut";
+    EXPECT_FALSE(tray.IsWayOut(true, false)) << "tray still sinking";
+    EXPECT_TRUE(tray.IsWayOut(true, true));
+}
+
+TEST(Room22Rules, TheChutePaysOnLuckyDrawsForThirtyTapsThenFortyOnce) {
+    Room022Coins tray;
+    const std::pair<float, int> draws[] = {{0.0f, 0}, {0.665f, 0}, {0.675f, 1}, {0.99f, 1}};
+    int coins = 0;
+    for (int tap = 0; tap < Room022Coins::kLuckyTaps; ++tap) {
+        ASSERT_TRUE(tray.ChuteTapDraws());
+        const auto [draw, expected] = draws[tap % 4];
+        EXPECT_EQ(tray.TapChute(draw), expected) << draw;
+        coins += expected;
+    }
+    EXPECT_EQ(coins, 14);
+    EXPECT_FALSE(tray.ChuteTapDraws());
+    EXPECT_EQ(tray.TapChute(0), 40);
+    EXPECT_EQ(tray.TapChute(0), 0) << "spent";
+    EXPECT_EQ(tray.ChuteTaps(), 31);
 }
 
 TEST_F(RoomChainTest, Room22LoadsADamagedTotalIntoTheScoreRange) {
@@ -128,7 +172,7 @@ TEST_F(RoomChainTest, Room22CoinsAtRestSinkTheFrameAndTheCountNeverDrops) {
         previous = room->GetCoinsCounted();
     }
     EXPECT_EQ(room->GetCoinsCounted(), 10);
-    EXPECT_NEAR(room->GetFrameUI().y, RoomProc022::FrameTargetY(10), 0.01);
+    EXPECT_NEAR(room->GetFrameUI().y, Room022Coins::FrameTargetY(10), 0.01);
     // A long hitch neither throws the resting coins out nor loses the count.
     room->tick(3.0f);
     for (int f = 0; f < 60; ++f) {
