@@ -157,9 +157,6 @@ void GameMainLayer::Init() {
         addChild(hints, 1050);
     }
 
-    motionPad = MotionPadView::create(app);
-    addChild(motionPad, 1040);
-
     // The ending room fills the screen; a run that starts there (tests) hides the frame at once.
     if (roomIndex >= kEndingRoom) HideHud();
 
@@ -250,7 +247,7 @@ void GameMainLayer::RoomProcFadeInEnd() {
     if (hints && roomProc) hints->Tick(0, roomProc->GetState() == RoomProcBase::StatePlay);
     if (mode == kModeNormal) {
         // The motion pad lies where a phone's banner would: no banner over it.
-        if (roomIndex <= kLastPuzzleRoom && !motionPad->IsShown())
+        if (roomIndex <= kLastPuzzleRoom && !(motionPad && motionPad->IsShown()))
             app->ShowAdView(true, 0);
         else
             app->HideAdViewAnimate();
@@ -262,7 +259,13 @@ void GameMainLayer::RoomProcFadeInEnd() {
 // page may learn of its sensor while the room runs).
 void GameMainLayer::UpdateMotionPad() {
     const bool wanted = roomProc && roomProc->ReadsMotion() && app->IsMotionPadChosen();
-    if (wanted != motionPad->IsShown()) motionPad->Show(wanted);
+    if (wanted == (motionPad && motionPad->IsShown())) return;
+    // Made the first time it is wanted: a run that never shows it has the same scene as before.
+    if (!motionPad) {
+        motionPad = MotionPadView::create(app);
+        addChild(motionPad, 1040);
+    }
+    motionPad->Show(wanted);
 }
 
 void GameMainLayer::tickStatePlay(float dt) {
@@ -317,7 +320,7 @@ void GameMainLayer::tickStateInitTweetScreen() {
         app->MakeIMobileIconAdView(true, spot.c_str(), eng::Vec2(0, 88), 4);
     }
     tweetAvailable = true;
-    motionPad->Show(false);
+    if (motionPad) motionPad->Show(false);
     const bool ending = roomIndex > kLastPuzzleRoom;
 
     SpriteUnRetina* dim = SpriteUnRetina::createWithTexture(batchB->getTexture(), art::game_dot::frame_pixel);
@@ -479,7 +482,7 @@ void GameMainLayer::tickStateInitSendTweet(float dt) {
 
 void GameMainLayer::tickSteteInitWaitRoomProcFadeOut() {
     HideMyAdView();
-    motionPad->Show(false);
+    if (motionPad) motionPad->Show(false);
     eng::Sprite* fade = eng::Sprite::create("system.png", art::system::fade_pixel);
     // Leaving the last puzzle room, the fade covers the whole screen as the ending room will.
     if (roomIndex >= kLastPuzzleRoom) {
@@ -591,7 +594,7 @@ void GameMainLayer::TouchesBeganStatePlay(const eng::TouchSet& touches) {
         return;
     }
     for (eng::Touch* touch : touches)
-        if (motionPad->TouchBegan(touch->getId(), touch->getLocationInView()))
+        if (motionPad && motionPad->TouchBegan(touch->getId(), touch->getLocationInView()))
             padTouches.insert(touch->getId());
     const eng::TouchSet forRoom = RoomTouches(touches, false);
     if (roomProc && !forRoom.empty()) roomProc->TouchesBegan(forRoom);

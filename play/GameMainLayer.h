@@ -87,6 +87,7 @@ public:
     RoomProcBase* GetRoomProc() const { return roomProc.get(); }
     // The room's hints; null in the time attack and the ending.
     HintView* GetHints() const { return hints.get(); }
+    // Null until a room first shows it.
     MotionPadView* GetMotionPad() const { return motionPad.get(); }
     std::string GetTimerText() const { return timerLabel ? timerLabel->getString() : std::string(); }
     static GameMainLayer* Running();

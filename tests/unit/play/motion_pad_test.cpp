@@ -115,7 +115,7 @@ TEST_F(MotionPadLayerTest, ShownInRoomsThatMoveWithThePhoneWhenChosenOrWithoutAS
         ASSERT_NE(layer, nullptr);
         const std::string what = "room index " + std::to_string(c.room) + " setting " +
                                  std::to_string(c.setting) + " sensor " + std::to_string(c.sensor);
-        EXPECT_EQ(layer->GetMotionPad()->IsShown(), c.shown) << what;
+        EXPECT_EQ(layer->GetMotionPad() && layer->GetMotionPad()->IsShown(), c.shown) << what;
         EXPECT_EQ(eng::Director::instance().getMotionSource() != nullptr, c.shown) << what;
     }
 }
