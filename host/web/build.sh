@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# make web: the game as a web page in build/web/ (index.html, page.js, marrowgate.js/.wasm/.data, the
-# manifest and icon, each also as .gz for the server to send compressed).
+# make web: the game as a web page in build/web/ (index.html, sw.js, the manifest and icons, and
+# page.js, marrowgate.js/.wasm/.data and the Japanese fonts under content-hashed names, each file also
+# as .gz for the server to send compressed).
 #   host/web/build.sh [OPT]      OPT: the optimisation level, -O2 unless given (make test uses -O1)
 # The libraries come from host/web/wasm-libs.sh (built once, cached outside the tree); the asset
 # generator is built for this machine (or taken from MG_HOST_ASSETGEN). MG_WEB_OUT and MG_WEB_BUILD
@@ -33,20 +34,29 @@ PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . 
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" cmake --build "$out" --target marrowgate-web
 
-# The Japanese font is large: a package of its own, which the page loads only for Japanese texts.
+# The page: the large files under content-hashed names that index.html and the offline cache (sw.js)
+# name. The Japanese font is no part of the start: a subset of the common characters and the whole
+# font come later, when a text needs them (page.js); the game reads them where Debian puts its fonts.
 ja_font=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-files=(index.html page.js manifest.webmanifest icon.svg icon.png marrowgate.js marrowgate.wasm marrowgate.data)
-# Home screens that take no SVG get the same icon as a PNG.
-python3 host/web/icon_png.py host/web/page/icon.svg "$out/web/icon.png" 192
-if [ -f "$ja_font" ]; then
-  (cd "$out/web" && python3 "$(dirname "$(realpath "$(command -v emcc)")")/tools/file_packager.py" fonts-ja.data \
-    --preload "$ja_font@$ja_font" --js-output=fonts-ja.js >/dev/null)
-  files+=(fonts-ja.js fonts-ja.data)
-fi
-rm -rf "$page"
-mkdir -p "$page"
-for f in "${files[@]}"; do
-  cp "$out/web/$f" "$page/"
-  gzip -9 -n -k -f "$page/$f"
+# Home screens: the icons made by the asset generator from the player's sprite.
+icons="$out/assets/icons"
+plain=(index.html sw.js manifest.webmanifest icon.svg)
+for icon in "$icons"/web-*.png; do
+  [ -f "$icon" ] && cp "$icon" "$out/web/" && plain+=("$(basename "$icon")")
 done
+fonts=()
+if [ -f "$ja_font" ]; then
+  subsetter=$(command -v pyftsubset || true)
+  if [ -n "$subsetter" ]; then
+    python3 host/web/font_chars.py assets/strings/*.txt >"$out/fonts-ja-chars.txt"
+    "$subsetter" "$ja_font" --text-file="$out/fonts-ja-chars.txt" --output-file="$out/fonts-ja-subset.ttf" \
+      --no-hinting --layout-features='*'
+    fonts+=("fonts-ja-subset.ttf=$out/fonts-ja-subset.ttf@/usr/share/fonts/truetype/fonts-japanese-gothic.ttf")
+  else
+    echo "web: no pyftsubset (fonttools): the Japanese page gets the whole font only" >&2
+  fi
+  fonts+=("fonts-ja-full.ttf=$ja_font@$ja_font")
+fi
+python3 host/web/package_page.py "$out/web" "$page" "${plain[@]}" \
+  --hashed page.js marrowgate.js marrowgate.wasm marrowgate.data --font "${fonts[@]}"
 echo "web: the page is in $page/"

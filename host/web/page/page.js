@@ -1,6 +1,8 @@
-// The page around the game module: feature checks, the loading bar, the browser's storage, the play
-// script of ?script=URL, the first touch (sound, motion permission), device motion, and the outcome of a
-// scripted run (title "PASS" / "FAIL ...", the #result element and the console).
+// The page around the game module: feature checks, the downloads (with Retry), the game's place on the
+// screen, the browser's storage and its saves as files, the play script of ?script=URL, the first touch
+// (sound, full screen, motion permission), sound after interruptions, device motion, the offline cache
+// (sw.js), the install hint, and the outcome of a scripted run (title "PASS" / "FAIL ...", the #result
+// element and the console).
 (function () {
   "use strict";
   const params = new URLSearchParams(location.search);
@@ -8,48 +10,77 @@
   const wanted = params.get("lang") || navigator.language || "en";
   const language = wanted.toLowerCase().startsWith("ja") ? "ja" : "en";
   const texts = {
-      en : {
-          noWasm :
-              "This browser cannot run WebAssembly, which the game needs. Please open it in a current browser.",
-          noWebGL :
-              "This browser has no WebGL, which the game needs to draw. Please turn on hardware acceleration or use another browser.",
-          failed : "The game could not start: ",
-          noSensor : "No motion sensor here: the pad under the room tilts, shakes and turns the phone over.",
-          loading : "Loading…",
-          serverRefused : (text, where) => `The game server address "${text}" ${
-              where} is not valid: write it as host or host:port. The game plays offline.`,
-          inAddress : "in the page's address (?server=)",
-          inBuild : "of this build",
-          atOrigin : "of this page",
-          elsewhere : (server) =>
-              `Playing against the game server ${server}, with a player and saves of its own.`,
-      },
-      ja : {
-          noWasm :
-              "このブラウザは WebAssembly に対応していないため、ゲームを動かせません。新しいブラウザで開いてください。",
-          noWebGL : "このブラウザでは WebGL が使えないため、ゲームを表示できません。",
-          failed : "ゲームを開始できませんでした: ",
-          noSensor : "モーションセンサーがありません。部屋の下のパッドで傾け、振り、逆さにできます。",
-          loading : "読み込み中…",
-          serverRefused : (text, where) => `${where}ゲームサーバーのアドレス「${
-              text}」が正しくありません。host または host:port の形で書いてください。オフラインで遊びます。`,
-          inAddress : "ページのアドレス (?server=) の",
-          inBuild : "このビルドの",
-          atOrigin : "このページの",
-          elsewhere : (server) =>
-              `ゲームサーバー ${server} で遊びます (プレイヤーとセーブデータは別になります)。`,
-      },
+    en: {
+      noWasm: "This browser cannot run WebAssembly, which the game needs. Please open it in a current browser.",
+      noWebGL: "This browser has no WebGL, which the game needs to draw. Please turn on hardware acceleration or use another browser.",
+      failed: "The game could not start: ",
+      noSensor: "No motion sensor here: the arrow keys tilt the phone, U turns it over, S shakes it.",
+      loading: "Loading…",
+      serverRefused: (text, where) =>
+        `The game server address "${text}" ${where} is not valid: write it as host or host:port. The game plays offline.`,
+      inAddress: "in the page's address (?server=)",
+      inBuild: "of this build",
+      atOrigin: "of this page",
+      elsewhere: (server) => `Playing against the game server ${server}, with a player and saves of its own.`,
+      downloadFailed: "The game could not be downloaded completely. Check the connection and try again.",
+      retry: "Retry",
+      turn: "Marrowgate plays upright: please turn the phone.",
+      leaveFullscreen: "✕ Full screen",
+      install: "Play from the home screen, even offline:",
+      installYes: "Install",
+      saveExport: "Save to file",
+      saveImport: "Load from file",
+      importDone: "The save was loaded.",
+      importRefused: "That file is not a save of this game (or it is damaged): nothing was changed.",
+      persisted: "The browser keeps the saves for good.",
+      notPersisted: "The browser may clear the saves when it runs short of space.",
+    },
+    ja: {
+      noWasm: "このブラウザは WebAssembly に対応していないため、ゲームを動かせません。新しいブラウザで開いてください。",
+      noWebGL: "このブラウザでは WebGL が使えないため、ゲームを表示できません。",
+      failed: "ゲームを開始できませんでした: ",
+      noSensor: "モーションセンサーがありません。矢印キーで傾け、U で逆さに、S で振ります。",
+      loading: "読み込み中…",
+      serverRefused: (text, where) =>
+        `${where}ゲームサーバーのアドレス「${text}」が正しくありません。host または host:port の形で書いてください。オフラインで遊びます。`,
+      inAddress: "ページのアドレス (?server=) の",
+      inBuild: "このビルドの",
+      atOrigin: "このページの",
+      elsewhere: (server) => `ゲームサーバー ${server} で遊びます (プレイヤーとセーブデータは別になります)。`,
+      downloadFailed: "ゲームのダウンロードが途中で止まりました。通信環境を確かめて、もう一度お試しください。",
+      retry: "再試行",
+      turn: "このゲームは縦向きで遊びます。端末を縦にしてください。",
+      leaveFullscreen: "✕ 全画面",
+      install: "ホーム画面から、オフラインでも遊べます:",
+      installYes: "インストール",
+      saveExport: "ファイルに保存",
+      saveImport: "ファイルから読み込む",
+      importDone: "セーブデータを読み込みました。",
+      importRefused: "このゲームのセーブデータではないか、壊れています。何も変更していません。",
+      persisted: "セーブデータはブラウザに保存され、消去されません。",
+      notPersisted: "空き容量が足りなくなると、ブラウザがセーブデータを消すことがあります。",
+    },
   }[language];
   document.documentElement.lang = language;
   const $ = (id) => document.getElementById(id);
   const canvas = $("canvas");
   $("loading-text").textContent = texts.loading;
+  $("retry").textContent = texts.retry;
 
-  function showMessage(text) {
+  // A message in place of the game; with onRetry, a Retry button under it.
+  function showMessage(text, onRetry) {
     $("loading").style.display = "none";
-    const m = $("message");
-    m.textContent = text;
-    m.style.display = "block";
+    $("message-text").textContent = text;
+    const retry = $("retry");
+    retry.style.display = onRetry ? "block" : "none";
+    retry.onclick = onRetry
+      ? () => {
+          $("message").style.display = "none";
+          $("loading").style.display = "block";
+          onRetry();
+        }
+      : null;
+    $("message").style.display = "block";
   }
 
   function hasWebGL() {
@@ -71,6 +102,64 @@
     return;
   }
 
+  // ---- The game's place on the screen ----
+  // The design screen is 320 x 480. It is shown as large as the safe area allows: at a whole number of
+  // device pixels per game pixel when that fills at least 90 % of the limiting side (sharp pixels),
+  // otherwise at the largest fit; the browser scales the canvas without smoothing.
+  const DESIGN_W = 320,
+    DESIGN_H = 480;
+  function gameScale(widthPx, heightPx) {
+    const fit = Math.min(widthPx / DESIGN_W, heightPx / DESIGN_H);
+    const whole = Math.floor(fit);
+    return whole >= 1 && whole >= 0.9 * fit ? whole : fit;
+  }
+  function safeInsets() {
+    const s = getComputedStyle($("safe"));
+    return { top: parseFloat(s.paddingTop) || 0, right: parseFloat(s.paddingRight) || 0,
+      bottom: parseFloat(s.paddingBottom) || 0, left: parseFloat(s.paddingLeft) || 0 };
+  }
+  const touchDevice = () => navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches;
+  function layout() {
+    const dpr = window.devicePixelRatio || 1;
+    const inset = safeInsets();
+    const vw = window.innerWidth,
+      vh = window.innerHeight;
+    const aw = Math.max(1, vw - inset.left - inset.right),
+      ah = Math.max(1, vh - inset.top - inset.bottom);
+    const scale = gameScale(aw * dpr, ah * dpr);
+    const w = Math.max(1, Math.floor(DESIGN_W * scale)) / dpr,
+      h = Math.max(1, Math.floor(DESIGN_H * scale)) / dpr;
+    // On whole device pixels, centred in the safe area.
+    const left = Math.round((inset.left + (aw - w) / 2) * dpr) / dpr,
+      top = Math.round((inset.top + (ah - h) / 2) * dpr) / dpr;
+    Object.assign(canvas.style, { left: left + "px", top: top + "px", width: w + "px", height: h + "px" });
+    window.mgLayout = { left: left, top: top, width: w, height: h, scale: scale, dpr: dpr };
+    // A phone held sideways: the page asks to turn it, in the band beside the game.
+    const sideways = touchDevice() && vw > vh && vh < 600;
+    const turn = $("turn");
+    turn.style.display = sideways ? "block" : "none";
+    if (sideways) {
+      const band = vw - (left + w);
+      turn.style.left = left + w + band / 2 + "px";
+      turn.style.maxWidth = Math.max(80, band - 16) + "px";
+    }
+    placeBars();
+  }
+  $("turn").textContent = texts.turn;
+  window.addEventListener("resize", layout);
+  if (screen.orientation) screen.orientation.addEventListener("change", layout);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", layout);
+
+  // The page's own bars (saves, install) sit in the band above or below the game when it has one.
+  function placeBars() {
+    const l = window.mgLayout;
+    if (!l) return;
+    const above = l.top,
+      below = window.innerHeight - (l.top + l.height);
+    $("saves").style.opacity = above >= 36 || below >= 36 ? "1" : ".6";
+  }
+  layout();
+
   const result = $("result");
   window.mgScript = { status: script ? "loading" : "none", message: "" };
   function scriptDone(code, message) {
@@ -86,35 +175,40 @@
   // The first game frame, for the benchmark's time to the title.
   window.mgTimes = { start: performance.now(), firstFrame: 0 };
 
+  // This build's files by their plain names (index.html names the content-hashed ones).
+  const files = window.mgFiles || {};
+  const fileUrl = (name) => (files[name] && files[name].url) || name;
+
   let scriptContext = null;
   const Module = (window.Module = {
     canvas: canvas,
     mgPage: { script: script, language: language, step: params.get("step") || "", seed: params.get("seed") || "",
       room: params.get("room") || "", server: params.get("server") || "", trace: params.get("trace") || "" },
+    locateFile: (path) => fileUrl(path),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
-    setStatus: (text) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) $("bar").firstElementChild.style.width = (100 * Number(m[1])) / Number(m[2]) + "%";
-    },
+    setStatus: () => {},
     onAbort: (what) => showMessage(texts.failed + what),
     mgOnFrame: () => {
       if (!window.mgTimes.firstFrame) {
         window.mgTimes.firstFrame = performance.now();
         $("loading").style.display = "none";
+        gameStarted();
       }
     },
     mgScriptDone: scriptDone,
     mgFailed: () => showMessage(texts.failed + "see the console"),
     // Each save written through to the browser's storage (tests wait on the count).
     mgSaves: 0,
-    mgOnSaved: () => Module.mgSaves++,
+    mgOnSaved: () => {
+      Module.mgSaves++;
+      askPersistence();
+    },
     // A scripted run shows its frames: RGBA pixels of the design screen on a 2D canvas.
     mgShowPixels: (ptr, w, h) => {
       if (!scriptContext) {
         canvas.width = w;
         canvas.height = h;
-        canvas.classList.add("script");
         scriptContext = canvas.getContext("2d");
         $("loading").style.display = "none";
       }
@@ -250,13 +344,58 @@
     notice(texts.noSensor, 5);
   }
 
-  // The first touch (or click or key): sound may start, and iOS may ask for the motion sensor.
+  // ---- Sound after interruptions ----
+  // A call, another app's sound or the system may suspend the audio context (iOS calls it
+  // "interrupted"): every touch or key while it is not running resumes it, and so does the page
+  // becoming visible again. The game's own pause (the page hidden) is the mixer's, not the context's.
+  function resumeAudio() {
+    const sdl = Module.SDL2;
+    const context = sdl && sdl.audioContext;
+    if (context && context.state !== "running" && context.state !== "closed") {
+      const resumed = context.resume();
+      if (resumed && resumed.catch) resumed.catch(() => {});
+    }
+  }
+  for (const type of ["touchstart", "touchend", "mousedown", "keydown"]) window.addEventListener(type, resumeAudio, true);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible") resumeAudio();
+  });
+
+  // ---- Full screen ----
+  // On a touch screen the first touch asks for full screen where the browser allows it (and then
+  // holds the phone upright where it can); a button in the corner leaves it, and the page does not ask
+  // again this session.
+  const exitBar = $("fullscreen-exit");
+  $("fullscreen-exit-button").textContent = texts.leaveFullscreen;
+  $("fullscreen-exit-button").addEventListener("click", () => {
+    sessionStorage.setItem("mgNoFullscreen", "1");
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+  });
+  document.addEventListener("fullscreenchange", () => {
+    exitBar.style.display = document.fullscreenElement ? "flex" : "none";
+    layout();
+  });
+  const standalone = () => matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches;
+  function askFullscreen() {
+    const root = document.documentElement;
+    if (script || !touchDevice() || standalone() || document.fullscreenElement) return;
+    if (!document.fullscreenEnabled || !root.requestFullscreen || sessionStorage.getItem("mgNoFullscreen")) return;
+    root
+      .requestFullscreen({ navigationUI: "hide" })
+      .then(() => {
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock("portrait");
+      })
+      .catch(() => {});
+  }
+
+  // The first touch (or click or key): sound may start, full screen, and iOS may ask for the motion
+  // sensor.
   let firstTouchDone = false;
   function firstTouch() {
     if (firstTouchDone) return;
     firstTouchDone = true;
-    const sdl = Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") sdl.audioContext.resume();
+    resumeAudio();
+    askFullscreen();
     const D = window.DeviceMotionEvent;
     if (D && typeof D.requestPermission === "function") {
       D.requestPermission()
@@ -268,19 +407,188 @@
   }
   for (const type of ["touchend", "mouseup", "keydown"]) window.addEventListener(type, firstTouch, true);
 
-  function load(src, onerror) {
-    return new Promise((done) => {
+  // ---- Downloads ----
+  // The large files are fetched here, not by the module: what has arrived is kept, and after a failure
+  // or a stall the page says so with Retry, which asks only for what is missing (from the byte where a
+  // broken file stopped, when the server can send a part of it).
+  const STALL_MS = Number(params.get("stall")) || 20000;
+  const downloads = {};
+  function download(name) {
+    const d = downloads[name] || (downloads[name] = { name: name, url: fileUrl(name),
+      bytes: (files[name] && files[name].bytes) || 0, parts: [], received: 0, data: null, requests: [] });
+    return d;
+  }
+  function showProgress() {
+    let total = 0,
+      received = 0;
+    for (const d of Object.values(downloads)) {
+      if (d.late) continue;
+      total += d.bytes || d.received;
+      received += d.data ? d.data.byteLength : d.received;
+    }
+    if (total) $("bar").firstElementChild.style.width = Math.min(100, (100 * received) / total) + "%";
+  }
+  async function fetchWhole(d) {
+    if (d.data) return d.data;
+    const controller = new AbortController();
+    let timer = 0;
+    const armStall = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => controller.abort(), STALL_MS);
+    };
+    armStall();
+    try {
+      const from = d.received;
+      const response = await fetch(d.url, from ? { headers: { Range: "bytes=" + from + "-" },
+        signal: controller.signal } : { signal: controller.signal });
+      d.requests.push(from ? response.status + " from " + from : String(response.status));
+      // A part is taken only when it starts where the kept bytes end and is not re-encoded; otherwise
+      // the file starts again.
+      const range = /^bytes (\d+)-/.exec(response.headers.get("Content-Range") || "");
+      const continues = response.status === 206 && range && Number(range[1]) === from &&
+        !response.headers.get("Content-Encoding");
+      if (from && !continues) {
+        d.parts = [];
+        d.received = 0;
+      }
+      if (!response.ok) throw new Error(d.name + ": HTTP " + response.status);
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        d.parts.push(value);
+        d.received += value.byteLength;
+        armStall();
+        showProgress();
+      }
+      if (d.bytes && d.received !== d.bytes) throw new Error(d.name + ": " + d.received + " of " + d.bytes + " bytes");
+      const whole = new Uint8Array(d.received);
+      let at = 0;
+      for (const part of d.parts) {
+        whole.set(part, at);
+        at += part.byteLength;
+      }
+      d.parts = [];
+      d.data = whole.buffer;
+      return d.data;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+  window.mgDownloads = downloads;
+
+  // The module's script, from the bytes fetched above.
+  function runScript(buffer) {
+    return new Promise((done, fail) => {
       const s = document.createElement("script");
-      s.src = src;
+      s.src = URL.createObjectURL(new Blob([buffer], { type: "text/javascript" }));
       s.onload = done;
-      s.onerror = () => {
-        onerror();
-        done();
-      };
+      s.onerror = () => fail(new Error("the game's script did not run"));
       document.body.appendChild(s);
     });
   }
-  // The Japanese font comes only with Japanese texts (it is most of a Japanese page's download).
-  const fonts = language === "ja" ? load("fonts-ja.js", () => console.warn("marrowgate: no Japanese font")) : Promise.resolve();
-  fonts.then(() => load("marrowgate.js", () => showMessage(texts.failed + "marrowgate.js did not load")));
+
+  let moduleStarted = false;
+  function start() {
+    const wanted = ["marrowgate.wasm", "marrowgate.data", "marrowgate.js"].map(download);
+    showProgress();
+    Promise.all(wanted.map(fetchWhole))
+      .then(([wasm, data, js]) => {
+        if (moduleStarted) return;
+        moduleStarted = true;
+        Module.wasmBinary = wasm;
+        Module.getPreloadedPackage = () => data;
+        return runScript(js);
+      })
+      .catch((err) => {
+        console.warn("marrowgate: download failed: " + err);
+        window.mgDownloadFailed = String(err);
+        showMessage(texts.downloadFailed, start);
+      });
+  }
+  start();
+
+  // ---- Once the game runs ----
+  let started = false;
+  function gameStarted() {
+    if (started) return;
+    started = true;
+    registerOffline();
+    if (language === "ja") loadJapaneseFont();
+    showSaveBar();
+  }
+
+  // The CJK font draws what the pixel font lacks (nicknames): a subset of the characters the game and
+  // most names use first, the whole font for rare ones. Both come after the game is running, so they
+  // never hold up its start.
+  function loadJapaneseFont() {
+    const subset = files["fonts-ja-subset.ttf"];
+    if (!subset) return;
+    const d = download("fonts-ja-subset.ttf");
+    d.late = true;
+    fetchWhole(d)
+      .then((buffer) => {
+        const path = subset.path;
+        Module.FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
+        Module.FS.writeFile(path, new Uint8Array(buffer));
+        if (Module._mg_web_fonts_changed) Module._mg_web_fonts_changed();
+        window.mgFontLoaded = "subset";
+      })
+      .catch((err) => console.warn("marrowgate: the Japanese font did not load: " + err));
+  }
+
+  // ---- Offline ----
+  // The service worker keeps this build's page, code and data by their hashed names (sw.js); a new
+  // build's worker fills a cache of its own and takes over in one step once no page of the old one is
+  // open.
+  function registerOffline() {
+    if (script || !("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker
+      .register("sw.js")
+      .catch((err) => console.warn("marrowgate: no offline cache: " + err));
+  }
+
+  // ---- Saves ----
+  // The first save asks the browser to keep the storage for good; the answer is for the option screen.
+  let persistenceAsked = false;
+  function askPersistence() {
+    if (persistenceAsked || !navigator.storage || !navigator.storage.persist) return;
+    persistenceAsked = true;
+    navigator.storage
+      .persist()
+      .then((granted) => {
+        window.mgPersisted = granted;
+        if (Module._mg_web_storage_persisted) Module._mg_web_storage_persisted(granted ? 1 : 0);
+      })
+      .catch(() => {});
+  }
+
+  function showSaveBar() {
+    if (script) return;
+  }
+
+  // ---- The install hint ----
+  // Where the browser offers to install the page, a small bar says so below the game; it goes away
+  // when the player answers or at the first touch of the game.
+  let installPrompt = null;
+  window.addEventListener("beforeinstallprompt", (e) => {
+    e.preventDefault();
+    if (script || localStorage.getItem("mgInstallDismissed")) return;
+    installPrompt = e;
+    $("install-text").textContent = texts.install;
+    $("install-yes").textContent = texts.installYes;
+    $("install").style.display = "flex";
+  });
+  const hideInstall = () => ($("install").style.display = "none");
+  $("install-yes").addEventListener("click", () => {
+    hideInstall();
+    if (installPrompt) installPrompt.prompt();
+    installPrompt = null;
+  });
+  $("install-no").addEventListener("click", () => {
+    hideInstall();
+    localStorage.setItem("mgInstallDismissed", "1");
+  });
+  canvas.addEventListener("touchstart", hideInstall, { passive: true });
+  canvas.addEventListener("mousedown", hideInstall);
 })();
