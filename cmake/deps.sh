@@ -13,6 +13,8 @@ PKGS=(
   openjdk-17-jdk-headless
   # web build and its browser tests
   emscripten nodejs chromium
+  # the web page's Japanese font, cut to the common characters
+  fonttools
   # the desktop window under test, and the desktop package's checks
   xvfb xauth xdotool openbox x11-apps x11-utils desktop-file-utils appstream
   # Japanese pixel fonts for the generator

@@ -4,6 +4,7 @@
 #include "front/CommandLine.h"
 #include "front/GameBinding.h"
 #include "front/HeadlessRunner.h"
+#include "front/SaveTransfer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,21 @@ int main(int argc, char** argv) {
     // The player's overrides of the build's server and download host.
     if (const char* server = std::getenv("MARROWGATE_SERVER")) options.server = server;
     if (const char* downloads = std::getenv("MARROWGATE_DOWNLOAD_HOST")) options.downloadHost = downloads;
+    if (!options.exportSave.empty() || !options.importSave.empty()) {
+        const std::string dir =
+            options.saveDir.empty() ? desktop::DesktopWritableDirectory() : options.saveDir;
+        const bool exporting = !options.exportSave.empty();
+        const bool done = exporting ? front::ExportSave(dir, options.exportSave, error)
+                                    : front::ImportSave(dir, options.importSave, error);
+        if (!done) {
+            std::fprintf(stderr, "marrowgate: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("marrowgate: the save %s\n", exporting
+                                                     ? ("is in " + options.exportSave).c_str()
+                                                     : ("now comes from " + options.importSave).c_str());
+        return 0;
+    }
     // The engine's own lines (the random seed, assets it could not read) are for whoever asks.
     eng::SetLogQuiet(!options.verbose && !options.trace);
     front::InstallGameBinding(options);

@@ -9,7 +9,8 @@ const char* CommandLineUsage() {
            "[--windowed | "
            "--fullscreen] [--verbose]\n"
            "       marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--trace-scene] "
-           "[--strict-art] [--draw] [--frame-times] [--verbose]\n";
+           "[--strict-art] [--draw] [--frame-times] [--verbose]\n"
+           "       marrowgate --export-save FILE | --import-save FILE [--save-dir DIR]\n";
 }
 
 const char* ProgramVersion() {
@@ -65,6 +66,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             out.online = a == "--online";
         } else if (a == "--fullscreen" || a == "--windowed") {
             out.fullscreen = a == "--fullscreen";
+        } else if (a == "--export-save") {
+            if (!value(out.exportSave)) return false;
+        } else if (a == "--import-save") {
+            if (!value(out.importSave)) return false;
         } else if (a == "--demo") {
             out.demo = true;
         } else if (a == "--version") {
@@ -75,6 +80,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (!out.exportSave.empty() && !out.importSave.empty()) {
+        error = "--export-save and --import-save go one at a time";
+        return false;
     }
     if (out.headless && out.script.empty()) {
         error = "--headless needs --script FILE";

@@ -4,6 +4,7 @@
 //              [--verbose]
 //   marrowgate --headless --script FILE [--seed N] [--save-dir DIR] [--trace] [--trace-scene] [--strict-art]
 //              [--draw] [--frame-times]
+//   marrowgate --export-save FILE | --import-save FILE [--save-dir DIR]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ struct CommandLine {
     // MARROWGATE_DOWNLOAD_HOST, the page from its address); empty: the build's.
     std::string server;       // host[:port] or tls://host[:port]
     std::string downloadHost; // http(s)://HOST[:PORT]
+    std::string exportSave;   // --export-save FILE: the save copied to FILE, then exit
+    std::string importSave;   // --import-save FILE: FILE checked and made the save, then exit
     bool help = false;
     bool version = false;
 };

@@ -232,14 +232,31 @@ std::vector<std::string> LabelTTF::layoutLines(const std::function<int(const std
                             [&width](const std::string& line) { return float(width(line)); })};
 }
 
+namespace {
+struct FontLookups {
+    std::mutex mutex;
+    std::map<std::pair<std::string, bool>, std::string> found;
+};
+
+FontLookups& fontLookups() {
+    static FontLookups lookups;
+    return lookups;
+}
+} // namespace
+
 std::string LabelTTF::fontPathFor(const std::string& fontName, bool japanese) {
-    static std::mutex mutex;
-    static std::map<std::pair<std::string, bool>, std::string> found;
-    std::lock_guard lock(mutex);
+    FontLookups& lookups = fontLookups();
+    std::lock_guard lock(lookups.mutex);
     auto key = std::make_pair(fontName, japanese);
-    auto it = found.find(key);
-    if (it != found.end()) return it->second;
-    return found[key] = lookUpFont(fontName, japanese);
+    auto it = lookups.found.find(key);
+    if (it != lookups.found.end()) return it->second;
+    return lookups.found[key] = lookUpFont(fontName, japanese);
+}
+
+void LabelTTF::forgetFontLookups() {
+    FontLookups& lookups = fontLookups();
+    std::lock_guard lock(lookups.mutex);
+    lookups.found.clear();
 }
 
 bool LabelTTF::containsJapanese(const std::string& text) {

@@ -54,6 +54,9 @@ public:
 
     // The font file used for a font name, "" when none is found. Japanese text asks for a CJK font.
     static std::string fontPathFor(const std::string& fontName, bool japanese);
+    // Forgets the font files looked up so far: a host that adds a font file later (the web page's
+    // Japanese font) calls it so that labels rendered from now on find it.
+    static void forgetFontLookups();
     // True when the text holds kana, CJK ideographs or full-width forms.
     static bool containsJapanese(const std::string& text);
 

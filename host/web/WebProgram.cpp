@@ -7,6 +7,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/TextEditBox.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/LabelTTF.h"
 #include "engine/scene/Scene.h"
 #include "front/DesktopOverlay.h"
 #include "front/DesktopTouches.h"
@@ -86,8 +87,9 @@ bool WebProgram::start(const PageOptions& options) {
     files.setWritablePath(std::string(kStorageMount) + "/" + options.dataFolder);
     files.setResourceDirectory(options.assetDir);
 
-    // The page's style sizes the canvas; SDL follows it (and the screen's pixel density) on resizes.
-    window_ = SDL_CreateWindow("Marrowgate", 0, 0, 320, 480, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The canvas holds the design screen's pixels exactly; the page sizes and places it on the screen
+    // (page.js), and the browser scales it without smoothing.
+    window_ = SDL_CreateWindow("Marrowgate", 0, 0, 320, 480, 0);
     if (!window_) {
         Log("Web: cannot open the canvas: %s", SDL_GetError());
         return false;
@@ -303,6 +305,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_text_key(int key) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_step(int count) {
     if (web::g_program && web::g_program->stepped()) web::g_program->step(count);
+}
+
+// The page wrote a font file the game had not found before (the Japanese font, after the start).
+extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_fonts_changed() {
+    eng::LabelTTF::forgetFontLookups();
 }
 
 // The page's motion listener: accelerationIncludingGravity in m/s^2 and the screen's orientation angle.

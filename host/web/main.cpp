@@ -1,9 +1,11 @@
 // The web game's entry. The page (index.html) loads this module; main() mounts the browser's storage
 // and reads it in, then the game (or a play script the address names) starts.
+#include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "front/CommandLine.h"
 #include "front/GameBinding.h"
 #include "front/GameHooks.h"
+#include "front/SaveTransfer.h"
 #include "host/web/ServerAddress.h"
 #include "host/web/WebHost.h"
 #include "host/web/WebProgram.h"
@@ -50,6 +52,13 @@ std::string PageText(const char* key) {
 web::PageOptions g_options;
 // Where the game server and the downloads are, handed to the game when it starts.
 std::string g_server, g_downloadHost;
+
+// A text the page reads and frees.
+char* HeapText(const std::string& text) {
+    char* out = static_cast<char*>(malloc(text.size() + 1));
+    if (out) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
 
 // The page's own location: "protocol" ("https:"), "host" ("example.org:8080") or "origin".
 EM_JS(char*, LocationTextCopy, (const char* key),
@@ -169,10 +178,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_query(const char* condition) {
     }
     std::string found;
     const bool holds = front::CurrentGameHooks().conditions.evaluate(name, args, found);
-    const std::string answer = (holds ? "1 " : "0 ") + found;
-    char* out = static_cast<char*>(malloc(answer.size() + 1));
-    if (out) std::memcpy(out, answer.c_str(), answer.size() + 1);
-    return out;
+    return HeapText((holds ? "1 " : "0 ") + found);
 }
 
 // For the tests of a stepped page: stores VALUE under the settings key text KEY in the saved settings,
@@ -210,6 +216,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mg_web_http_get(const char* url, const char*
             int(r.body.size()));
     });
     return 1;
+}
+
+// The page's Save to file: the save document copied to PATH (in the module's files). "" when done,
+// else what went wrong; the caller frees the text.
+extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_export_save(const char* path) {
+    std::string error;
+    if (!path || !front::ExportSave(eng::FileUtils::instance().getWritablePath(), path, error))
+        return HeapText(error);
+    return HeapText("");
+}
+
+// The page's Load from file: the file at PATH becomes the save when it passes the start's check. The
+// game stops there (the page writes the storage through and loads again, so the game reads the new
+// save); a refused file changes nothing and the game goes on.
+extern "C" EMSCRIPTEN_KEEPALIVE char* mg_web_import_save(const char* path) {
+    std::string error;
+    if (!path || !front::ImportSave(eng::FileUtils::instance().getWritablePath(), path, error))
+        return HeapText(error);
+    emscripten_pause_main_loop();
+    return HeapText("");
 }
 
 int main() {

@@ -83,12 +83,19 @@ void WriteIcons(const IconRecipe& icon, const ArtCanvas& recipe, const Canvas& c
     std::error_code ec;
     fs::create_directories(dir, ec);
     std::string error;
-    for (int size : icon.sizes) {
-        const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
-        if (!PngWriter::Write(MakeIcon(canvas, art->rect, palette.Get(icon.backdrop), size),
-                              (dir / name).string(), &error))
+    const Rgba backdrop = palette.Get(icon.backdrop);
+    auto write = [&](const Canvas& made, const std::string& name) {
+        if (!PngWriter::Write(made, (dir / name).string(), &error))
             diag.Error(icon.recipeName, icon.fromLine, error);
-    }
+    };
+    for (int size : icon.sizes)
+        write(MakeIcon(canvas, art->rect, backdrop, size),
+              std::to_string(size) + "x" + std::to_string(size) + ".png");
+    for (int size : icon.webSizes)
+        write(MakeIcon(canvas, art->rect, backdrop, size), "web-" + std::to_string(size) + ".png");
+    for (int size : icon.maskableSizes)
+        write(MakeMaskableIcon(canvas, art->rect, backdrop, size),
+              "web-maskable-" + std::to_string(size) + ".png");
 }
 
 uint32_t SerialFor(const std::string& name) {

@@ -150,13 +150,45 @@
   if (screen.orientation) screen.orientation.addEventListener("change", layout);
   if (window.visualViewport) window.visualViewport.addEventListener("resize", layout);
 
-  // The page's own bars (saves, install) sit in the band above or below the game when it has one.
+  // The page's own bars (saves, install) sit in a band beside the game that holds them, never over
+  // it; a bar that no band holds waits until one does (a turned phone, a resized window).
+  const bars = { saves: { wanted: false, bands: ["above", "below", "left", "right"] },
+    install: { wanted: false, bands: ["below", "above", "right", "left"] } };
   function placeBars() {
     const l = window.mgLayout;
     if (!l) return;
-    const above = l.top,
-      below = window.innerHeight - (l.top + l.height);
-    $("saves").style.opacity = above >= 36 || below >= 36 ? "1" : ".6";
+    const inset = safeInsets();
+    const vw = window.innerWidth,
+      vh = window.innerHeight;
+    const room = { above: l.top - inset.top, below: vh - inset.bottom - (l.top + l.height),
+      left: l.left - inset.left, right: vw - inset.right - (l.left + l.width) };
+    for (const [id, bar] of Object.entries(bars)) {
+      const el = $(id);
+      el.style.display = "none";
+      if (!bar.wanted) continue;
+      Object.assign(el.style, { display: "flex", visibility: "hidden", left: "0px", top: "0px", maxWidth: "" });
+      let placed = false;
+      for (const band of bar.bands) {
+        const side = band === "left" || band === "right";
+        el.style.maxWidth = (side ? room[band] : vw) - 8 + "px";
+        const r = el.getBoundingClientRect();
+        const fits = side ? r.width + 8 <= room[band] && r.height + 8 <= vh : r.height + 8 <= room[band] && r.width + 8 <= vw;
+        if (!fits) continue;
+        const x = side ? (band === "left" ? inset.left + (room.left - r.width) / 2 : l.left + l.width + (room.right - r.width) / 2)
+          : (vw - r.width) / 2;
+        const y = side ? (id === "install" ? vh - inset.bottom - r.height - 8 : inset.top + 8)
+          : band === "above" ? inset.top + (room.above - r.height) / 2 : l.top + l.height + (room.below - r.height) / 2;
+        Object.assign(el.style, { left: x + "px", top: y + "px", visibility: "visible" });
+        placed = true;
+        break;
+      }
+      if (!placed) el.style.display = "none";
+    }
+  }
+  function showBar(id, wanted) {
+    if (bars[id].wanted === wanted) return;
+    bars[id].wanted = wanted;
+    placeBars();
   }
   layout();
 
@@ -563,9 +595,66 @@
       .catch(() => {});
   }
 
+  // While the option screen is open, a bar beside the game offers the save as a file and says whether
+  // the browser keeps the storage for good.
   function showSaveBar() {
     if (script) return;
+    $("save-export").textContent = texts.saveExport;
+    $("save-import-text").textContent = texts.saveImport;
+    setInterval(() => {
+      const p = Module.ccall("mg_web_query", "number", ["string"], ["scene option"]);
+      const open = Module.UTF8ToString(p)[0] === "1";
+      Module._free(p);
+      if (open && navigator.storage && navigator.storage.persisted && window.mgPersisted === undefined)
+        navigator.storage.persisted().then((granted) => (window.mgPersisted = granted));
+      const status = window.mgPersisted === undefined ? "" : window.mgPersisted ? texts.persisted : texts.notPersisted;
+      if ($("saves-status").textContent !== status) {
+        $("saves-status").textContent = status;
+        placeBars();
+      }
+      showBar("saves", open);
+    }, 250);
   }
+  // Each call: "" when done, else the game's message.
+  const saveCall = (name, path) => Module.ccall(name, "string", ["string"], [path]);
+  $("save-export").addEventListener("click", () => {
+    const path = "/tmp/marrowgate-save.xml";
+    const error = saveCall("mg_web_export_save", path);
+    if (error) {
+      notice(error, 5);
+      return;
+    }
+    const bytes = Module.FS.readFile(path);
+    Module.FS.unlink(path);
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], { type: "application/xml" }));
+    link.download = "marrowgate-save.xml";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  });
+  $("save-import").addEventListener("change", (e) => {
+    const file = e.target.files && e.target.files[0];
+    e.target.value = "";
+    if (!file) return;
+    file.arrayBuffer().then((buffer) => {
+      const path = "/tmp/marrowgate-import.xml";
+      Module.FS.writeFile(path, new Uint8Array(buffer));
+      const error = saveCall("mg_web_import_save", path);
+      Module.FS.unlink(path);
+      if (error) {
+        console.warn("marrowgate: " + error);
+        window.mgImport = "refused";
+        notice(texts.importRefused, 6);
+        return;
+      }
+      // The game has stopped: the new save goes to the storage, then the page starts again on it.
+      window.mgImport = "loaded";
+      notice(texts.importDone, 3);
+      Module.FS.syncfs(false, () => location.reload());
+    });
+  });
 
   // ---- The install hint ----
   // Where the browser offers to install the page, a small bar says so below the game; it goes away
@@ -577,9 +666,9 @@
     installPrompt = e;
     $("install-text").textContent = texts.install;
     $("install-yes").textContent = texts.installYes;
-    $("install").style.display = "flex";
+    showBar("install", true);
   });
-  const hideInstall = () => ($("install").style.display = "none");
+  const hideInstall = () => showBar("install", false);
   $("install-yes").addEventListener("click", () => {
     hideInstall();
     if (installPrompt) installPrompt.prompt();

@@ -142,6 +142,7 @@ class Browser:
         self.events = []
         self.console = []
         self.size = (width, height)
+        self.pixel_ratio, self.mobile = 1, False
         self.target = None
         self.new_tab()
 
@@ -155,9 +156,19 @@ class Browser:
         width, height = self.size
         self.page("Page.enable")
         self.page("Runtime.enable")
-        self.page("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                  mobile=False)
+        self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=self.pixel_ratio, mobile=self.mobile, screenWidth=width, screenHeight=height)
         self.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def set_viewport(self, width, height, pixel_ratio=1, mobile=False):
+        """The next tabs' viewport: CSS pixels, device pixels per CSS pixel, a phone's or not."""
+        self.size, self.pixel_ratio, self.mobile = (width, height), pixel_ratio, mobile
+
+    def throttle(self, bytes_per_second, latency_ms):
+        """The tab's network as a slow link (both ways)."""
+        self.page("Network.enable")
+        self.page("Network.emulateNetworkConditions", offline=False, latency=latency_ms,
+                  downloadThroughput=bytes_per_second, uploadThroughput=bytes_per_second)
 
     def _drain(self):
         for _ in self.process.stderr:

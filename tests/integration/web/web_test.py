@@ -23,6 +23,7 @@ depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten o
 
 import argparse
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -65,7 +66,7 @@ class Served:
     """The game server's HTTP side serving a copy of the page, with play scripts beside it; the game
     protocol on its WebSocket (/ws), a fresh database, and the downloads from content_dir."""
 
-    def __init__(self, server_bin, page_dir, scripts=(), content_dir=None):
+    def __init__(self, server_bin, page_dir, scripts=(), content_dir=None, idle_seconds=1):
         self.dir = tempfile.mkdtemp(prefix="marrowgate-web-")
         self.web = os.path.join(self.dir, "web")
         shutil.copytree(page_dir, self.web)
@@ -76,10 +77,11 @@ class Served:
             os.makedirs(content_dir)
         self.content = content_dir
         self.db = os.path.join(self.dir, "db.sqlite")
-        # A connection left open (an account asked for twice) is closed within a second.
+        # A connection left open (an account asked for twice) is closed within a second (unless told
+        # otherwise: a slow link needs longer to drain what the server sends).
         self.process = subprocess.Popen(
             [server_bin, "--listen", "127.0.0.1:0", "--db", self.db, "--http-listen", "127.0.0.1:0",
-             "--content-dir", content_dir, "--web-dir", self.web, "--idle-timeout", "1", "--quiet"],
+             "--content-dir", content_dir, "--web-dir", self.web, "--idle-timeout", str(idle_seconds), "--quiet"],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.port = None
         deadline = time.monotonic() + 30
@@ -120,6 +122,7 @@ class Page:
 
     def __init__(self, browser):
         self.b = browser
+        self.origin, self.scale = (0.0, 0.0), float(SCALE)  # where the page put the game, CSS px
         self.down = {}  # touch id -> page point
         self.sent = 0  # input events dispatched since the page loaded
         self.lifted = 0.0  # when the last finger left
@@ -140,6 +143,13 @@ class Page:
         self.down = {}
         self.b.wait_for("!window.mgLeaving && window.Module && Module.mgStarted === true", seconds,
                         "the game to start")
+        layout = self.b.js("window.mgLayout")
+        self.origin, self.scale = (layout["left"], layout["top"]), layout["width"] / 320
+
+    def save(self, key, value):
+        saves = self.b.js("Module.mgSaves")
+        assert self.b.js(f"Module.ccall('mg_web_save', 'number', ['string', 'string'], [{key!r}, {value!r}])") == 1
+        self.b.wait_for(f"Module.mgSaves > {saves} && !Module.mgStorage.busy", 30, "the save to reach the storage")
 
     def _delivered(self):
         # The browser may hold an event back (touch moves wait for the next animation frame): the game
@@ -170,7 +180,7 @@ class Page:
             raise AssertionError(f"expected {condition}, found {found}")
 
     def _touch(self, phase, tid, x, y):
-        point = (x * SCALE, y * SCALE)
+        point = (self.origin[0] + x * self.scale, self.origin[1] + y * self.scale)
         if phase == "touchStart" and not self.down:
             # The browser takes a second tap soon after the first for a double tap and does not hand
             # it to the page: fingers come down again only after its double-tap time.
@@ -499,10 +509,6 @@ class OnlinePage(Page):
             self.step()
         raise AssertionError(f"expected {condition} within {seconds} s, found {found}")
 
-    def save(self, key, value):
-        saves = self.b.js("Module.mgSaves")
-        assert self.b.js(f"Module.ccall('mg_web_save', 'number', ['string', 'string'], [{key!r}, {value!r}])") == 1
-        self.b.wait_for(f"Module.mgSaves > {saves} && !Module.mgStorage.busy", 30, "the save to reach the storage")
 
 
 def first_launch(page, nickname):
@@ -763,6 +769,349 @@ def case_offline(args, served, browser):
     print("offline: messages shown, the page kept stepping")
 
 
+def runner_title(args, language):
+    """The headless runner's title frame (the one the page shows after the same steps)."""
+    work = tempfile.mkdtemp(prefix="marrowgate-title-")
+    try:
+        script = os.path.join(work, "title.play")
+        with open(script, "w") as f:
+            f.write("seed 3\nstart launch\nuntil scene title 10\nwait 40\nscreenshot title.png\n")
+        subprocess.run([args.runner, "--headless", "--lang", language, "--script", script], cwd=work, check=True,
+                       env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+        with open(os.path.join(work, "title.png"), "rb") as f:
+            return f.read()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# Phones and a tablet: viewport (CSS px), device pixels per CSS pixel, the game's width on the page (CSS
+# px), and whether the page asks to turn the device. 390 x 844 and 360 x 800 take the largest fit (three
+# whole device pixels would fill only 82 % and 89 % of the width); 768 x 1024 takes four whole device
+# pixels (94 % of the height); the phone held sideways is limited by its height.
+LAYOUTS = [
+    (390, 844, 3, 390, False),
+    (360, 800, 3, 360, False),
+    (768, 1024, 2, 640, False),
+    (844, 390, 3, 260, True),
+]
+FRAME_COLOUR = (28, 24, 36)
+
+
+def case_layout(args, served, browser):
+    """The game fills the screen at each size, its picture is the runner's at that size, the bands are
+    the frame's colour, and a touch at a known point of the art hits it. The pictures go to
+    build/screenshots/web/ in both languages."""
+    shots = os.path.join(SOURCE, "build", "screenshots", "web")
+    os.makedirs(shots, exist_ok=True)
+    references = {language: runner_title(args, language) for language in ("en", "ja")}
+    page = Page(browser)
+    with socket_nobody_listens() as dead:
+        for width, height, ratio, game_width, sideways in LAYOUTS:
+            size = f"{width}x{height}"
+            browser.set_viewport(width, height, ratio, mobile=True)
+            for language, reference in references.items():
+                page.open(served.url(f"step=1&seed=3&lang={language}&server=127.0.0.1:{dead}"))
+                layout = browser.js("window.mgLayout")
+                assert abs(layout["width"] - game_width) < 0.5, f"{size}: the game is {layout['width']} px wide"
+                assert abs(layout["height"] - game_width * 1.5) < 0.5, f"{size}: {layout}"
+                turn = browser.js("getComputedStyle(document.getElementById('turn')).display !== 'none'")
+                assert turn == sideways, f"{size}: the hint to turn the phone is {'shown' if turn else 'hidden'}"
+                page.until("scene title", 600)
+                page.step(40)
+                # The page's own bars (the install hint, the turn hint) stay off the game.
+                over = browser.js("(() => { const g = document.getElementById('canvas').getBoundingClientRect();"
+                                  " return [...document.querySelectorAll('.bar')].filter(e => {"
+                                  " const r = e.getBoundingClientRect(); return getComputedStyle(e).display !== 'none' &&"
+                                  " r.left < g.right && r.right > g.left && r.top < g.bottom && r.bottom > g.top; })"
+                                  ".map(e => e.id); })()")
+                assert not over, f"{size}: {over} over the game"
+                browser.js("document.getElementById('notice').style.display = 'none'")
+                shot = browser.screenshot_png()
+                with open(os.path.join(shots, f"title-{language}-{size}.png"), "wb") as f:
+                    f.write(shot)
+                rect = tuple(round(layout[k] * ratio) for k in ("left", "top", "width", "height"))
+                ratio_bad, _ = pngdiff.mismatch_ratio(shot, reference, rect=rect)
+                assert ratio_bad < 0.01, f"{size} {language}: {ratio_bad:.2%} of the game's pixels differ"
+                band = pngdiff.pngfile.decode(shot)
+                corner = pngdiff.rgb(band, 0, 0) if rect[0] > 0 or rect[1] > 0 else FRAME_COLOUR
+                assert corner == FRAME_COLOUR, f"{size}: the band is {corner}"
+                print(f"{size} @{ratio}x {language}: the game {layout['width']:.0f} x {layout['height']:.0f} px,"
+                      f" {ratio_bad:.2%} differ")
+            # Room 1's door, touched where the art has it.
+            page.open(served.url(f"step=1&seed=7&room=0&server=127.0.0.1:{dead}"))
+            page.until("state 1", 120)
+            page.tap(80, 350)
+            page.until("state 6", 600)
+    browser.set_viewport(WIDTH, HEIGHT)
+
+
+def case_audio(args, served, browser):
+    """The audio context suspended from outside (as a call or the system does) runs again at the next
+    touch, twice, and when the page becomes visible."""
+    page = Page(browser)
+    page.open(served.url("step=1&seed=3"))
+    page.until("scene title", 600)
+    browser.wait_for("!!(Module.SDL2 && Module.SDL2.audioContext)", 30, "the game's audio context")
+    state = "Module.SDL2.audioContext.state"
+    for n in range(2):
+        browser.js("Module.SDL2.audioContext.suspend().then(() => true)", await_promise=True)
+        assert browser.js(state) == "suspended"
+        page.tap(2, 2)
+        browser.wait_for(f"{state} === 'running'", 10, f"the touch number {n + 1} to resume the sound")
+    browser.js("Module.SDL2.audioContext.suspend().then(() => true)", await_promise=True)
+    browser.js("document.dispatchEvent(new Event('visibilitychange'))")
+    browser.wait_for(f"{state} === 'running'", 10, "the visible page to resume the sound")
+    print("audio: resumed by two touches and by the page becoming visible")
+
+
+def cache_names(browser):
+    return browser.js("caches.keys()", await_promise=True)
+
+
+def case_cached(args, served, browser):
+    """The offline cache: the first launch fills it; a new build's worker replaces it in one step; a
+    second launch with the server gone reaches the title and plays room 1."""
+    page = Page(browser)
+    page.open(served.url("step=1&seed=7"))
+    page.until("scene title", 600)
+    active = ("navigator.serviceWorker.getRegistration().then(r => !!(r && r.active &&"
+              " r.active.state === 'activated' && !r.installing && !r.waiting))")
+    wait_promise(browser, active, 120, "the offline cache to be filled")
+    first = cache_names(browser)
+    assert len(first) == 1, first
+    # A new build: another sw.js. Once the old page is gone, the new cache is the only one.
+    sw = os.path.join(served.web, "sw.js")
+    with open(sw, encoding="utf-8") as f:
+        text = f.read()
+    version = re.search(r'const VERSION = "([0-9a-f]+)"', text).group(1)
+    with open(sw, "w", encoding="utf-8") as f:
+        f.write(text.replace(version, "0" * len(version)))
+    if os.path.exists(sw + ".gz"):
+        os.remove(sw + ".gz")
+    browser.js("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)", await_promise=True)
+    new = "marrowgate-" + "0" * len(version)
+    # The old page was never the worker's (the first launch is not taken over), so the new build's worker
+    # takes over at once: its cache, whole, is then the only one.
+    wait_promise(browser, f"caches.keys().then(k => k.length === 1 && k[0] === {new!r})", 120,
+                 "the new build's cache to replace the old one")
+    held = browser.js(f"caches.open({new!r}).then(c => c.keys()).then(k => k.length)", await_promise=True)
+    listed = len(json.loads(re.search(r"const FILES = (\[.*?\]);", text).group(1)))
+    assert held == listed, f"the new cache holds {held} of {listed} files"
+    wait_promise(browser, active, 60, "the new build's worker to be active")
+    # No network: the server is gone.
+    served.stop()
+    page.open(served.url("step=1&seed=7"))
+    page.until("scene title", 600)
+    page.open(served.url("step=1&seed=7&room=0"))
+    page.until("state 1", 120)
+    page.tap(80, 350)
+    page.until("state 6", 600)
+    print("offline: the title and room 1 from the cache, after a new build replaced the old one")
+
+
+def wait_promise(browser, expression, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if browser.js(expression, await_promise=True):
+            return
+        time.sleep(0.1)
+    raise AssertionError(f"timed out after {seconds} s waiting for {what}")
+
+
+class Breaking:
+    """A loopback server of the page whose first answer for the data file sends half of it and closes
+    the connection; later ones honour a Range from where a part was kept. It notes each request of the
+    data file."""
+
+    def __init__(self, page_dir):
+        import http.server
+        import threading
+
+        self.requests = []
+        outer = self
+        data = next(n for n in os.listdir(page_dir) if re.fullmatch(r"marrowgate\.[0-9a-f]+\.data", n))
+        self.data_name = data
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *_):
+                pass
+
+            def do_GET(self):
+                path = self.path.split("?")[0].lstrip("/") or "index.html"
+                file = os.path.join(page_dir, path)
+                if "/" in path or not os.path.isfile(file):
+                    self.send_error(404)
+                    return
+                with open(file, "rb") as f:
+                    body = f.read()
+                kind = {"html": "text/html", "js": "text/javascript", "wasm": "application/wasm"}.get(
+                    path.rsplit(".", 1)[-1], "application/octet-stream")
+                start = 0
+                if path == data:
+                    outer.requests.append(self.headers.get("Range") or "whole")
+                    m = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range") or "")
+                    if len(outer.requests) == 1:
+                        self.send_response(200)
+                        self.send_header("Content-Type", kind)
+                        self.send_header("Content-Length", str(len(body)))
+                        self.end_headers()
+                        self.wfile.write(body[:len(body) // 2])
+                        self.wfile.flush()
+                        self.close_connection = True
+                        return
+                    if m:
+                        start = int(m.group(1))
+                if start:
+                    self.send_response(206)
+                    self.send_header("Content-Range", f"bytes {start}-{len(body) - 1}/{len(body)}")
+                else:
+                    self.send_response(200)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body) - start))
+                self.end_headers()
+                self.wfile.write(body[start:])
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.port = self.server.server_address[1]
+        self.size = os.path.getsize(os.path.join(page_dir, data))
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+DOWNLOAD_FAILED = {"en": "could not be downloaded", "ja": "ダウンロードが途中で止まりました"}
+
+
+def case_retry(args, served, browser):
+    """A download broken half-way: the message in the player's language with Retry; Retry asks for the
+    rest from where it stopped and the game reaches the title."""
+    page = Page(browser)
+    for language, says in DOWNLOAD_FAILED.items():
+        breaking = Breaking(args.page)
+        try:
+            browser.new_tab()
+            browser.open(f"http://127.0.0.1:{breaking.port}/?step=1&seed=3&lang={language}")
+            browser.wait_for("getComputedStyle(document.getElementById('retry')).display !== 'none'", 60,
+                             "the message with Retry")
+            message = browser.js("document.getElementById('message-text').textContent")
+            assert says in message, f"{language}: {message!r}"
+            browser.js("document.getElementById('retry').click()")
+            page.wait_started(120)
+            page.until("scene title", 600)
+            kept = breaking.requests[1]
+            assert breaking.requests[0] == "whole" and re.fullmatch(r"bytes=\d+-", kept), breaking.requests
+            assert 0 < int(kept[6:-1]) <= breaking.size // 2, f"{kept} of {breaking.size} bytes"
+            print(f"{language}: the message, then Retry asked for {kept} of {breaking.size} bytes and reached the title")
+        finally:
+            breaking.close()
+
+
+def case_throttled(args, served, browser):
+    """The Japanese page over a slow phone link (1.6 Mbit/s, 150 ms) reaches the title; the CJK font is
+    no part of its start."""
+    page = Page(browser)
+    browser.new_tab()
+    browser.throttle(1_600_000 // 8, 150)
+    browser.open(served.url("step=1&seed=3&lang=ja"))
+    page.wait_started(600)
+    page.until("scene title", 600)
+    entries = browser.js("[performance.getEntriesByType('navigation')[0]].concat("
+                         "performance.getEntriesByType('resource')).map(e => [e.name, e.transferSize])")
+    total = sum(size for _, size in entries)
+    fonts = [name for name, _ in entries if "fonts-ja" in name]
+    print(f"Japanese start: {total} bytes transferred in {len(entries)} requests")
+    assert not fonts, f"the start fetched a font: {fonts}"
+
+
+def case_saves(args, served, browser):
+    """The save as a file: exported from the option screen, the browser's storage cleared, imported,
+    and the progress is back; a damaged file and a foreign one are refused and nothing is lost."""
+    work = tempfile.mkdtemp(prefix="marrowgate-saves-")
+    try:
+        # A phone: the option screen's save bar sits in the band above the game.
+        browser.set_viewport(390, 844, 3, mobile=True)
+        page = Page(browser)
+        page.open(served.url("step=1&seed=7"))
+        page.until("scene title", 600)
+        page.save("avatarInfo.nickName", "Kai")
+        page.save("firstClearTimeRoom0", "20000")
+        page.reload()
+        page.step(1)
+        page.expect("cleared 0")
+
+        def to_options():
+            page.until("scene title", 600)
+            page.step(60)
+            page.tap(296, 24)
+            page.until("scene option", 120)
+            browser.wait_for("getComputedStyle(document.getElementById('saves')).display !== 'none'", 10,
+                             "the save bar on the option screen")
+
+        to_options()
+        # The first save asked the browser to keep the storage; the bar says what it answered.
+        status = browser.wait_for("window.mgPersisted !== undefined &&"
+                                  " document.getElementById('saves-status').textContent", 10,
+                                  "the answer on keeping the storage")
+        assert "browser" in status, status
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=work)
+        browser.js("document.getElementById('save-export').click()")
+        exported = os.path.join(work, "marrowgate-save.xml")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and not os.path.exists(exported):
+            time.sleep(0.05)
+        assert os.path.exists(exported), f"no file exported: {os.listdir(work)}"
+        with open(exported, "rb") as f:
+            saved = f.read()
+        assert saved.startswith(b"<?xml"), saved[:40]
+
+        # The browser forgets everything of the page; a first launch again.
+        browser.page("Storage.clearDataForOrigin", origin=served.url().rstrip("/"),
+                     storageTypes="indexeddb,local_storage,service_workers,cache_storage")
+        page.open(served.url("step=1&seed=7"))
+        page.step(1)
+        holds, _ = page.query("cleared 0")
+        assert not holds, "the storage was not cleared"
+
+        damaged = os.path.join(work, "damaged.xml")
+        with open(damaged, "wb") as f:
+            f.write(saved[: len(saved) // 2])
+        foreign = os.path.join(work, "foreign.xml")
+        with open(foreign, "wb") as f:
+            f.write(b'<?xml version="1.0" encoding="utf-8"?>\n<userDefaultRoot><volume>3</volume></userDefaultRoot>\n')
+
+        def load_file(path):
+            document = browser.page("DOM.getDocument")["root"]["nodeId"]
+            node = browser.page("DOM.querySelector", nodeId=document, selector="#save-import")["nodeId"]
+            browser.js("window.mgImport = null")
+            browser.page("DOM.setFileInputFiles", files=[path], nodeId=node)
+
+        page.save("avatarInfo.nickName", "Mia")
+        page.reload()
+        to_options()
+        for bad in (damaged, foreign):
+            load_file(bad)
+            browser.wait_for("window.mgImport === 'refused'", 30, f"{os.path.basename(bad)} to be refused")
+            page.step(1)
+            page.expect("setting avatarInfo.nickName Mia")
+        load_file(exported)
+        browser.wait_for("window.mgImport === 'loaded'", 30, "the exported save to be loaded")
+        # The page loads again on the new save (the old page's marks go with it).
+        browser.wait_for("window.mgImport === undefined", 30, "the page to load again")
+        page.wait_started()
+        page.step(1)
+        page.expect("cleared 0")
+        page.expect("setting avatarInfo.nickName Kai")
+        print("saves: exported, storage cleared, imported with the progress back; damaged and foreign files refused")
+    finally:
+        browser.set_viewport(WIDTH, HEIGHT)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # The desktop's online play scripts (tests/integration/online/scripts), run in the page through
 # ?script= against the page's own server: its header's players go straight into the database, @PORT@ is
 # the HTTP side's port (a port nobody answers at for "# server down"), and its "# db" checks are asked
@@ -849,6 +1198,8 @@ def case_determinism(args, served, browser):
 CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts,
          "online": case_online, "apps": case_apps, "offline": case_offline,
          "online-scripts": case_online_scripts, "determinism": case_determinism, "motionpad": case_motionpad}
+CASES.update({"layout": case_layout, "audio": case_audio, "cached": case_cached, "retry": case_retry,
+              "throttled": case_throttled, "saves": case_saves})
 
 
 def main():
@@ -864,7 +1215,8 @@ def main():
     args.runner = os.path.abspath(args.runner)
     if not cdp.find_chromium():
         skip("chromium is not installed; make deps installs it")
-    if not os.path.exists(os.path.join(args.page, "marrowgate.wasm")):
+    if not any(re.fullmatch(r"marrowgate\.[0-9a-f]{8,}\.wasm", n) for n in os.listdir(args.page)
+               if os.path.isdir(args.page)):
         skip("the web page was not built (emscripten missing?)")
     scripts = [(served_name(n), os.path.join(args.scripts, n)) for n in SCRIPT_SET + PLAYTHROUGHS]
     work = tempfile.mkdtemp(prefix="marrowgate-failing-")
@@ -873,6 +1225,7 @@ def main():
         f.write("start title\nwait 2\nexpect scene option\n")
     scripts.append(("failing.play", failing))
     content = None
+    idle_seconds = 10 if args.case == "throttled" else 1
     if args.case == "apps":
         # The server's own downloads, less the icon of the list's last app (the server answers 404).
         content = os.path.join(work, "content")
@@ -880,7 +1233,7 @@ def main():
         with open(os.path.join(content, "app_info/app_info_list.txt"), encoding="utf-8") as f:
             last = re.findall(r"<key>index</key>\s*<string>(\d+)</string>", f.read())[-1]
         os.remove(os.path.join(content, f"app_info/app_icon_{last}.png"))
-    served = Served(args.server, args.page, scripts, content)
+    served = Served(args.server, args.page, scripts, content, idle_seconds)
     browser = cdp.Browser(WIDTH, HEIGHT)
     try:
         CASES[args.case](args, served, browser)

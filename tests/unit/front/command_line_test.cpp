@@ -28,6 +28,15 @@ TEST(CommandLineTest, OptionsOfTheWindowAndTheHeadlessRunner) {
     EXPECT_EQ(run.online, std::optional<bool>(true));
     EXPECT_TRUE(run.strictArt);
 
+    CommandLine transfer;
+    ASSERT_TRUE(ParseCommandLine({"--export-save", "out.xml", "--save-dir", "/tmp/s"}, transfer, error))
+        << error;
+    EXPECT_EQ(transfer.exportSave, "out.xml");
+    EXPECT_EQ(transfer.saveDir, "/tmp/s");
+    ASSERT_TRUE(ParseCommandLine({"--import-save", "in.xml"}, transfer, error)) << error;
+    EXPECT_EQ(transfer.importSave, "in.xml");
+    EXPECT_TRUE(transfer.exportSave.empty());
+
     CommandLine plain;
     ASSERT_TRUE(ParseCommandLine({}, plain, error));
     EXPECT_FALSE(plain.online); // the internet check measures
@@ -41,6 +50,8 @@ TEST(CommandLineTest, RefusedCombinations) {
         {"--headless", "--script", "a", "--seed", "x"},
         {"--lang"},
         {"--frobnicate"},
+        {"--export-save"},
+        {"--export-save", "a.xml", "--import-save", "b.xml"}, // one at a time
     };
     for (const auto& args : bad) {
         CommandLine out;
