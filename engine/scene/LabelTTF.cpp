@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +151,17 @@ std::string& pixelFontFile() {
     return file;
 }
 
+std::function<void(uint32_t)>& missingGlyphHandler() {
+    static std::function<void(uint32_t)> handler;
+    return handler;
+}
+
+// Labels that could not draw a character, until the host adds a font (main thread only).
+std::set<LabelTTF*>& waitingLabels() {
+    static std::set<LabelTTF*> labels;
+    return labels;
+}
+
 } // namespace
 
 void LabelTTF::setPixelFont(const std::string& fntFile) {
@@ -165,7 +177,9 @@ LabelTTF::LabelTTF() {
     anchor_ = Vec2(0.5f, 0.5f);
 }
 
-LabelTTF::~LabelTTF() = default;
+LabelTTF::~LabelTTF() {
+    waitingLabels().erase(this);
+}
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize,
                            const Size& dimensions, TextAlignment hAlign, TextVAlignment vAlign) {
@@ -253,10 +267,29 @@ std::string LabelTTF::fontPathFor(const std::string& fontName, bool japanese) {
     return lookups.found[key] = lookUpFont(fontName, japanese);
 }
 
+void LabelTTF::setMissingGlyphHandler(std::function<void(uint32_t)> handler) {
+    missingGlyphHandler() = std::move(handler);
+}
+
 void LabelTTF::forgetFontLookups() {
-    FontLookups& lookups = fontLookups();
-    std::lock_guard lock(lookups.mutex);
-    lookups.found.clear();
+    {
+        FontLookups& lookups = fontLookups();
+        std::lock_guard lock(lookups.mutex);
+        lookups.found.clear();
+    }
+    const std::set<LabelTTF*> waiting = std::move(waitingLabels());
+    waitingLabels().clear();
+    for (LabelTTF* label : waiting) label->render();
+}
+
+void LabelTTF::noteMissingGlyph(TTF_Font* font, const std::function<bool(uint32_t)>& drawn) {
+    if (!missingGlyphHandler()) return;
+    for (uint32_t cp : DecodeUtf8(text_)) {
+        if (cp <= ' ' || drawn(cp) || (font && TTF_GlyphIsProvided32(font, cp))) continue;
+        waitingLabels().insert(this);
+        missingGlyphHandler()(cp);
+        return;
+    }
 }
 
 bool LabelTTF::containsJapanese(const std::string& text) {
@@ -274,6 +307,7 @@ void LabelTTF::render() {
     std::string path = fontPathFor(fontName_, containsJapanese(text_));
     int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_)));
     TTF_Font* font = path.empty() ? nullptr : openFont(path, pixelSize);
+    noteMissingGlyph(font, [](uint32_t) { return false; });
     if (!font) {
         Log("LabelTTF: no font for \"%s\" (%s)", fontName_.c_str(),
             path.empty() ? "not found" : TTF_GetError());
@@ -347,6 +381,7 @@ bool LabelTTF::renderPixel() {
         std::string path = fontPathFor(fontName_, japanese);
         if (!path.empty() && (fallback = openFont(path, pixel->glyphHeight() * scale))) break;
     }
+    noteMissingGlyph(fallback, [&pixel](uint32_t cp) { return pixel->has(cp); });
     auto widthOf = [&](const std::string& t) { return pixel->measure(t, scale, fallback); };
     const int wrapWidth = dimensions_.width > 0 ? static_cast<int>(std::floor(dimensions_.width)) : 0;
     lines_ = layoutLines(widthOf, wrapWidth);

@@ -8,8 +8,11 @@
 // CJK font, also without anti-aliasing.
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Node.h"
+#include <cstdint>
 #include <functional>
 #include <string>
+
+typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
 
@@ -54,8 +57,11 @@ public:
 
     // The font file used for a font name, "" when none is found. Japanese text asks for a CJK font.
     static std::string fontPathFor(const std::string& fontName, bool japanese);
-    // Forgets the font files looked up so far: a host that adds a font file later (the web page's
-    // Japanese font) calls it so that labels rendered from now on find it.
+    // A host whose fonts come later (the web page's Japanese font) hears of a character that neither
+    // the pixel font nor any font found so far can draw; the label waits. Once the host has added a
+    // font file it calls forgetFontLookups: the fonts are looked up again and the waiting labels
+    // render again.
+    static void setMissingGlyphHandler(std::function<void(uint32_t codepoint)> handler);
     static void forgetFontLookups();
     // True when the text holds kana, CJK ideographs or full-width forms.
     static bool containsJapanese(const std::string& text);
@@ -71,6 +77,8 @@ protected:
     LabelTTF();
 
 private:
+    // Tells the missing-glyph handler of the first character neither drawn(cp) nor font can draw.
+    void noteMissingGlyph(TTF_Font* font, const std::function<bool(uint32_t)>& drawn);
     void render();
     bool renderPixel();
     // The text's lines for a width function: wrapped to wrapWidth, or one line cut with an ellipsis.

@@ -281,6 +281,15 @@ void WebProgram::step(int count) {
 
 bool RunGame(const PageOptions& options) {
     static WebProgram program;
+    // The CJK font is not in the page's start: a text that needs it asks the page for it, which calls
+    // mg_web_fonts_changed once it is there.
+    LabelTTF::setMissingGlyphHandler([](uint32_t codepoint) {
+        EM_ASM(
+            {
+                if (Module.mgNeedFont) Module.mgNeedFont($0);
+            },
+            codepoint);
+    });
     if (!program.start(options)) return false;
     g_program = &program;
     emscripten_set_main_loop([] { g_program->frame(); }, 0, false);

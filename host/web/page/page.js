@@ -546,28 +546,38 @@
     if (started) return;
     started = true;
     registerOffline();
-    if (language === "ja") loadJapaneseFont();
     showSaveBar();
   }
 
-  // The CJK font draws what the pixel font lacks (nicknames): a subset of the characters the game and
-  // most names use first, the whole font for rare ones. Both come after the game is running, so they
-  // never hold up its start.
-  function loadJapaneseFont() {
-    const subset = files["fonts-ja-subset.ttf"];
-    if (!subset) return;
-    const d = download("fonts-ja-subset.ttf");
+  // The CJK font draws what the pixel font lacks (nicknames). The game asks for it when a text has a
+  // character it cannot draw yet (never for its own texts, which the pixel font has): first a subset of
+  // the characters the game and most names use, then, if that still lacks one, the whole font. Neither
+  // holds up the start.
+  const fontSteps = ["fonts-ja-subset.ttf", "fonts-ja-full.ttf"].filter((name) => files[name]);
+  let fontStep = 0,
+    fontBusy = false;
+  Module.mgNeedFont = () => {
+    if (fontBusy || fontStep >= fontSteps.length) return;
+    fontBusy = true;
+    const name = fontSteps[fontStep];
+    const d = download(name);
     d.late = true;
     fetchWhole(d)
       .then((buffer) => {
-        const path = subset.path;
+        const path = files[name].path;
         Module.FS.mkdirTree(path.substring(0, path.lastIndexOf("/")));
         Module.FS.writeFile(path, new Uint8Array(buffer));
-        if (Module._mg_web_fonts_changed) Module._mg_web_fonts_changed();
-        window.mgFontLoaded = "subset";
+        fontStep++;
+        window.mgFontLoaded = name;
+        fontBusy = false;
+        // The labels that waited render again (and ask for the next step if they must).
+        Module._mg_web_fonts_changed();
       })
-      .catch((err) => console.warn("marrowgate: the Japanese font did not load: " + err));
-  }
+      .catch((err) => {
+        fontBusy = false;
+        console.warn("marrowgate: the font " + name + " did not load: " + err);
+      });
+  };
 
   // ---- Offline ----
   // The service worker keeps this build's page, code and data by their hashed names (sw.js); a new

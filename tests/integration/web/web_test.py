@@ -1112,6 +1112,41 @@ def case_saves(args, served, browser):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def fonts_fetched(browser):
+    return browser.js("performance.getEntriesByType('resource').map(e => e.name)"
+                      ".filter(n => n.includes('/fonts-ja')).map(n => n.split('/').pop().split('.')[0])")
+
+
+def case_fonts(args, served, browser):
+    """The CJK font comes only when a text needs it: not for the Japanese title and its dialog (the pixel
+    font has the game's glyphs), the common subset for a name in everyday kanji, the whole font for a
+    rarer one."""
+    page = Page(browser)
+    with socket_nobody_listens() as dead:
+        page.open(served.url(f"step=1&seed=7&lang=ja&server=127.0.0.1:{dead}"))
+    page.until("scene title", 600)
+    page.step(90)
+    page.tap(160, 240)
+    page.step(20)
+    assert fonts_fetched(browser) == [], fonts_fetched(browser)
+    for text, font in (("山田", "fonts-ja-subset"), ("鬱", "fonts-ja-full")):
+        page.type_text(text)
+        for _ in range(600):
+            if browser.js(f"window.mgFontLoaded === {font + '.ttf'!r}"):
+                break
+            page.step()
+            time.sleep(0.01)
+        assert browser.js("window.mgFontLoaded") == font + ".ttf", f"{text}: {browser.js('window.mgFontLoaded')}"
+        assert fonts_fetched(browser)[-1] == font, fonts_fetched(browser)
+        print(f"{text}: {font} fetched")
+        if font.endswith("subset"):
+            page.step(30)
+            assert fonts_fetched(browser) == [font], f"the whole font came for {text}: {fonts_fetched(browser)}"
+            # The dialog again, for the next name.
+            page.tap(160, 240)
+            page.step(20)
+
+
 # The desktop's online play scripts (tests/integration/online/scripts), run in the page through
 # ?script= against the page's own server: its header's players go straight into the database, @PORT@ is
 # the HTTP side's port (a port nobody answers at for "# server down"), and its "# db" checks are asked
@@ -1199,7 +1234,7 @@ CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts
          "online": case_online, "apps": case_apps, "offline": case_offline,
          "online-scripts": case_online_scripts, "determinism": case_determinism, "motionpad": case_motionpad}
 CASES.update({"layout": case_layout, "audio": case_audio, "cached": case_cached, "retry": case_retry,
-              "throttled": case_throttled, "saves": case_saves})
+              "throttled": case_throttled, "saves": case_saves, "fonts": case_fonts})
 
 
 def main():
