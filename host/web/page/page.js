@@ -153,7 +153,8 @@
   // The page's own bars (saves, install) sit in a band beside the game that holds them, never over
   // it; a bar that no band holds waits until one does (a turned phone, a resized window).
   const bars = { saves: { wanted: false, bands: ["above", "below", "left", "right"] },
-    install: { wanted: false, bands: ["below", "above", "right", "left"] } };
+    install: { wanted: false, bands: ["below", "above", "right", "left"] },
+    "fullscreen-exit": { wanted: false, bands: ["above", "right", "left", "below"] } };
   function placeBars() {
     const l = window.mgLayout;
     if (!l) return;
@@ -395,17 +396,16 @@
 
   // ---- Full screen ----
   // On a touch screen the first touch asks for full screen where the browser allows it (and then
-  // holds the phone upright where it can); a button in the corner leaves it, and the page does not ask
-  // again this session.
-  const exitBar = $("fullscreen-exit");
+  // holds the phone upright where it can); a button in a band beside the game leaves it (as do the
+  // browser's own back gesture and Escape), and the page does not ask again this session.
   $("fullscreen-exit-button").textContent = texts.leaveFullscreen;
   $("fullscreen-exit-button").addEventListener("click", () => {
     sessionStorage.setItem("mgNoFullscreen", "1");
     if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
   });
   document.addEventListener("fullscreenchange", () => {
-    exitBar.style.display = document.fullscreenElement ? "flex" : "none";
     layout();
+    showBar("fullscreen-exit", !!document.fullscreenElement);
   });
   const standalone = () => matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches;
   function askFullscreen() {
@@ -443,7 +443,7 @@
   // The large files are fetched here, not by the module: what has arrived is kept, and after a failure
   // or a stall the page says so with Retry, which asks only for what is missing (from the byte where a
   // broken file stopped, when the server can send a part of it).
-  const STALL_MS = Number(params.get("stall")) || 20000;
+  const STALL_MS = 20000;
   const downloads = {};
   function download(name) {
     const d = downloads[name] || (downloads[name] = { name: name, url: fileUrl(name),

@@ -795,6 +795,12 @@ LAYOUTS = [
     (844, 390, 3, 260, True),
 ]
 FRAME_COLOUR = (28, 24, 36)
+# The page's own bars shown over the game, by id.
+BARS_OVER_GAME = ("(() => { const g = document.getElementById('canvas').getBoundingClientRect();"
+                  " return [...document.querySelectorAll('.bar')].filter(e => {"
+                  " const r = e.getBoundingClientRect(); return getComputedStyle(e).display !== 'none' &&"
+                  " r.left < g.right && r.right > g.left && r.top < g.bottom && r.bottom > g.top; })"
+                  ".map(e => e.id); })()")
 
 
 def case_layout(args, served, browser):
@@ -819,11 +825,7 @@ def case_layout(args, served, browser):
                 page.until("scene title", 600)
                 page.step(40)
                 # The page's own bars (the install hint, the turn hint) stay off the game.
-                over = browser.js("(() => { const g = document.getElementById('canvas').getBoundingClientRect();"
-                                  " return [...document.querySelectorAll('.bar')].filter(e => {"
-                                  " const r = e.getBoundingClientRect(); return getComputedStyle(e).display !== 'none' &&"
-                                  " r.left < g.right && r.right > g.left && r.top < g.bottom && r.bottom > g.top; })"
-                                  ".map(e => e.id); })()")
+                over = browser.js(BARS_OVER_GAME)
                 assert not over, f"{size}: {over} over the game"
                 browser.js("document.getElementById('notice').style.display = 'none'")
                 shot = browser.screenshot_png()
@@ -842,6 +844,13 @@ def case_layout(args, served, browser):
             page.until("state 1", 120)
             page.tap(80, 350)
             page.until("state 6", 600)
+            # That first touch asked for full screen; the way back is a button beside the game.
+            browser.wait_for("!!document.fullscreenElement", 10, f"{size}: full screen after the first touch")
+            browser.wait_for(f"{BARS_OVER_GAME}.length === 0 &&"
+                             " getComputedStyle(document.getElementById('fullscreen-exit')).display !== 'none'", 10,
+                             f"{size}: the button leaving full screen, beside the game")
+            browser.js("document.getElementById('fullscreen-exit-button').click()")
+            browser.wait_for("!document.fullscreenElement", 10, f"{size}: leaving full screen")
     browser.set_viewport(WIDTH, HEIGHT)
 
 
@@ -928,6 +937,7 @@ class Breaking:
         import threading
 
         self.requests = []
+        self.cut = threading.Event()
         outer = self
         data = next(n for n in os.listdir(page_dir) if re.fullmatch(r"marrowgate\.[0-9a-f]+\.data", n))
         self.data_name = data
@@ -959,6 +969,8 @@ class Breaking:
                         self.end_headers()
                         self.wfile.write(body[:len(body) // 2])
                         self.wfile.flush()
+                        # Broken once the page holds a part of it (the test says when).
+                        outer.cut.wait(60)
                         self.close_connection = True
                         return
                     if m:
@@ -980,6 +992,7 @@ class Breaking:
         self.size = os.path.getsize(os.path.join(page_dir, data))
 
     def close(self):
+        self.cut.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -996,6 +1009,9 @@ def case_retry(args, served, browser):
         try:
             browser.new_tab()
             browser.open(f"http://127.0.0.1:{breaking.port}/?step=1&seed=3&lang={language}")
+            browser.wait_for("!!(window.mgDownloads && mgDownloads['marrowgate.data'] &&"
+                             " mgDownloads['marrowgate.data'].received > 0)", 60, "a part of the data file")
+            breaking.cut.set()
             browser.wait_for("getComputedStyle(document.getElementById('retry')).display !== 'none'", 60,
                              "the message with Retry")
             message = browser.js("document.getElementById('message-text').textContent")
