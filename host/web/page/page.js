@@ -460,8 +460,13 @@
     }
     if (total) $("bar").firstElementChild.style.width = Math.min(100, (100 * received) / total) + "%";
   }
-  async function fetchWhole(d) {
-    if (d.data) return d.data;
+  // One request per file at a time: a Retry while a file is still coming waits for that one.
+  function fetchWhole(d) {
+    if (d.data) return Promise.resolve(d.data);
+    if (!d.pending) d.pending = fetchRest(d).finally(() => (d.pending = null));
+    return d.pending;
+  }
+  async function fetchRest(d) {
     const controller = new AbortController();
     let timer = 0;
     const armStall = () => {

@@ -1115,8 +1115,9 @@ def case_saves(args, served, browser):
             page.step(1)
             page.expect("setting avatarInfo.nickName Mia")
         load_file(exported)
-        browser.wait_for("window.mgImport === 'loaded'", 30, "the exported save to be loaded")
-        # The page loads again on the new save (the old page's marks go with it).
+        # Taken, then the page loads again on the new save (and the old page's marks go with it).
+        taken = browser.wait_for("window.mgImport !== null && String(window.mgImport)", 30, "the exported save's answer")
+        assert taken in ("loaded", "undefined"), f"the exported save was {taken}"
         browser.wait_for("window.mgImport === undefined", 30, "the page to load again")
         page.wait_started()
         page.step(1)
