@@ -14,7 +14,7 @@
       noWasm: "This browser cannot run WebAssembly, which the game needs. Please open it in a current browser.",
       noWebGL: "This browser has no WebGL, which the game needs to draw. Please turn on hardware acceleration or use another browser.",
       failed: "The game could not start: ",
-      noSensor: "No motion sensor here: the arrow keys tilt the phone, U turns it over, S shakes it.",
+      noSensor: "No motion sensor here: the pad under the room tilts, shakes and turns the phone over.",
       loading: "Loading…",
       serverRefused: (text, where) =>
         `The game server address "${text}" ${where} is not valid: write it as host or host:port. The game plays offline.`,
@@ -39,7 +39,7 @@
       noWasm: "このブラウザは WebAssembly に対応していないため、ゲームを動かせません。新しいブラウザで開いてください。",
       noWebGL: "このブラウザでは WebGL が使えないため、ゲームを表示できません。",
       failed: "ゲームを開始できませんでした: ",
-      noSensor: "モーションセンサーがありません。矢印キーで傾け、U で逆さに、S で振ります。",
+      noSensor: "モーションセンサーがありません。部屋の下のパッドで傾け、振り、逆さにできます。",
       loading: "読み込み中…",
       serverRefused: (text, where) =>
         `${where}ゲームサーバーのアドレス「${text}」が正しくありません。host または host:port の形で書いてください。オフラインで遊びます。`,
