@@ -410,7 +410,10 @@
   const standalone = () => matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches;
   function askFullscreen() {
     const root = document.documentElement;
-    if (script || !touchDevice() || standalone() || document.fullscreenElement) return;
+    // A stepped page (the browser tests) asks only when its address says so: the switch holds back
+    // touches for a moment in a headless browser.
+    const stepped = params.get("step") === "1" && params.get("fullscreen") !== "1";
+    if (script || stepped || !touchDevice() || standalone() || document.fullscreenElement) return;
     if (!document.fullscreenEnabled || !root.requestFullscreen || sessionStorage.getItem("mgNoFullscreen")) return;
     root
       .requestFullscreen({ navigationUI: "hide" })

@@ -840,7 +840,7 @@ def case_layout(args, served, browser):
                 print(f"{size} @{ratio}x {language}: the game {layout['width']:.0f} x {layout['height']:.0f} px,"
                       f" {ratio_bad:.2%} differ")
             # Room 1's door, touched where the art has it.
-            page.open(served.url(f"step=1&seed=7&room=0&server=127.0.0.1:{dead}"))
+            page.open(served.url(f"step=1&fullscreen=1&seed=7&room=0&server=127.0.0.1:{dead}"))
             page.until("state 1", 120)
             page.tap(80, 350)
             page.until("state 6", 600)
