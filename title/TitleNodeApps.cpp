@@ -126,8 +126,8 @@ void TitleNodeApps::BuildGrid() {
         addChild(icon, 2);
         icons[static_cast<size_t>(slot)] = icon;
         if (eng::Sprite* badge = eng::Sprite::create("pr_badge.png"); badge->getTexture()) {
-            badge->setScale(0.6f);
-            badge->setPosition(title::UI(at.x + 10, at.y + 6));
+            // At its own size: a pixel badge scaled by a fraction loses rows of its letters.
+            badge->setPosition(title::UI(at.x + 12, at.y + 8));
             addChild(badge, 3);
             badges.emplace_back(badge);
         }
