@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """What an idle title costs in a real window: the desktop program at 2x on a 1920 x 1080 Xvfb screen,
-its CPU time (user + system, from /proc) over 10 s, as a share of one core; the minimum of 3 runs.
+its CPU time (user + system, from /proc) over 5 s, as a share of one core; the median of 5 runs. The aim
+is absolute (an idle window should cost next to nothing), so there is no floor to divide by.
 
   window_cpu.py GAME [SECONDS] [RUNS]"""
 import os
@@ -9,6 +10,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from figures import figure
 
 
 def cpu_seconds(pid):
@@ -55,14 +58,16 @@ def one_run(game, seconds):
 
 def main():
     game = sys.argv[1]
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
+    runs = max(5, int(sys.argv[3]) if len(sys.argv) > 3 else 5)
     if not shutil.which("Xvfb"):
         print("window cost: Xvfb not found, skipped")
         return 0
-    shares = [one_run(game, seconds) for _ in range(runs)]
-    print("idle title in a 2x window on Xvfb (1920 x 1080), %g s, min of %d runs: %.1f %% of a core (aim <= 10 %%)"
-          % (seconds, runs, 100 * min(shares)))
+    shares = sorted(one_run(game, seconds) for _ in range(runs))
+    median = shares[len(shares) // 2]
+    print("idle title in a 2x window on Xvfb (1920 x 1080), %g s, median of %d runs: %.1f %% of a core"
+          " (%.1f to %.1f; aim <= 10 %%)" % (seconds, runs, 100 * median, 100 * shares[0], 100 * shares[-1]))
+    figure("window", "idle title CPU", 100 * median, "% of a core")
     return 0
 
 
