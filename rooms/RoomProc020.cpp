@@ -3,30 +3,12 @@
 #include "assetgen/ArtRects.h"
 #include "assetgen/Sounds.h"
 #include "engine/action/Action.h"
-#include <algorithm>
-#include <cmath>
 
 namespace {
-const eng::Vec2 kMiddle(144, 184); // the middle point, maze coordinates
 const eng::Vec2 kDoorStartUI(256, 92);
 const eng::Vec2 kPlayerStartUI(63, 368);
-constexpr float kMiddleLine = 184; // the lower maze's rows start 16 points further down
 constexpr float kStepTime = 0.15f;
 constexpr float kCheckInterval = 0.5f;
-constexpr int kColumns = 9;
-constexpr int kRows = 11;
-
-// Rows 1..4 are the door's maze, rows 6..9 the player's; row 5 holds the middle cell.
-const int kMap[kRows][kColumns] = {
-    {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 1, 0, 1},
-    {1, 1, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 1, 1}, {1, 1, 1, 1, 2, 1, 1, 1, 1},
-    {1, 0, 1, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 1, 0, 1, 1}, {1, 0, 1, 0, 1, 0, 0, 0, 1},
-    {1, 0, 1, 0, 0, 0, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1},
-};
-
-bool InBox(const eng::Vec2& p, float x0, float x1, float y0, float y1) {
-    return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
 } // namespace
 
 RoomProc020::RoomProc020(eng::Node* parent) : RoomProcBase(parent) {
@@ -40,45 +22,6 @@ void RoomProc020::Init() {
     door->setPosition(UIToGL(kDoorStartUI));
     player->SetPosition(UIToGL(kPlayerStartUI));
     state = StatePlay;
-}
-
-int RoomProc020::GetMapNo(const eng::Vec2& r) {
-    const float y = r.y >= kMiddleLine ? r.y - 16 : r.y;
-    if (r.x < 0 || y < 0) return 1;
-    const int column = static_cast<int>(r.x / 32);
-    const int row = static_cast<int>(y / 32);
-    if (column >= kColumns || row >= kRows) return 1;
-    return kMap[row][column];
-}
-
-eng::Vec2 RoomProc020::GetStepDirection(const eng::Vec2& p, const eng::Vec2& t) {
-    eng::Vec2 s(0, 0);
-    if (InBox(t, p.x - 16, p.x + 16, p.y + 16, p.y + 48)) s = eng::Vec2(0, 32);
-    if (InBox(t, p.x - 48, p.x - 16, p.y - 16, p.y + 16)) s = eng::Vec2(-32, 0);
-    if (InBox(t, p.x - 16, p.x + 16, p.y - 48, p.y - 16)) s = eng::Vec2(0, -32);
-    if (InBox(t, p.x + 16, p.x + 48, p.y - 16, p.y + 16)) s = eng::Vec2(32, 0);
-    return s;
-}
-
-bool RoomProc020::StepPlayer(eng::Vec2& r, const eng::Vec2& s) {
-    if (GetMapNo(eng::Vec2(r.x + s.x, r.y + s.y)) == 1) return false;
-    r = eng::Vec2(r.x + s.x, std::max(r.y + s.y, kMiddleLine));
-    return true;
-}
-
-void RoomProc020::StepDoor(eng::Vec2& rd, const eng::Vec2& s) {
-    eng::Vec2 sd(-s.x, -s.y);
-    if (GetMapNo(eng::Vec2(rd.x + sd.x, rd.y + sd.y)) == 1) sd = eng::Vec2(0, 0);
-    rd = eng::Vec2(rd.x + sd.x, std::min(rd.y + sd.y, kMiddleLine));
-}
-
-int RoomProc020::GetFadeoutPosCount(const eng::Vec2& doorUI, const eng::Vec2& playerUI) {
-    auto distance = [](const eng::Vec2& ui) {
-        const float dx = ui.x - kRoomCorner.x - kMiddle.x;
-        const float dy = ui.y - kRoomCorner.y - kMiddle.y;
-        return static_cast<int>(std::sqrt(dx * dx + dy * dy));
-    };
-    return (distance(doorUI) <= 12 ? 1 : 0) + (distance(playerUI) <= 8 ? 1 : 0);
 }
 
 void RoomProc020::TouchesBeganStatePlay(const eng::TouchSet& touches) {
@@ -101,16 +44,16 @@ void RoomProc020::TouchesEndedStatePlay(const eng::TouchSet&) {}
 void RoomProc020::MoveProcCore(const eng::Vec2& touchUI) {
     SpriteUnRetina* playerSprite = player->GetSprite();
     const eng::Vec2 p = GLToUI(playerSprite->getPosition());
-    const eng::Vec2 s = GetStepDirection(p, touchUI);
+    const eng::Vec2 s = Room020Maze::GetStepDirection(p, touchUI);
     if ((s.x != 0 || s.y != 0) && playerSprite->getNumberOfRunningActions() == 0) {
         eng::Vec2 r = UIToRoom(p);
-        if (StepPlayer(r, s)) {
+        if (Room020Maze::StepPlayer(r, s)) {
             playerSprite->runAction(eng::MoveTo::create(kStepTime, UIToGL(RoomToUI(r))));
             app->PlayEffectAsync(sound::object_moved, false);
             if (door->getNumberOfRunningActions() == 0) {
                 const eng::Vec2 d = GLToUI(door->getPosition());
                 eng::Vec2 rd = UIToRoom(d);
-                StepDoor(rd, s);
+                Room020Maze::StepDoor(rd, s);
                 door->runAction(eng::MoveTo::create(kStepTime, UIToGL(RoomToUI(rd))));
             }
         }
@@ -120,9 +63,18 @@ void RoomProc020::MoveProcCore(const eng::Vec2& touchUI) {
 
 void RoomProc020::CheckPosition() {
     checkTimer = kCheckInterval;
-    const int count = GetFadeoutPosCount(GLToUI(door->getPosition()), GLToUI(player->GetPosition()));
-    if (count == 1) subState = SubInitFadeout;
-    if (count == 2) subState = doorOpened ? SubInitClear : SubInitFadeout;
+    const int count =
+        Room020Maze::GetFadeoutPosCount(GLToUI(door->getPosition()), GLToUI(player->GetPosition()));
+    switch (Room020Maze::Judge(count, doorOpened != 0)) {
+    case Room020Maze::kStartOver:
+        subState = SubInitFadeout;
+        break;
+    case Room020Maze::kClear:
+        subState = SubInitClear;
+        break;
+    case Room020Maze::kGoOn:
+        break;
+    }
 }
 
 void RoomProc020::tickStatePlay(float dt) {

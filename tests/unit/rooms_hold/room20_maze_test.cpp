@@ -1,5 +1,5 @@
 // The mirror maze's step rule, from the maze values up to the solution.
-#include "rooms/RoomProc020.h"
+#include "rooms/Room020Maze.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -36,7 +36,7 @@ TEST(Room20Map, CellsOfTheTwoMazesAndTheShiftedLowerRows) {
         {{-1, 100}, 1},  // outside the map counts as wall
         {{300, 100}, 1}, {{100, 400}, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(RoomProc020::GetMapNo(c.r), c.value) << c.r.x << "," << c.r.y;
+    for (const Case& c : cases) EXPECT_EQ(Room020Maze::GetMapNo(c.r), c.value) << c.r.x << "," << c.r.y;
 }
 
 TEST(Room20Steps, TheSquareBesideThePlayerPicksTheStep) {
@@ -53,7 +53,7 @@ TEST(Room20Steps, TheSquareBesideThePlayerPicksTheStep) {
         {{31, 320}, {0, 0}}, // diagonal, outside every square
     };
     for (const Case& c : cases) {
-        eng::Vec2 s = RoomProc020::GetStepDirection(p, c.touch);
+        eng::Vec2 s = Room020Maze::GetStepDirection(p, c.touch);
         EXPECT_EQ(s.x, c.step.x) << c.touch.x << "," << c.touch.y;
         EXPECT_EQ(s.y, c.step.y) << c.touch.x << "," << c.touch.y;
     }
@@ -61,11 +61,11 @@ TEST(Room20Steps, TheSquareBesideThePlayerPicksTheStep) {
 
 TEST(Room20Steps, AWallStopsThePlayerAndNeitherPieceMoves) {
     eng::Vec2 r = kPlayerStart;
-    EXPECT_FALSE(RoomProc020::StepPlayer(r, kRight)); // (2, 9) is a wall
+    EXPECT_FALSE(Room020Maze::StepPlayer(r, kRight)); // (2, 9) is a wall
     EXPECT_EQ(r.x, 47);
     EXPECT_EQ(r.y, 320);
-    EXPECT_FALSE(RoomProc020::StepPlayer(r, kDown));
-    EXPECT_TRUE(RoomProc020::StepPlayer(r, kUp));
+    EXPECT_FALSE(Room020Maze::StepPlayer(r, kDown));
+    EXPECT_TRUE(Room020Maze::StepPlayer(r, kUp));
     EXPECT_EQ(r.y, 288);
 }
 
@@ -84,7 +84,7 @@ TEST(Room20Steps, TheDoorMirrorsTheStepOrStaysWhereOnlyItIsBlocked) {
     };
     for (const Case& c : cases) {
         eng::Vec2 rd = c.door;
-        RoomProc020::StepDoor(rd, c.playerStep);
+        Room020Maze::StepDoor(rd, c.playerStep);
         EXPECT_EQ(rd.x, c.expected.x) << c.door.x << "," << c.door.y;
         EXPECT_EQ(rd.y, c.expected.y) << c.door.x << "," << c.door.y;
     }
@@ -92,7 +92,7 @@ TEST(Room20Steps, TheDoorMirrorsTheStepOrStaysWhereOnlyItIsBlocked) {
 
 TEST(Room20Steps, ThePlayerNeverGoesAboveTheMiddleLine) {
     eng::Vec2 r(143, 192);                        // in the middle cell
-    EXPECT_TRUE(RoomProc020::StepPlayer(r, kUp)); // 160 is still the middle cell
+    EXPECT_TRUE(Room020Maze::StepPlayer(r, kUp)); // 160 is still the middle cell
     EXPECT_EQ(r.y, 184);
 }
 
@@ -108,7 +108,7 @@ TEST(Room20Check, TruncatedDistancesAtMost12And8) {
         {{240, 44}, {47, 320}, 0},   {{144, 184}, {144, 184}, 2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RoomProc020::GetFadeoutPosCount(ToScreen(c.door), ToScreen(c.player)), c.count)
+        EXPECT_EQ(Room020Maze::GetFadeoutPosCount(ToScreen(c.door), ToScreen(c.player)), c.count)
             << c.door.y << " " << c.player.y;
 }
 
@@ -133,9 +133,9 @@ TEST(Room20Solution, BothPiecesCanReachTheMiddleTogether) {
         const int here = depth[key(p, d)];
         for (const eng::Vec2& s : {kUp, kDown, kLeft, kRight}) {
             eng::Vec2 np = p, nd = d;
-            if (!RoomProc020::StepPlayer(np, s)) continue;
-            RoomProc020::StepDoor(nd, s);
-            const int count = RoomProc020::GetFadeoutPosCount(ToScreen(nd), ToScreen(np));
+            if (!Room020Maze::StepPlayer(np, s)) continue;
+            Room020Maze::StepDoor(nd, s);
+            const int count = Room020Maze::GetFadeoutPosCount(ToScreen(nd), ToScreen(np));
             if (count == 2) {
                 solvedIn = here + 1;
                 break;
@@ -149,4 +149,18 @@ TEST(Room20Solution, BothPiecesCanReachTheMiddleTogether) {
     }
     EXPECT_GT(solvedIn, 0);
 }
+TEST(Room20Maze, OnlyBothInTheMiddleWithTheDoorOpenClears) {
+    const struct {
+        int inMiddle;
+        bool doorOpen;
+        Room020Maze::Outcome outcome;
+    } cases[] = {
+        {0, false, Room020Maze::kGoOn},      {0, true, Room020Maze::kGoOn},
+        {1, false, Room020Maze::kStartOver}, {1, true, Room020Maze::kStartOver},
+        {2, false, Room020Maze::kStartOver}, {2, true, Room020Maze::kClear},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Room020Maze::Judge(c.inMiddle, c.doorOpen), c.outcome) << c.inMiddle << " " << c.doorOpen;
+}
+
 } // namespace
