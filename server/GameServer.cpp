@@ -306,7 +306,10 @@ void GameServer::Answer(ServerConnection& connection, const RequestResult& resul
         return;
     }
     if (result.served) ++served_;
-    if (!result.reply.empty()) connection.QueueFrame(result.reply);
+    if (result.framed)
+        connection.QueueFramed(*result.framed);
+    else if (!result.reply.empty())
+        connection.QueueFrame(result.reply);
     if (connection.IsWebSocket()) connection.QueueWebSocketClose(websocket::kCloseNormal);
     // Served or refused, the connection's one request is used up.
     connection.SetState(ServerConnection::StateAnswering);

@@ -1,5 +1,6 @@
 #include "server/RequestHandler.h"
 
+#include "protocol/FrameCodec.h"
 #include "protocol/PacketAd.h"
 #include "protocol/PacketAvatar.h"
 #include "protocol/PacketScore.h"
@@ -194,11 +195,15 @@ RequestResult RequestHandler::Ranking(const uint8_t* body, size_t length) {
         for (const RankingRow& r : store_->CoinRanking(config_.rankingSize))
             answer.AddInfoCoinCount(r.friendID, r.nickname, r.avatarType, r.score, r.rank);
         answer.Create();
-        rankingAnswer_ = BodyOf(answer);
+        auto frame = std::make_shared<std::vector<uint8_t>>();
+        CFrameWriter().Append(answer.GetData(), answer.GetDataSize(), *frame);
+        rankingFrame_ = std::move(frame);
         rankingAnswerValid_ = token.has_value();
         rankingToken_ = token.value_or(0);
     }
-    return Served("ranking", rankingAnswer_);
+    RequestResult result = Served("ranking");
+    result.framed = rankingFrame_;
+    return result;
 }
 
 RequestResult RequestHandler::AdSwitch(const uint8_t* body, size_t length, bool gameFeat) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ struct RequestResult {
     // told so (as it is on a time-out), so that it sends again.
     bool failed = false;
     std::vector<uint8_t> reply; // empty: nothing to answer
-    std::string summary;        // one log line's worth; never holds an account ID
+    // The answer already in its frame (header, CRC, scrambled body) when it is one the handler keeps:
+    // every connection that gets it sends the same bytes. reply is empty then.
+    std::shared_ptr<const std::vector<uint8_t>> framed;
+    std::string summary; // one log line's worth; never holds an account ID
 };
 
 class RequestHandler {
@@ -48,9 +52,10 @@ private:
 
     GameStore* store_;
     const ServerConfig& config_;
-    // The encoded ranking answer, kept until a score or an avatar changes here, or until the store's
-    // change token says another connection committed. Stores without a token are read every time.
-    std::vector<uint8_t> rankingAnswer_;
+    // The ranking answer in its frame, kept until a score or an avatar changes here, or until the
+    // store's change token says another connection committed. Stores without a token are read every
+    // time.
+    std::shared_ptr<const std::vector<uint8_t>> rankingFrame_;
     bool rankingAnswerValid_ = false;
     uint64_t rankingToken_ = 0;
 };

@@ -18,6 +18,18 @@ void ServerConnection::QueueFrame(const std::vector<uint8_t>& body) {
     websocket::AppendFrame(websocket::OpBinary, frame.data(), frame.size(), output_);
 }
 
+void ServerConnection::QueueFramed(const std::vector<uint8_t>& frame) {
+    if (!webSocket_) {
+        QueueRaw(frame.data(), frame.size());
+        return;
+    }
+    if (sent_ == output_.size()) {
+        output_.clear();
+        sent_ = 0;
+    }
+    websocket::AppendFrame(websocket::OpBinary, frame.data(), frame.size(), output_);
+}
+
 void ServerConnection::QueueRaw(const uint8_t* data, size_t length) {
     if (sent_ == output_.size()) {
         output_.clear();

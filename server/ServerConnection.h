@@ -37,6 +37,8 @@ public:
 
     // Queues one frame; on a WebSocket as one binary message.
     void QueueFrame(const std::vector<uint8_t>& body);
+    // A frame built already (a kept answer); on a WebSocket as one binary message.
+    void QueueFramed(const std::vector<uint8_t>& frame);
     // Bytes to send as they are (the handshake answer, WebSocket control frames).
     void QueueRaw(const uint8_t* data, size_t length);
 

@@ -102,6 +102,7 @@ void StoreWorkers::Run(Worker& worker) {
                 d.result.served = false;
                 d.result.failed = true;
                 d.result.reply.clear();
+                d.result.framed.reset();
                 d.result.summary += " (database failed)";
             }
         }
