@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <thread>
 
 class PostgresGameStore::Result {
@@ -86,8 +88,11 @@ const Statement kStatements[] = {
      " SELECT (SELECT COUNT(*) FROM made) +"
      " (SELECT COUNT(*) FROM players WHERE account_hash = $1 AND friend_id = $2)",
      {kText, kText, kInt4, kInt8}},
+    // Writes that change what a ranking shows tell every process (kRankingChannel), at their commit.
     {"update_avatar",
-     "UPDATE players SET nickname = $2, avatar_type = $3 WHERE account_hash = $1",
+     "WITH up AS (UPDATE players SET nickname = $2, avatar_type = $3 WHERE account_hash = $1 RETURNING 1),"
+     " note AS (SELECT pg_notify('marrowgate_ranking', '') FROM up)"
+     " SELECT (SELECT COUNT(*) FROM up), (SELECT COUNT(*) FROM note)",
      {kText, kText, kInt4}},
     {"find_friend",
      "SELECT friend_id, nickname, avatar_type, COALESCE(best_time, 0) FROM players WHERE friend_id = $1",
@@ -106,8 +111,10 @@ const Statement kStatements[] = {
      " first_time = CASE WHEN first_time IS NULL AND $3 > 0 THEN $3 ELSE first_time END,"
      " coins = CASE WHEN $4 > coins THEN $4 ELSE coins END,"
      " coins_seq = CASE WHEN $4 > coins THEN sub.id ELSE coins_seq END"
-     " FROM sub WHERE players.id = sub.player_id RETURNING 1)"
-     " SELECT (SELECT COUNT(*) FROM best) + (SELECT COUNT(*) FROM score_submissions WHERE request_key = $6)",
+     " FROM sub WHERE players.id = sub.player_id RETURNING 1),"
+     " note AS (SELECT pg_notify('marrowgate_ranking', '') FROM best)"
+     " SELECT (SELECT COUNT(*) FROM best) + (SELECT COUNT(*) FROM score_submissions WHERE request_key = $6),"
+     " (SELECT COUNT(*) FROM note)",
      {kText, kInt4, kInt4, kInt4, kInt8, kText}},
     {"insert_click",
      "INSERT INTO app_icon_clicks (screen_type, app_no, os_type, clicked_at, request_key)"
@@ -244,6 +251,7 @@ bool PostgresGameStore::Open(const std::string& connection, int statementTimeout
         Close();
         return false;
     }
+    feed_ = RankingFeed::For(connection_);
     return true;
 }
 
@@ -371,11 +379,105 @@ bool PostgresGameStore::Healthy() const {
 
 bool PostgresGameStore::BeginGroup() {
     requestFailed_ = false;
+    rankingWritten_ = false;
     return true;
 }
 
 bool PostgresGameStore::CommitGroup() {
-    return Healthy() && !requestFailed_;
+    const bool committed = Healthy() && !requestFailed_;
+    // This process's other workers need not wait for the notification.
+    if (rankingWritten_ && feed_) feed_->Changed();
+    rankingWritten_ = false;
+    return committed;
+}
+
+std::optional<uint64_t> PostgresGameStore::ChangeToken() {
+    return feed_ ? feed_->Token() : std::nullopt;
+}
+
+std::shared_ptr<PostgresGameStore::RankingFeed>
+PostgresGameStore::RankingFeed::For(const std::string& connection) {
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<RankingFeed>> feeds;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<RankingFeed> feed = feeds[connection].lock();
+    if (!feed) {
+        feed = std::make_shared<RankingFeed>(connection);
+        feeds[connection] = feed;
+    }
+    return feed;
+}
+
+PostgresGameStore::RankingFeed::RankingFeed(std::string connection) : connection_(std::move(connection)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+PostgresGameStore::RankingFeed::~RankingFeed() {
+    stop_ = true;
+    thread_.join();
+}
+
+std::optional<uint64_t> PostgresGameStore::RankingFeed::Token() {
+    if (!listening_) return std::nullopt;
+    // A notification already on its way is read now, not at the listener's next wake-up.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (conn_) Drain();
+    return token_.load();
+}
+
+bool PostgresGameStore::RankingFeed::Drain() {
+    if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) return false;
+    bool news = false;
+    while (PGnotify* note = PQnotifies(conn_)) {
+        PQfreemem(note);
+        news = true;
+    }
+    if (news) ++token_;
+    return true;
+}
+
+void PostgresGameStore::RankingFeed::Run() {
+    constexpr int kPollMs = 100;
+    while (!stop_) {
+        // Like the workers' connections: the primary only, and a dead link noticed within seconds.
+        const char* keys[] = {"connect_timeout",
+                              "fallback_application_name",
+                              "target_session_attrs",
+                              "keepalives",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "dbname",
+                              nullptr};
+        const char* values[] = {"2", "marrowgate-server", "read-write", "1", "5", "2",
+                                "2", connection_.c_str(), nullptr};
+        PGconn* conn = PQconnectdbParams(keys, values, 1);
+        PGresult* listen =
+            PQstatus(conn) == CONNECTION_OK ? PQexec(conn, "LISTEN marrowgate_ranking") : nullptr;
+        bool ok = listen && PQresultStatus(listen) == PGRES_COMMAND_OK;
+        PQclear(listen);
+        if (ok) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            conn_ = conn;
+            // Whatever was written while nobody listened is news too.
+            ++token_;
+            listening_ = true;
+        }
+        while (ok && !stop_) {
+            pollfd ready{PQsocket(conn), POLLIN, 0};
+            poll(&ready, 1, kPollMs);
+            std::lock_guard<std::mutex> lock(mutex_);
+            ok = Drain();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            listening_ = false;
+            conn_ = nullptr;
+        }
+        PQfinish(conn);
+        for (int waited = 0; !stop_ && waited < 500; waited += kPollMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
 }
 
 bool PostgresGameStore::Ping() {
@@ -436,7 +538,11 @@ bool PostgresGameStore::SetAvatarInfo(const std::string& accountID, const std::s
                                       int32_t avatarType) {
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         Result result = Run("update_avatar", {Sha256Hex(accountID), nickname, std::to_string(avatarType)});
-        if (result.Ok()) return result.Affected() == 1;
+        if (result.Ok()) {
+            const bool updated = result.Rows() == 1 && result.Int(0, 0) == 1;
+            rankingWritten_ = rankingWritten_ || updated;
+            return updated;
+        }
         if (!IsRetryable(result.State())) return false;
     }
     requestFailed_ = true;
@@ -462,7 +568,11 @@ bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score,
         Result result =
             Run("submit_score", {Sha256Hex(accountID), std::to_string(score), std::to_string(firstTime),
                                  std::to_string(coinCount), Now(), key});
-        if (result.Ok()) return result.Rows() == 1 && result.Int(0, 0) > 0;
+        if (result.Ok()) {
+            const bool stored = result.Rows() == 1 && result.Int(0, 0) > 0;
+            rankingWritten_ = rankingWritten_ || stored;
+            return stored;
+        }
         if (!IsRetryable(result.State())) return false;
     }
     requestFailed_ = true;

@@ -7,7 +7,11 @@
 // the one advisory lock (around the schema upgrade) falls back to a lock table.
 #include "server/GameStore.h"
 
+#include <atomic>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 struct pg_conn;
 
@@ -48,6 +52,9 @@ public:
     // statements were answered (a failed read must not become an empty answer).
     bool BeginGroup() override;
     bool CommitGroup() override;
+    // Changes when any process commits a score or an avatar (LISTEN/NOTIFY), so that a ranking
+    // answer is kept until then; nothing while the feed is not listening (read every time).
+    std::optional<uint64_t> ChangeToken() override;
     bool Healthy() const override;
     bool Ping() override;
     bool PingWithin(int deadlineMs) override;
@@ -57,6 +64,32 @@ public:
     ModerationResult RemovePlayer(const std::string& friendID) override;
 
     class Result; // one libpq result, freed on scope exit
+
+    // One per process and database: a connection of its own that listens for the ranking writes of
+    // every process, and a counter that moves with each.
+    class RankingFeed {
+    public:
+        static std::shared_ptr<RankingFeed> For(const std::string& connection);
+        explicit RankingFeed(std::string connection);
+        ~RankingFeed();
+        RankingFeed(const RankingFeed&) = delete;
+        RankingFeed& operator=(const RankingFeed&) = delete;
+        std::optional<uint64_t> Token();
+        // A ranking write of this process committed.
+        void Changed() { ++token_; }
+
+    private:
+        void Run();
+        // Reads what arrived; false when the connection broke. Under mutex_.
+        bool Drain();
+        const std::string connection_;
+        std::mutex mutex_;
+        pg_conn* conn_ = nullptr; // while listening
+        std::atomic<uint64_t> token_{1};
+        std::atomic<bool> listening_{false};
+        std::atomic<bool> stop_{false};
+        std::thread thread_;
+    };
 
 private:
     bool Connect(std::string& error);
@@ -80,4 +113,6 @@ private:
     bool lastFailed_ = false;
     bool requestFailed_ = false;
     bool terminateAfterNext_ = false;
+    bool rankingWritten_ = false;
+    std::shared_ptr<RankingFeed> feed_;
 };

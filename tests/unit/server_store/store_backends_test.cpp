@@ -354,6 +354,40 @@ TEST(PostgresStoreTest, AWriteWhoseAnswerWasLostIsAppliedOnce) {
     }
 }
 
+// A kept ranking answer is good until any process commits a score or an avatar: the token another
+// process reads (here: a store with a feed of its own) holds still until then and moves after.
+TEST(PostgresStoreTest, TheChangeTokenMovesWhenAnyProcessWritesWhatARankingShows) {
+    pgtest::PgCluster& cluster = pgtest::SharedCluster();
+    if (!cluster.running()) GTEST_SKIP() << cluster.skipReason();
+    const std::string target = cluster.CreateDatabase();
+    PostgresGameStore writer, reader;
+    std::string error;
+    ASSERT_TRUE(writer.Open(target, 5000, error)) << error;
+    ASSERT_TRUE(reader.Open(target + " application_name=other-process", 5000, error)) << error;
+    const auto WaitForToken = [&](const std::function<bool(std::optional<uint64_t>)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done(reader.ChangeToken()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return reader.ChangeToken();
+    };
+    const std::optional<uint64_t> start = WaitForToken([](auto token) { return token.has_value(); });
+    ASSERT_TRUE(start) << "the feed never listened";
+    std::string accountID, friendID;
+    ASSERT_TRUE(writer.CreateAccount(1, accountID, friendID));
+    EXPECT_EQ(reader.ChangeToken(), start); // nothing a ranking shows
+    std::optional<uint64_t> last = start;
+    const std::function<bool()> writes[] = {[&] { return writer.SubmitScore(accountID, 14000, 14000, 2); },
+                                            [&] { return writer.SetAvatarInfo(accountID, "Kai", 4); }};
+    for (const auto& write : writes) {
+        ASSERT_TRUE(writer.BeginGroup());
+        ASSERT_TRUE(write());
+        ASSERT_TRUE(writer.CommitGroup());
+        const std::optional<uint64_t> now = WaitForToken([&](auto token) { return token && token != last; });
+        EXPECT_NE(now, last);
+        last = now;
+    }
+}
+
 // The file holds every player's account hash: it, its -wal and its -shm are the server's alone, made so
 // under a permissive umask and tightened when an older server left them readable.
 TEST(SqliteStoreTest, TheDatabaseFilesAreOnlyTheServersUsers) {
