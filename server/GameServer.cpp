@@ -279,8 +279,8 @@ void GameServer::OnBody(ServerConnection& connection, const uint8_t* body, size_
     connection.AwaitStore(ticket, ServerConnection::Clock::now() +
                                       std::chrono::milliseconds(config_.databaseTimeoutMs));
     waiting_[ticket] = connection.Fd();
-    workers_.Submit(
-        {ticket, std::vector<uint8_t>(body, body + length), RequestHandler::Writes(body, length)});
+    workers_.Submit({ticket, std::vector<uint8_t>(body, body + length), RequestHandler::Writes(body, length),
+                     RequestHandler::LockOrder(body, length)});
 }
 
 void GameServer::Answer(ServerConnection& connection, const RequestResult& result) {

@@ -60,6 +60,9 @@ public:
     // Stores without groups commit each write on its own and say so with MaxGroup() == 1; they are
     // given one request per group.
     virtual int MaxGroup() const { return 1; }
+    // Whether a group of reads alone is served as a group too (so that CommitGroup can say that every
+    // read was answered); otherwise only groups with writes are.
+    virtual bool GroupsReads() const { return MaxGroup() == 1; }
     virtual bool BeginGroup() { return true; }
     virtual bool CommitGroup() { return Healthy(); }
 

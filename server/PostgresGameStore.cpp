@@ -45,6 +45,7 @@ public:
         return text;
     }
     int Rows() const { return result_ ? PQntuples(result_) : 0; }
+    PGresult* Raw() const { return result_; }
     long Affected() const { return result_ ? std::atol(PQcmdTuples(result_)) : 0; }
     std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
     int32_t Int(int row, int column) const {
@@ -265,12 +266,9 @@ PostgresGameStore::Result PostgresGameStore::Run(const char* name,
     int count = 0;
     for (const std::string& p : params) values[count++] = p.c_str();
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // A transaction does not outlive its connection: the group fails whole instead.
         if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-            // Lost: one fresh connection, which needs its statements prepared again.
-            std::string ignored;
-            if (!conn_) break;
-            PQreset(conn_);
-            if (PQstatus(conn_) != CONNECTION_OK || !PrepareAll(ignored)) break;
+            if (inTransaction_ || !Reconnect()) break;
         }
         Result result(PQexecPrepared(conn_, name, count, values, nullptr, nullptr, 0));
         if (terminateAfterNext_ && result.Ok()) {
@@ -281,10 +279,11 @@ PostgresGameStore::Result PostgresGameStore::Run(const char* name,
         }
         if (result.Ok() || PQstatus(conn_) == CONNECTION_OK) {
             lastFailed_ = !result.Ok() && result.State().empty();
-            // A collision or a conflict is the caller's to retry; anything else (a time-out, a
-            // lost connection) leaves the request's answer unknown.
+            // A collision or a conflict is the caller's to retry, outside a transaction; anything else
+            // (a time-out, a lost connection), or any error inside one, leaves the answer unknown.
             const std::string state = result.State();
-            if (!result.Ok() && state != kUniqueViolation && !IsRetryable(state)) requestFailed_ = true;
+            if (!result.Ok() && (inTransaction_ || (state != kUniqueViolation && !IsRetryable(state))))
+                requestFailed_ = true;
             return result;
         }
     }
@@ -377,16 +376,42 @@ bool PostgresGameStore::Healthy() const {
     return conn_ && PQstatus(conn_) == CONNECTION_OK && !lastFailed_;
 }
 
+bool PostgresGameStore::Reconnect() {
+    // A fresh connection with the session's settings, which needs its statements prepared again.
+    std::string ignored;
+    return Connect(ignored) && PrepareAll(ignored);
+}
+
 bool PostgresGameStore::BeginGroup() {
     requestFailed_ = false;
     rankingWritten_ = false;
+    inGroup_ = true;
     return true;
 }
 
+bool PostgresGameStore::BeginWrite() {
+    if (!inGroup_) return true;                 // commits alone
+    if (inTransaction_) return !requestFailed_; // a transaction that failed takes no more
+    if ((!conn_ || PQstatus(conn_) != CONNECTION_OK) && !Reconnect()) {
+        requestFailed_ = true;
+        return false;
+    }
+    inTransaction_ = Plain("BEGIN").Ok();
+    if (!inTransaction_) requestFailed_ = true;
+    return inTransaction_;
+}
+
 bool PostgresGameStore::CommitGroup() {
-    const bool committed = Healthy() && !requestFailed_;
+    bool committed = Healthy() && !requestFailed_;
+    if (inTransaction_) {
+        Result end = Plain(committed ? "COMMIT" : "ROLLBACK");
+        // A transaction that failed inside answers COMMIT with ROLLBACK.
+        committed = committed && end.Ok() && std::strcmp(PQcmdStatus(end.Raw()), "COMMIT") == 0;
+        if (!end.Ok()) lastFailed_ = true;
+    }
+    inGroup_ = inTransaction_ = false;
     // This process's other workers need not wait for the notification.
-    if (rankingWritten_ && feed_) feed_->Changed();
+    if (committed && rankingWritten_ && feed_) feed_->Changed();
     rankingWritten_ = false;
     return committed;
 }
@@ -517,6 +542,7 @@ bool PostgresGameStore::PingWithin(int deadlineMs) {
 }
 
 bool PostgresGameStore::CreateAccount(int32_t osType, std::string& accountID, std::string& friendID) {
+    if (!BeginWrite()) return false;
     // A unique constraint decides; a collision (or a serialization failure) draws fresh IDs.
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         const std::string account = MakeAccountID();
@@ -536,6 +562,7 @@ bool PostgresGameStore::CreateAccount(int32_t osType, std::string& accountID, st
 
 bool PostgresGameStore::SetAvatarInfo(const std::string& accountID, const std::string& nickname,
                                       int32_t avatarType) {
+    if (!BeginWrite()) return false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         Result result = Run("update_avatar", {Sha256Hex(accountID), nickname, std::to_string(avatarType)});
         if (result.Ok()) {
@@ -562,6 +589,7 @@ std::optional<PlayerProfile> PostgresGameStore::FindByFriendID(const std::string
 
 bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score, int32_t firstTime,
                                     int32_t coinCount) {
+    if (!BeginWrite()) return false;
     const std::string key = MakeAccountID(); // the request key: 128 random bits
     if (key.empty()) return false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
@@ -580,6 +608,7 @@ bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score,
 }
 
 bool PostgresGameStore::RecordAppIconClick(int32_t screenType, int32_t appNo, int32_t osType) {
+    if (!BeginWrite()) return false;
     const std::string key = MakeAccountID();
     if (key.empty()) return false;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {

@@ -48,8 +48,13 @@ public:
     std::optional<int32_t> FirstTimeOf(const std::string& accountID) override;
     std::optional<int32_t> TimeRankOf(const std::string& accountID) override;
 
-    // Each write commits alone; a "group" is one request, and CommitGroup says whether all of its
-    // statements were answered (a failed read must not become an empty answer).
+    // A group's writes run in one transaction, begun at its first write and committed once for all
+    // of them (group commit); a group of reads runs without one, and CommitGroup says whether all of
+    // its statements were answered (a failed read must not become an empty answer). Outside a group
+    // each write commits alone.
+    static constexpr int kMaxGroup = 32;
+    int MaxGroup() const override { return kMaxGroup; }
+    bool GroupsReads() const override { return true; }
     bool BeginGroup() override;
     bool CommitGroup() override;
     // Changes when any process commits a score or an avatar (LISTEN/NOTIFY), so that a ranking
@@ -99,7 +104,10 @@ private:
     void UnlockSchema(bool advisory);
     // Runs a prepared statement, reconnecting once when the connection was lost.
     Result Run(const char* name, std::initializer_list<std::string> params);
-    // Runs plain SQL without parameters (schema and session set-up only).
+    bool Reconnect();
+    // Before a write: inside a group, its transaction (begun by the group's first write).
+    bool BeginWrite();
+    // Runs plain SQL without parameters (schema, session set-up and transaction control).
     Result Plain(const char* sql);
     std::vector<RankingRow> Ranking(const char* name, int limit);
     // Runs the statements (each taking the friend ID as $1) in one transaction; the last one's
@@ -114,5 +122,7 @@ private:
     bool requestFailed_ = false;
     bool terminateAfterNext_ = false;
     bool rankingWritten_ = false;
+    bool inGroup_ = false;
+    bool inTransaction_ = false;
     std::shared_ptr<RankingFeed> feed_;
 };

@@ -82,6 +82,20 @@ bool RequestHandler::Writes(const uint8_t* body, size_t length) {
            (category == CPacketBase::CategoryScore && command == ScoreCmdSendScore);
 }
 
+std::string RequestHandler::LockOrder(const uint8_t* body, size_t length) {
+    uint32_t category = 0, command = 0;
+    if (!CPacketBase::PeekHeader(body, length, category, command)) return {};
+    if (category == CPacketBase::CategoryScore && command == ScoreCmdSendScore) {
+        CPacketScoreSendScore request;
+        return request.SetPacket(body, length) ? request.GetAccountID() : std::string();
+    }
+    if (category == CPacketBase::CategoryAvatar && command == AvatarCmdSetAvatarInfo) {
+        CPacketAvatarSetAvatarInfo request;
+        return request.SetPacket(body, length) ? request.GetAccountID() : std::string();
+    }
+    return {};
+}
+
 RequestResult RequestHandler::Handle(const uint8_t* body, size_t length) {
     uint32_t category = 0, command = 0;
     if (!CPacketBase::PeekHeader(body, length, category, command)) return Refused("short body");

@@ -34,6 +34,9 @@ public:
     static bool NeedsStore(const uint8_t* body, size_t length);
     // Whether serving this body may write (reads need no transaction of their own).
     static bool Writes(const uint8_t* body, size_t length);
+    // The player row a write locks (its account ID), "" for others. A group serves its writes in this
+    // order, so that two groups in flight at once never wait for each other's rows crosswise.
+    static std::string LockOrder(const uint8_t* body, size_t length);
     // Drops the cached ranking answer (its group was undone).
     void ForgetCachedAnswers() { rankingAnswerValid_ = false; }
 

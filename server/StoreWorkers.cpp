@@ -84,13 +84,17 @@ void StoreWorkers::Run(Worker& worker) {
             // More waiting than this worker takes: let another one start on it.
             if (!jobs_.empty()) wake_.notify_one();
         }
+        // Rows in one order in every group: transactions of other workers and processes then never
+        // wait for each other in a circle.
+        std::stable_sort(group.begin(), group.end(),
+                         [](const StoreJob& a, const StoreJob& b) { return a.lockOrder < b.lockOrder; });
         std::vector<StoreDone> results;
         results.reserve(group.size());
         const bool writes =
             std::any_of(group.begin(), group.end(), [](const StoreJob& j) { return j.writes; });
-        // Reads alone need no transaction on a store with groups; a store without them takes each
-        // request as a group of one, to learn whether all of it was answered.
-        const bool grouped = (maxGroup == 1 || writes) && store.BeginGroup();
+        // Reads alone need no transaction on SQLite; a store without groups takes each request as a
+        // group of one, and PostgreSQL every group, to learn whether all of it was answered.
+        const bool grouped = (store.GroupsReads() || writes) && store.BeginGroup();
         for (StoreJob& job : group)
             results.push_back({job.ticket, worker.handler->Handle(job.body.data(), job.body.size())});
         const bool committed = grouped ? store.CommitGroup() : store.Healthy();

@@ -23,6 +23,7 @@ struct StoreJob {
     uint64_t ticket = 0;
     std::vector<uint8_t> body;
     bool writes = false;
+    std::string lockOrder; // RequestHandler::LockOrder
 };
 
 struct StoreDone {

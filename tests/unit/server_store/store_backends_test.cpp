@@ -342,16 +342,28 @@ TEST(PostgresStoreTest, AWriteWhoseAnswerWasLostIsAppliedOnce) {
              EXPECT_EQ(Count("SELECT nickname FROM players WHERE friend_id = '" + friendID + "'"), "twice");
          }},
     };
+    // Alone, each write commits by itself and is sent again after the drop.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = Backend();
         store.TerminateBackendAfterNextStatement();
-        ASSERT_TRUE(store.BeginGroup());
         EXPECT_TRUE(c.write());
-        EXPECT_TRUE(store.CommitGroup());
         EXPECT_NE(Backend(), before); // the statement did run again, on a new connection
         c.check();
     }
+    // In a group the writes share one transaction, which goes with its connection: the group fails
+    // whole, nothing of it stays, and the next group is served on a new connection.
+    store.TerminateBackendAfterNextStatement();
+    ASSERT_TRUE(store.BeginGroup());
+    store.SubmitScore(accountID, 13000, 13000, 9);
+    EXPECT_FALSE(store.CreateAccount(1, madeID, madeFriend));
+    EXPECT_FALSE(store.CommitGroup());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM score_submissions"), "1");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM players"), "2");
+    ASSERT_TRUE(store.BeginGroup());
+    EXPECT_TRUE(store.SubmitScore(accountID, 13000, 13000, 9));
+    EXPECT_TRUE(store.CommitGroup());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM score_submissions"), "2");
 }
 
 // A kept ranking answer is good until any process commits a score or an avatar: the token another

@@ -76,7 +76,7 @@ std::vector<StoreDone> WaitDone(StoreWorkers& workers, size_t count) {
 StoreJob MakeAccountJob(uint64_t ticket) {
     CPacketSystemReqMakeAccount request;
     request.Create(1);
-    return {ticket, std::vector<uint8_t>(request.GetData(), request.GetData() + request.GetDataSize()), true};
+    return {ticket, std::vector<uint8_t>(request.GetData(), request.GetData() + request.GetDataSize()), true, {}};
 }
 
 struct Case {
