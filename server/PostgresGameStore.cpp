@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -89,11 +90,8 @@ const Statement kStatements[] = {
      " SELECT (SELECT COUNT(*) FROM made) +"
      " (SELECT COUNT(*) FROM players WHERE account_hash = $1 AND friend_id = $2)",
      {kText, kText, kInt4, kInt8}},
-    // Writes that change what a ranking shows tell every process (kRankingChannel), at their commit.
     {"update_avatar",
-     "WITH up AS (UPDATE players SET nickname = $2, avatar_type = $3 WHERE account_hash = $1 RETURNING 1),"
-     " note AS (SELECT pg_notify('marrowgate_ranking', '') FROM up)"
-     " SELECT (SELECT COUNT(*) FROM up), (SELECT COUNT(*) FROM note)",
+     "UPDATE players SET nickname = $2, avatar_type = $3 WHERE account_hash = $1",
      {kText, kText, kInt4}},
     {"find_friend",
      "SELECT friend_id, nickname, avatar_type, COALESCE(best_time, 0) FROM players WHERE friend_id = $1",
@@ -102,7 +100,7 @@ const Statement kStatements[] = {
     // then compare with the best that the first one left. Answers 1 when the score is in (now, or by
     // an earlier run with the same key), 0 for an unknown account.
     {"submit_score",
-     "WITH me AS (SELECT id FROM players WHERE account_hash = $1),"
+     "WITH me AS (SELECT id, best_time, coins FROM players WHERE account_hash = $1),"
      " sub AS (INSERT INTO score_submissions (player_id, score, first_time, coins, submitted_at, request_key)"
      "  SELECT id, $2, $3, $4, $5, $6 FROM me ON CONFLICT (request_key) DO NOTHING RETURNING id, player_id),"
      " best AS (UPDATE players SET"
@@ -113,9 +111,12 @@ const Statement kStatements[] = {
      " coins = CASE WHEN $4 > coins THEN $4 ELSE coins END,"
      " coins_seq = CASE WHEN $4 > coins THEN sub.id ELSE coins_seq END"
      " FROM sub WHERE players.id = sub.player_id RETURNING 1),"
-     " note AS (SELECT pg_notify('marrowgate_ranking', '') FROM best)"
+     // The second column says whether a ranking may show it: a new best as this statement first saw
+     // the row, which can only have been beaten since, so no change is missed.
+     " changed AS (SELECT 1 FROM me WHERE EXISTS (SELECT 1 FROM best) AND"
+     "  (($2 > 0 AND (me.best_time IS NULL OR $2 < me.best_time)) OR $4 > me.coins))"
      " SELECT (SELECT COUNT(*) FROM best) + (SELECT COUNT(*) FROM score_submissions WHERE request_key = $6),"
-     " (SELECT COUNT(*) FROM note)",
+     " (SELECT COUNT(*) FROM changed)",
      {kText, kInt4, kInt4, kInt4, kInt8, kText}},
     {"insert_click",
      "INSERT INTO app_icon_clicks (screen_type, app_no, os_type, clicked_at, request_key)"
@@ -410,8 +411,9 @@ bool PostgresGameStore::CommitGroup() {
         if (!end.Ok()) lastFailed_ = true;
     }
     inGroup_ = inTransaction_ = false;
-    // This process's other workers need not wait for the notification.
-    if (committed && rankingWritten_ && feed_) feed_->Changed();
+    // Told before the answer goes out: a client that saw its write done finds it in any process's
+    // next ranking.
+    if (committed && rankingWritten_ && feed_) feed_->Announce();
     rankingWritten_ = false;
     return committed;
 }
@@ -419,6 +421,23 @@ bool PostgresGameStore::CommitGroup() {
 std::optional<uint64_t> PostgresGameStore::ChangeToken() {
     return feed_ ? feed_->Token() : std::nullopt;
 }
+
+namespace {
+// The feed's connections, like the workers': the primary only, and a dead link noticed in seconds.
+const char* const kFeedKeys[] = {"connect_timeout",
+                                 "fallback_application_name",
+                                 "target_session_attrs",
+                                 "keepalives",
+                                 "keepalives_idle",
+                                 "keepalives_interval",
+                                 "keepalives_count",
+                                 "dbname",
+                                 nullptr};
+
+std::array<const char*, 9> FeedValues(const std::string& connection) {
+    return {"2", "marrowgate-server", "read-write", "1", "5", "2", "2", connection.c_str(), nullptr};
+}
+} // namespace
 
 std::shared_ptr<PostgresGameStore::RankingFeed>
 PostgresGameStore::RankingFeed::For(const std::string& connection) {
@@ -450,6 +469,21 @@ std::optional<uint64_t> PostgresGameStore::RankingFeed::Token() {
     return token_.load();
 }
 
+void PostgresGameStore::RankingFeed::Announce() {
+    ++token_; // this process's other workers need not wait for the notification
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (conn_) {
+            Result sent(PQexec(conn_, "NOTIFY marrowgate_ranking"));
+            if (sent.Ok()) return;
+        }
+    }
+    // The feed is between connections: a connection of its own, so that the others still hear it.
+    PGconn* once = PQconnectdbParams(kFeedKeys, FeedValues(connection_).data(), 1);
+    if (PQstatus(once) == CONNECTION_OK) PQclear(PQexec(once, "NOTIFY marrowgate_ranking"));
+    PQfinish(once);
+}
+
 bool PostgresGameStore::RankingFeed::Drain() {
     if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) return false;
     bool news = false;
@@ -464,21 +498,12 @@ bool PostgresGameStore::RankingFeed::Drain() {
 void PostgresGameStore::RankingFeed::Run() {
     constexpr int kPollMs = 100;
     while (!stop_) {
-        // Like the workers' connections: the primary only, and a dead link noticed within seconds.
-        const char* keys[] = {"connect_timeout",
-                              "fallback_application_name",
-                              "target_session_attrs",
-                              "keepalives",
-                              "keepalives_idle",
-                              "keepalives_interval",
-                              "keepalives_count",
-                              "dbname",
-                              nullptr};
-        const char* values[] = {"2", "marrowgate-server", "read-write", "1", "5", "2",
-                                "2", connection_.c_str(), nullptr};
-        PGconn* conn = PQconnectdbParams(keys, values, 1);
-        PGresult* listen =
-            PQstatus(conn) == CONNECTION_OK ? PQexec(conn, "LISTEN marrowgate_ranking") : nullptr;
+        PGconn* conn = PQconnectdbParams(kFeedKeys, FeedValues(connection_).data(), 1);
+        // A notification needs no flush to disk: it is of no use after a crash. Without one, a
+        // NOTIFY holds the lock that every notifying commit takes only for a moment.
+        PGresult* listen = PQstatus(conn) == CONNECTION_OK
+                               ? PQexec(conn, "SET synchronous_commit = off; LISTEN marrowgate_ranking")
+                               : nullptr;
         bool ok = listen && PQresultStatus(listen) == PGRES_COMMAND_OK;
         PQclear(listen);
         if (ok) {
@@ -566,7 +591,7 @@ bool PostgresGameStore::SetAvatarInfo(const std::string& accountID, const std::s
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
         Result result = Run("update_avatar", {Sha256Hex(accountID), nickname, std::to_string(avatarType)});
         if (result.Ok()) {
-            const bool updated = result.Rows() == 1 && result.Int(0, 0) == 1;
+            const bool updated = result.Affected() == 1;
             rankingWritten_ = rankingWritten_ || updated;
             return updated;
         }
@@ -598,7 +623,7 @@ bool PostgresGameStore::SubmitScore(const std::string& accountID, int32_t score,
                                  std::to_string(coinCount), Now(), key});
         if (result.Ok()) {
             const bool stored = result.Rows() == 1 && result.Int(0, 0) > 0;
-            rankingWritten_ = rankingWritten_ || stored;
+            rankingWritten_ = rankingWritten_ || (stored && result.Int(0, 1) > 0);
             return stored;
         }
         if (!IsRetryable(result.State())) return false;

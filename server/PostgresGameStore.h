@@ -52,7 +52,7 @@ public:
     // of them (group commit); a group of reads runs without one, and CommitGroup says whether all of
     // its statements were answered (a failed read must not become an empty answer). Outside a group
     // each write commits alone.
-    static constexpr int kMaxGroup = 32;
+    static constexpr int kMaxGroup = 8;
     int MaxGroup() const override { return kMaxGroup; }
     bool GroupsReads() const override { return true; }
     bool BeginGroup() override;
@@ -80,8 +80,9 @@ public:
         RankingFeed(const RankingFeed&) = delete;
         RankingFeed& operator=(const RankingFeed&) = delete;
         std::optional<uint64_t> Token();
-        // A ranking write of this process committed.
-        void Changed() { ++token_; }
+        // A ranking write of this process committed: every process hears of it (NOTIFY) before this
+        // returns.
+        void Announce();
 
     private:
         void Run();
