@@ -103,7 +103,7 @@ class WebSocket:
 class Browser:
     """Headless chromium with one page attached (flat sessions)."""
 
-    def __init__(self, width=640, height=960, timeout=60):
+    def __init__(self, width=640, height=960, timeout=60, extra_args=()):
         self.chromium = find_chromium()
         if not self.chromium:
             raise ProtocolError("chromium not found")
@@ -115,7 +115,7 @@ class Browser:
             "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
             "--autoplay-policy=no-user-gesture-required",
             f"--user-data-dir={self.profile}", "--remote-debugging-port=0",
-            f"--window-size={width},{height}", "about:blank",
+            f"--window-size={width},{height}", *extra_args, "about:blank",
         ]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")

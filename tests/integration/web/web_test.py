@@ -16,7 +16,9 @@ bad statuses, bodies over the cap, a server that never answers, a body at the ca
 the page plays: the offline messages, and every step still returns), online-scripts (the desktop's
 online play scripts through ?script= against the page's server: account, avatar, friends, rankings,
 a server that does not answer), determinism (both play-throughs through ?script= with the trace on:
-the page plays the very game the desktop plays, the golden traces of tests/integration/determinism).
+the page plays the very game the desktop plays, the golden traces of tests/integration/determinism),
+online-https (the page over https:// and its WebSocket over wss:// through the shipped nginx site
+configuration: account, avatar, rankings; skipped without nginx or openssl).
 
 The page runs with ?step=1: it advances only when the test asks, frame by frame, so nothing here
 depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten or the page."""
@@ -35,6 +37,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import https_front  # noqa: E402
 import pngdiff  # noqa: E402
 
 SKIP = 77
@@ -66,7 +69,7 @@ class Served:
     """The game server's HTTP side serving a copy of the page, with play scripts beside it; the game
     protocol on its WebSocket (/ws), a fresh database, and the downloads from content_dir."""
 
-    def __init__(self, server_bin, page_dir, scripts=(), content_dir=None, idle_seconds=1):
+    def __init__(self, server_bin, page_dir, scripts=(), content_dir=None, idle_seconds=1, extra_args=()):
         self.dir = tempfile.mkdtemp(prefix="marrowgate-web-")
         self.web = os.path.join(self.dir, "web")
         shutil.copytree(page_dir, self.web)
@@ -81,7 +84,8 @@ class Served:
         # otherwise: a slow link needs longer to drain what the server sends).
         self.process = subprocess.Popen(
             [server_bin, "--listen", "127.0.0.1:0", "--db", self.db, "--http-listen", "127.0.0.1:0",
-             "--content-dir", content_dir, "--web-dir", self.web, "--idle-timeout", str(idle_seconds), "--quiet"],
+             "--content-dir", content_dir, "--web-dir", self.web, "--idle-timeout", str(idle_seconds), "--quiet",
+             *extra_args],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.port = None
         deadline = time.monotonic() + 30
@@ -538,12 +542,13 @@ def add_player(served, nickname, best, coins, friend_id="9999999999"):
                  hashlib.sha256(nickname.encode()).hexdigest(), friend_id, nickname, best, best, coins)
 
 
-def case_online(args, served, browser):
+def online_first_launch(page, served, url, server):
+    """A first launch at url whose page finds its server at server: the account, then the avatar, over
+    the WebSocket; then the rankings, with Mia (already on the server) first. Returns the friend ID."""
     add_player(served, "Mia", 45678, 9)
-    page = OnlinePage(browser)
-    page.open(served.url("step=1&seed=7"))
-    assert browser.js("Module.mgServer") == f"127.0.0.1:{served.port}", browser.js("Module.mgServer")
-    assert browser.js("Module.mgNet.check.answer") is True, "the internet check did not reach the server"
+    page.open(url)
+    assert page.b.js("Module.mgServer") == server, page.b.js("Module.mgServer")
+    assert page.b.js("Module.mgNet.check.answer") is True, "the internet check did not reach the server"
     first_launch(page, "Kai")
     # The account, then the avatar, over the WebSocket; then the rankings from the server.
     for _ in range(600):
@@ -561,6 +566,12 @@ def case_online(args, served, browser):
     assert page.setting("scoreRankingInfo.score0") == "45678"
     assert page.setting("coinCountRankingInfo.nickName0") == "Mia"
     print(f"first launch: friend ID {friend}, avatar sent, rankings fetched")
+    return friend
+
+
+def case_online(args, served, browser):
+    page = OnlinePage(browser)
+    friend = online_first_launch(page, served, served.url("step=1&seed=7"), f"127.0.0.1:{served.port}")
 
     # A finished game's ending room sends the score; the title's next ranking has the player first.
     page.save("firstClearTimeRoom0", "20000")
@@ -580,6 +591,14 @@ def case_online(args, served, browser):
     assert page.setting("scoreRankingInfo.score0") == "20000"
     assert page.setting("scoreRankingInfo.nickName1") == "Mia"
     print("ending: the score is in the server's ranking and the page's")
+
+
+def case_online_https(args, served, browser):
+    front = args.front
+    page = OnlinePage(browser)
+    online_first_launch(page, served, front.origin() + "/?step=1&seed=7", f"localhost:{front.port}")
+    assert browser.js("location.protocol") == "https:"
+    print("over https:// and wss:// through nginx")
 
 
 def case_apps(args, served, browser):
@@ -1252,6 +1271,7 @@ CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts
          "online-scripts": case_online_scripts, "determinism": case_determinism, "motionpad": case_motionpad}
 CASES.update({"layout": case_layout, "audio": case_audio, "cached": case_cached, "retry": case_retry,
               "throttled": case_throttled, "saves": case_saves, "fonts": case_fonts})
+CASES["online-https"] = case_online_https
 
 
 def main():
@@ -1285,8 +1305,18 @@ def main():
         with open(os.path.join(content, "app_info/app_info_list.txt"), encoding="utf-8") as f:
             last = re.findall(r"<key>index</key>\s*<string>(\d+)</string>", f.read())[-1]
         os.remove(os.path.join(content, f"app_info/app_icon_{last}.png"))
-    served = Served(args.server, args.page, scripts, content, idle_seconds)
-    browser = cdp.Browser(WIDTH, HEIGHT)
+    extra_server, extra_browser, args.front = [], [], None
+    if args.case == "online-https":
+        why = https_front.missing()
+        if why:
+            skip(why)
+        args.front = https_front.HttpsFront()
+        extra_server = ["--trusted-proxy", "127.0.0.1", "--allow-origin", args.front.origin()]
+        extra_browser = args.front.chromium_args()
+    served = Served(args.server, args.page, scripts, content, idle_seconds, extra_server)
+    if args.front:
+        args.front.start(served.web, served.port)
+    browser = cdp.Browser(WIDTH, HEIGHT, extra_args=extra_browser)
     try:
         CASES[args.case](args, served, browser)
     except AssertionError as failure:
@@ -1297,6 +1327,8 @@ def main():
     finally:
         browser.close()
         served.close()
+        if args.front:
+            args.front.close()
         shutil.rmtree(work, ignore_errors=True)
     print("passed")
     return 0
