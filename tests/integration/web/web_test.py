@@ -896,12 +896,29 @@ def cache_names(browser):
     return browser.js("caches.keys()", await_promise=True)
 
 
+def check_manifest(browser):
+    """The installed app's icons: 192 and 512 px, each also maskable, as the manifest says; its theme
+    is the frame's colour."""
+    manifest = browser.js("fetch('manifest.webmanifest').then(r => r.json())", await_promise=True)
+    assert manifest["theme_color"].lower() == "#%02x%02x%02x" % FRAME_COLOUR, manifest["theme_color"]
+    icons = [i for i in manifest["icons"] if i["type"] == "image/png"]
+    want = {("192x192", "any"), ("512x512", "any"), ("192x192", "maskable"), ("512x512", "maskable")}
+    assert {(i["sizes"], i["purpose"]) for i in icons} == want, icons
+    for icon in icons:
+        size = browser.js("new Promise(done => { const i = new Image(); i.onload = () => done(i.naturalWidth + 'x' +"
+                          f" i.naturalHeight); i.onerror = () => done('none'); i.src = {icon['src']!r}; }})",
+                          await_promise=True)
+        assert size == icon["sizes"], f"{icon['src']}: {size}"
+
+
 def case_cached(args, served, browser):
-    """The offline cache: the first launch fills it; a new build's worker replaces it in one step; a
-    second launch with the server gone reaches the title and plays room 1."""
+    """The installed app: its manifest's icons; the offline cache: the first launch fills it; a new
+    build's worker replaces it in one step; a second launch with the server gone reaches the title and
+    plays room 1."""
     page = Page(browser)
     page.open(served.url("step=1&seed=7"))
     page.until("scene title", 600)
+    check_manifest(browser)
     active = ("navigator.serviceWorker.getRegistration().then(r => !!(r && r.active &&"
               " r.active.state === 'activated' && !r.installing && !r.waiting))")
     wait_promise(browser, active, 120, "the offline cache to be filled")
