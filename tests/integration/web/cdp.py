@@ -142,7 +142,7 @@ class Browser:
         self.events = []
         self.console = []
         self.size = (width, height)
-        self.pixel_ratio, self.mobile = 1, False
+        self.pixel_ratio, self.mobile, self.insets = 1, False, None
         self.target = None
         self.new_tab()
 
@@ -158,11 +158,16 @@ class Browser:
         self.page("Runtime.enable")
         self.page("Emulation.setDeviceMetricsOverride", width=width, height=height,
                   deviceScaleFactor=self.pixel_ratio, mobile=self.mobile, screenWidth=width, screenHeight=height)
+        if self.insets:
+            top, right, bottom, left = self.insets
+            self.page("Emulation.setSafeAreaInsetsOverride",
+                      insets={"top": top, "right": right, "bottom": bottom, "left": left})
         self.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
 
-    def set_viewport(self, width, height, pixel_ratio=1, mobile=False):
-        """The next tabs' viewport: CSS pixels, device pixels per CSS pixel, a phone's or not."""
-        self.size, self.pixel_ratio, self.mobile = (width, height), pixel_ratio, mobile
+    def set_viewport(self, width, height, pixel_ratio=1, mobile=False, insets=None):
+        """The next tabs' viewport: CSS pixels, device pixels per CSS pixel, a phone's or not, and the
+        safe area's insets (top, right, bottom, left) of a notch or a home bar."""
+        self.size, self.pixel_ratio, self.mobile, self.insets = (width, height), pixel_ratio, mobile, insets
 
     def throttle(self, bytes_per_second, latency_ms):
         """The tab's network as a slow link (both ways)."""

@@ -870,6 +870,19 @@ def case_layout(args, served, browser):
                              f"{size}: the button leaving full screen, beside the game")
             browser.js("document.getElementById('fullscreen-exit-button').click()")
             browser.wait_for("!document.fullscreenElement", 10, f"{size}: leaving full screen")
+        # A notch and a home bar: the game stays inside the safe area. What is left of the height is
+        # the limit there, and two whole device pixels fill 92 % of it (without the insets the largest
+        # fit would be 390 px wide).
+        browser.set_viewport(390, 600, 2, mobile=True, insets=(40, 0, 40, 0))
+        try:
+            page.open(served.url(f"step=1&seed=3&server=127.0.0.1:{dead}"))
+        except cdp.ProtocolError as failure:
+            print(f"no safe-area emulation in this chromium ({failure}): insets not checked")
+        else:
+            layout = browser.js("window.mgLayout")
+            got = tuple(round(layout[k], 2) for k in ("left", "top", "width", "height"))
+            assert got == (35, 60, 320, 480), f"with insets: {layout}"
+            page.until("scene title", 600)
     browser.set_viewport(WIDTH, HEIGHT)
 
 
