@@ -1,8 +1,15 @@
-// Game server throughput and latency on loopback, each beside a trivial server that moves the same
-// bytes (accept frame, request frame, canned answer, close) without decoding or storage, and the same
-// requests through the HTTP side's WebSocket as a browser makes them (handshake included). The store
-// runs as the server's default does (commits durable against a crash of the process);
-// MG_BENCH_FULL_SYNC=1 measures it with --full-sync (durable against power loss too).
+// The game server on loopback, each figure beside a floor measured in the same run: a bare server
+// that moves the same bytes (accept frame, request frame, canned answer, close) without decoding or
+// storage, and for the HTTP side's WebSocket (handshake included, as a browser makes it) the game port
+// itself. Ranking reads are measured alone (the worker's cached answer) and with a score write before
+// each read (the answer is built anew from the ranking SQL whenever a write came between); latencies
+// are percentiles of every request's own time. Each pair runs in turn, five rounds by default
+// (MG_BENCH_ROUNDS; MG_BENCH_SECONDS a run, 0.25 unless set); throughputs are the medians of the
+// rounds, percentiles over all the rounds' requests. The store runs as the server's default does
+// (commits durable against a crash of the process); MG_BENCH_FULL_SYNC=1 measures it with --full-sync.
+#include "bench/BenchFigures.h"
+#include "bench/EchoServer.h"
+#include "bench/LoadRun.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
@@ -10,20 +17,16 @@
 #include "server/WebSocketFrame.h"
 #include "server/WebSocketGateway.h"
 
-#include <benchmark/benchmark.h>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,33 +59,21 @@ int ConnectLoopback(int port) {
     return fd;
 }
 
-// One request as the game makes it: read the accept frame, send the request, read until the server
-// closes. Returns the bytes received after the accept frame, or -1.
+// One request: connect, send the request at once (the server reads it after its accept frame, and the
+// WebSocket client below sends the same way), read until the server closes. Returns the bytes received
+// after the accept frame, or -1.
 long Exchange(int port, const Bytes& request, size_t acceptSize) {
     const int fd = ConnectLoopback(port);
     if (fd < 0) return -1;
-    uint8_t buffer[16384];
-    size_t got = 0;
-    while (got < acceptSize) {
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
-        got += size_t(n);
-    }
-    long answer = static_cast<long>(got - acceptSize);
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
         close(fd);
         return -1;
     }
-    for (;;) {
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        answer += n;
-    }
+    uint8_t buffer[16384];
+    size_t got = 0;
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) got += size_t(n);
     close(fd);
-    return answer;
+    return got < acceptSize ? -1 : long(got - acceptSize);
 }
 
 // The same over the WebSocket: the upgrade, the accept message, the request in one masked message, then
@@ -123,84 +114,6 @@ long WebSocketExchange(int port, const Bytes& request) {
     return head.rfind("HTTP/1.1 101", 0) == 0 && closed ? payload : -1;
 }
 
-// The comparison server: the accept frame on connect, the canned answer once a whole request frame is
-// in, then close. One epoll thread, like the game server.
-class EchoServer {
-public:
-    EchoServer(Bytes acceptFrame, Bytes answer)
-        : accept_(std::move(acceptFrame)), answer_(std::move(answer)) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        int on = 1;
-        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listener_, 256);
-        socklen_t len = sizeof a;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        epoll_ = epoll_create1(EPOLL_CLOEXEC);
-        stop_ = eventfd(0, EFD_NONBLOCK);
-        Watch(listener_);
-        Watch(stop_);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~EchoServer() {
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(stop_, &one, sizeof one);
-        thread_.join();
-        for (auto& [fd, pending] : pending_) close(fd);
-        close(listener_);
-        close(epoll_);
-        close(stop_);
-    }
-    int port() const { return port_; }
-
-private:
-    void Watch(int fd) {
-        epoll_event e{};
-        e.events = EPOLLIN;
-        e.data.fd = fd;
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
-    }
-    void Run() {
-        epoll_event events[64];
-        for (;;) {
-            const int n = epoll_wait(epoll_, events, 64, 250);
-            for (int i = 0; i < n; ++i) {
-                const int fd = events[i].data.fd;
-                if (fd == stop_) return;
-                if (fd == listener_) {
-                    int c;
-                    while ((c = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
-                        send(c, accept_.data(), accept_.size(), MSG_NOSIGNAL);
-                        pending_[c] = 0;
-                        Watch(c);
-                    }
-                    continue;
-                }
-                uint8_t buffer[16384];
-                const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-                size_t& total = pending_[fd];
-                if (got > 0) total += size_t(got);
-                // A whole frame: its header says how long.
-                if (got <= 0 || (total >= 16 && total >= 16 + size_t(buffer[4] | (buffer[5] << 8)))) {
-                    if (got > 0) send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-                    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-                    close(fd);
-                    pending_.erase(fd);
-                }
-            }
-        }
-    }
-
-    Bytes accept_, answer_;
-    int listener_ = -1, epoll_ = -1, stop_ = -1, port_ = 0;
-    std::map<int, size_t> pending_;
-    std::thread thread_;
-};
-
 // The game server with a filled ranking, plus one account per benchmark client.
 struct Fixture {
     std::string dir;
@@ -209,7 +122,7 @@ struct Fixture {
     std::vector<std::string> accounts;
     Bytes acceptFrame, rankingRequest, rankingAnswer;
     std::vector<Bytes> scoreRequests;
-    std::unique_ptr<EchoServer> rankingEcho, scoreEcho;
+    std::unique_ptr<bench::EchoServer> echo;
     std::unique_ptr<HttpFileServer> http;
     std::thread httpThread;
 
@@ -258,12 +171,18 @@ struct Fixture {
             score.Create(accounts[c], 13000 + c, 20000, 5);
             scoreRequests.push_back(Frame(score));
         }
-        rankingEcho = std::make_unique<EchoServer>(acceptFrame, rankingAnswer);
-        scoreEcho = std::make_unique<EchoServer>(acceptFrame, Bytes{});
+        // One bare server for every request, as there is one game server: a score write's answer is
+        // the orderly close alone.
+        if (scoreRequests[0].size() == rankingRequest.size()) {
+            std::fprintf(stderr, "server_bench: a score write and a ranking read frame are as long\n");
+            std::exit(1);
+        }
+        echo = std::make_unique<bench::EchoServer>(
+            acceptFrame, std::map<size_t, Bytes>{{rankingRequest.size(), rankingAnswer}});
+        echo->Start();
     }
     ~Fixture() {
-        rankingEcho.reset();
-        scoreEcho.reset();
+        echo.reset();
         http->RequestStop();
         httpThread.join();
         server->RequestStop();
@@ -303,108 +222,114 @@ struct Fixture {
     }
 };
 
-Fixture& TheFixture() {
-    static Fixture* fixture = new Fixture(); // lives until exit; torn down in main
-    return *fixture;
-}
-
-void RunRequests(benchmark::State& state, int port, const Bytes& request) {
-    const size_t acceptSize = TheFixture().acceptFrame.size();
-    long failures = 0;
-    for (auto _ : state) {
-        if (Exchange(port, request, acceptSize) < 0) ++failures;
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["failures"] = benchmark::Counter(double(failures), benchmark::Counter::kAvgThreads);
-}
-
-void RunWebSocketRequests(benchmark::State& state, const Bytes& request) {
-    long failures = 0;
-    for (auto _ : state) {
-        if (WebSocketExchange(TheFixture().http->Port(), request) < 0) ++failures;
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["failures"] = benchmark::Counter(double(failures), benchmark::Counter::kAvgThreads);
-}
-
-void BM_RankingRead_WebSocket(benchmark::State& state) {
-    RunWebSocketRequests(state, TheFixture().rankingRequest);
-}
-void BM_ScoreWrite_WebSocket(benchmark::State& state) {
-    RunWebSocketRequests(state, TheFixture().scoreRequests[state.thread_index() % kClients]);
-}
-
-void BM_RankingRead_GameServer(benchmark::State& state) {
-    RunRequests(state, TheFixture().server->Port(), TheFixture().rankingRequest);
-}
-void BM_RankingRead_BareEcho(benchmark::State& state) {
-    RunRequests(state, TheFixture().rankingEcho->port(), TheFixture().rankingRequest);
-}
-void BM_ScoreWrite_GameServer(benchmark::State& state) {
-    RunRequests(state, TheFixture().server->Port(),
-                TheFixture().scoreRequests[state.thread_index() % kClients]);
-}
-void BM_ScoreWrite_BareEcho(benchmark::State& state) {
-    RunRequests(state, TheFixture().scoreEcho->port(),
-                TheFixture().scoreRequests[state.thread_index() % kClients]);
-}
-
-BENCHMARK(BM_RankingRead_GameServer)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RankingRead_BareEcho)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ScoreWrite_GameServer)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ScoreWrite_BareEcho)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RankingRead_WebSocket)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_ScoreWrite_WebSocket)->Threads(kClients)->UseRealTime()->MinTime(1.0);
-// One client alone: the time per request is its latency.
-BENCHMARK(BM_RankingRead_GameServer)->Name("Latency_RankingRead_GameServer")->Threads(1)->UseRealTime();
-BENCHMARK(BM_RankingRead_BareEcho)->Name("Latency_RankingRead_BareEcho")->Threads(1)->UseRealTime();
-BENCHMARK(BM_RankingRead_WebSocket)->Name("Latency_RankingRead_WebSocket")->Threads(1)->UseRealTime();
-
-// Prints the game server's figures as a ratio to the bare exchange measured in the same run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
-            const double perItem = run.GetAdjustedRealTime();
-            times_[name] = perItem;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        std::printf("\nGame server against the bare exchange of the same bytes (time per request, lower is "
-                    "better):\n");
-        PrintRatio("_GameServer", "_BareEcho");
-        std::printf("\nThe WebSocket against the game port, the same requests (handshake included):\n");
-        PrintRatio("_WebSocket", "_GameServer");
-    }
-    void PrintRatio(const std::string& suffix, const std::string& against) const {
-        for (const auto& [name, time] : times_) {
-            const size_t at = name.find(suffix);
-            if (at == std::string::npos) continue;
-            std::string other = name;
-            other.replace(at, suffix.size(), against);
-            auto it = times_.find(other);
-            if (it == times_.end() || it->second <= 0) continue;
-            std::printf("  %-52s %8.2fx  (%.1f us vs %.1f us)\n", name.c_str(), time / it->second,
-                        time / 1000.0, it->second / 1000.0);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
+// What one side of a pair does: request(client, i) answers the request's kind, or -1.
+struct Side {
+    std::string name;
+    std::function<int(int, long)> request;
 };
+
+// A figure and its floor, run in turn for several rounds.
+struct Pair {
+    std::string name;
+    int clients;
+    std::vector<std::string> kinds; // what each kind of request is called
+    Side measured, floor;
+    std::vector<double> measuredRates, floorRates;
+    std::vector<std::vector<double>> measuredTimes, floorTimes; // by kind, every round's requests
+    long failures = 0;
+};
+
+void Add(std::vector<std::vector<double>>& into, const bench::LoadResult& r) {
+    into.resize(r.latencies.size());
+    for (size_t k = 0; k < r.latencies.size(); ++k)
+        into[k].insert(into[k].end(), r.latencies[k].begin(), r.latencies[k].end());
+}
+
+std::string Label(const Pair& p) {
+    return p.name + " " + std::to_string(p.clients) + (p.clients > 1 ? " clients" : " client");
+}
+
+void Report(const Pair& p) {
+    const double rate = bench::Median(p.measuredRates), floor = bench::Median(p.floorRates);
+    std::printf("  %s, %d client%s: %s %.0f req/s, %s %.0f req/s = %.2fx%s\n", p.name.c_str(), p.clients,
+                p.clients > 1 ? "s" : "", p.measured.name.c_str(), rate, p.floor.name.c_str(), floor,
+                floor > 0 ? rate / floor : 0,
+                p.failures ? (" (" + std::to_string(p.failures) + " failed)").c_str() : "");
+    benchfig::Record("server", Label(p), rate, "req/s", floor);
+    for (size_t k = 0; k < p.kinds.size() && k < p.measuredTimes.size() && k < p.floorTimes.size(); ++k) {
+        std::printf("    %-14s", p.kinds[k].c_str());
+        for (const auto& [q, label] :
+             std::vector<std::pair<double, const char*>>{{0.5, "p50"}, {0.95, "p95"}, {0.99, "p99"}}) {
+            const double us = bench::Percentile(p.measuredTimes[k], q),
+                         floorUs = bench::Percentile(p.floorTimes[k], q);
+            std::printf("  %s %6.0f us (%.2fx)", label, us, floorUs > 0 ? us / floorUs : 0);
+            benchfig::Record("server", Label(p) + " " + p.kinds[k] + " " + label, us, "us", floorUs);
+        }
+        std::printf("   floor p50 %.0f us\n", bench::Percentile(p.floorTimes[k], 0.5));
+    }
+}
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TheFixture();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    delete &TheFixture();
-    benchmark::Shutdown();
+int main() {
+    const int rounds = std::max(5, getenv("MG_BENCH_ROUNDS") ? atoi(getenv("MG_BENCH_ROUNDS")) : 5);
+    const double seconds = getenv("MG_BENCH_SECONDS") ? atof(getenv("MG_BENCH_SECONDS")) : 0.25;
+    Fixture* fixture = new Fixture();
+    Fixture& f = *fixture;
+    const size_t acceptSize = f.acceptFrame.size();
+    const int game = f.server->Port(), http = f.http->Port();
+    const int rankingEcho = f.echo->port(), scoreEcho = rankingEcho;
+    auto tcp = [acceptSize](int port, const Bytes& request, int kind) {
+        return Exchange(port, request, acceptSize) < 0 ? -1 : kind;
+    };
+    auto ws = [http](const Bytes& request, int kind) {
+        return WebSocketExchange(http, request) < 0 ? -1 : kind;
+    };
+    auto score = [&f](int c) -> const Bytes& { return f.scoreRequests[size_t(c % kClients)]; };
+    const Side gameRead{"game server", [&](int, long) { return tcp(game, f.rankingRequest, 0); }};
+    const Side echoRead{"bare echo", [&](int, long) { return tcp(rankingEcho, f.rankingRequest, 0); }};
+    const Side gameWrite{"game server", [&](int c, long) { return tcp(game, score(c), 0); }};
+    const Side echoWrite{"bare echo", [&](int c, long) { return tcp(scoreEcho, score(c), 0); }};
+    // A score write, then a ranking read, by every client in turn.
+    const Side gameMixed{"game server", [&](int c, long i) {
+                             return i % 2 ? tcp(game, f.rankingRequest, 0) : tcp(game, score(c), 1);
+                         }};
+    const Side echoMixed{"bare echo", [&](int c, long i) {
+                             return i % 2 ? tcp(rankingEcho, f.rankingRequest, 0)
+                                          : tcp(scoreEcho, score(c), 1);
+                         }};
+    const Side wsRead{"WebSocket", [&](int, long) { return ws(f.rankingRequest, 0); }};
+    const Side wsWrite{"WebSocket", [&](int c, long) { return ws(score(c), 0); }};
+    const Side gameReadForWs{"game port", gameRead.request}, gameWriteForWs{"game port", gameWrite.request};
+    std::vector<Pair> pairs = {
+        {"ranking read alone", kClients, {"read"}, gameRead, echoRead, {}, {}, {}, {}},
+        {"score write", kClients, {"write"}, gameWrite, echoWrite, {}, {}, {}, {}},
+        {"ranking read with writes", kClients, {"read", "write"}, gameMixed, echoMixed, {}, {}, {}, {}},
+        {"WebSocket ranking read", kClients, {"read"}, wsRead, gameReadForWs, {}, {}, {}, {}},
+        {"WebSocket score write", kClients, {"write"}, wsWrite, gameWriteForWs, {}, {}, {}, {}},
+        {"ranking read alone", 1, {"read"}, gameRead, echoRead, {}, {}, {}, {}},
+        {"ranking read with writes", 1, {"read", "write"}, gameMixed, echoMixed, {}, {}, {}, {}},
+        {"WebSocket ranking read", 1, {"read"}, wsRead, gameReadForWs, {}, {}, {}, {}},
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (Pair& p : pairs) {
+            const int kinds = int(p.kinds.size());
+            // Which side goes first alternates, so neither always meets a warmer machine.
+            for (int side = 0; side < 2; ++side) {
+                const bool measured = (side == 0) == (round % 2 == 0);
+                const bench::LoadResult r = bench::RunLoad(p.clients, seconds, kinds,
+                                                           measured ? p.measured.request : p.floor.request);
+                (measured ? p.measuredRates : p.floorRates).push_back(r.perSecond);
+                Add(measured ? p.measuredTimes : p.floorTimes, r);
+                p.failures += r.failures;
+            }
+        }
+    }
+    std::printf(
+        "Game server on loopback (SQLite%s), each figure against its floor in the same run: the median\n"
+        "of %d interleaved rounds of %.2f s; latencies: percentiles of every request (x the floor's)\n",
+        getenv("MG_BENCH_FULL_SYNC") ? ", --full-sync" : "", rounds, seconds);
+    for (const Pair& p : pairs) Report(p);
+    delete fixture;
     return 0;
 }
