@@ -451,17 +451,29 @@ def case_leave(s):
 
 def measure_quit(s, what, exits_cleanly):
     """Ctrl+Q: the time until the window is gone and until the process ends, printed (never asserted:
-    a busy machine stretches both)."""
-    window = s.window
+    a busy machine stretches both). The key goes to the window as it is at that moment; should it
+    not arrive (the window made anew under the key, an event lost on a loaded display), it is sent
+    again after a while: a second quit request changes nothing."""
+    def visible():
+        return s.xdotool("search", "--onlyvisible", "--name", "^Marrowgate$", check=False)
+
     start = time.monotonic()
-    s.xdotool("key", "--window", window, "ctrl+q")
-    gone = wait_for("the window to close on Ctrl+Q (%s)" % what,
-                    lambda: not s.xdotool("search", "--onlyvisible", "--name", "^Marrowgate$", check=False)
-                    and time.monotonic(), step=0.005)
+    sent, last = 0, 0.0
+    while visible():
+        now = time.monotonic()
+        if now - start > LIMIT:
+            raise Failure("timed out waiting for the window to close on Ctrl+Q (%s), %d keys sent" % (what, sent))
+        if sent == 0 or now - last > 5:
+            window = visible()
+            if window:
+                s.xdotool("key", "--window", window.split()[-1], "ctrl+q", check=False)
+                sent, last = sent + 1, now
+        time.sleep(0.005)
+    gone = time.monotonic()
     exits_cleanly("the game to quit on Ctrl+Q (%s)" % what)
     ended = time.monotonic()
-    print("Ctrl+Q %s: window closed after %d ms, process ended after %d ms" %
-          (what, (gone - start) * 1000, (ended - start) * 1000))
+    print("Ctrl+Q %s: window closed after %d ms, process ended after %d ms%s" %
+          (what, (gone - start) * 1000, (ended - start) * 1000, "" if sent == 1 else " (%d keys sent)" % sent))
 
 
 class Recording:
