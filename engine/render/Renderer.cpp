@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/StretchedBlend.h"
 #include "engine/render/StretchedCopy.h"
 #include "engine/render/Texture2D.h"
 
@@ -57,6 +58,7 @@ Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window)
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
         stretched_ = std::make_unique<StretchedCopy>();
+    if (surface_ && stretched_) blend_ = std::make_unique<StretchedBlend>();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -135,6 +137,7 @@ SDL_Rect Renderer::letterbox() const {
 
 void Renderer::beginFrame(const Color4B& clear) {
     drawCalls_ = 0;
+    runTexture_ = nullptr;
     vertices_.clear();
     indices_.clear();
     batchTexture_ = nullptr;
@@ -189,12 +192,24 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
     const bool inside = spanX.dst >= 0 && spanY.dst >= 0 && spanX.dst + spanX.dstLen <= screenW &&
                         spanY.dst + spanY.dstLen <= screenH;
     const bool stretched = sw != spanX.dstLen || sh != spanY.dstLen;
-    // Unstretched copies are cut by SDL itself; stretched ones inside the screen are drawn in place.
-    if (sw <= 0 || sh <= 0 || spanX.dstLen <= 0 || spanY.dstLen <= 0 || inside || !stretched) return false;
+    // Unstretched copies are cut and blended by SDL itself.
+    if (sw <= 0 || sh <= 0 || spanX.dstLen <= 0 || spanY.dstLen <= 0 || !stretched) return false;
     // Off the screen entirely: SDL draws nothing either.
     if (spanX.dst >= screenW || spanY.dst >= screenH || spanX.dst + spanX.dstLen <= 0 ||
         spanY.dst + spanY.dstLen <= 0)
         return true;
+    // SDL blends a stretch inside the screen, or a tinted one, with the rule StretchedBlend follows;
+    // an untinted stretch cut by the edges it blends unstretched from a scratch, with another rule.
+    if (blend_ && (inside || !(color == Color4B{255, 255, 255, 255}))) {
+        flush();
+        SDL_RenderFlush(renderer_); // SDL's queued drawing lands first
+        blend_->draw(*surface_, *texture, spanX, spanY, color);
+        // Counted like the geometry it replaces: once per run of a texture.
+        if (runTexture_ != texture) ++drawCalls_;
+        runTexture_ = texture;
+        return true;
+    }
+    if (inside) return false;
 
     SDL_Texture* device = texture->deviceTexture(*this);
     if (!device) return true;
@@ -215,6 +230,7 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
     const int indices[6] = {0, 1, 2, 2, 1, 3};
     SDL_RenderGeometry(renderer_, scratch, quad, 4, indices, 6);
     ++drawCalls_;
+    runTexture_ = nullptr;
     return true;
 }
 
@@ -261,6 +277,7 @@ void Renderer::addColorQuad(const Vec2 corners[4], const Color4B& color) {
         flush();
         fillOpaqueRect(renderer_, corners, design_.height, color);
         ++drawCalls_; // counted like the geometry call it replaces
+        runTexture_ = nullptr;
         return;
     }
     if (!vertices_.empty() && batchTexture_ != nullptr) flush();
@@ -284,7 +301,9 @@ void Renderer::flush() {
     if (drawable) {
         SDL_RenderGeometry(renderer_, device, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size()));
-        ++drawCalls_;
+        // A run of one texture counts once, however often direct blends cut it.
+        if (!batchTexture_ || batchTexture_ != runTexture_) ++drawCalls_;
+        runTexture_ = batchTexture_;
     }
     vertices_.clear();
     indices_.clear();

@@ -12,6 +12,7 @@ namespace eng {
 
 class Texture2D;
 class StretchedCopy;
+class StretchedBlend;
 
 class Renderer {
 public:
@@ -52,8 +53,8 @@ public:
     // Called when SDL reports its render targets or device were reset.
     void handleDeviceReset();
 
-    // SDL_RenderGeometry calls since the last beginFrame.
-    // Geometry calls and rectangle fills sent this run.
+    // Draws since the last beginFrame: rectangle fills, and runs of one texture (geometry calls, and
+    // the stretched blends drawn directly in between).
     int drawCalls() const { return drawCalls_; }
     bool isSoftware() const { return !window_; }
     // The software target's pixels (kDeviceFormat, design size); null for a window's renderer.
@@ -78,6 +79,8 @@ private:
     bool createTarget();
     int drawCalls_ = 0;
     std::unique_ptr<StretchedCopy> stretched_; // software renderers only
+    std::unique_ptr<StretchedBlend> blend_;    // software renderers on their own surface only
+    const Texture2D* runTexture_ = nullptr;    // the texture of the last call, for counting runs
 };
 
 } // namespace eng

@@ -340,9 +340,15 @@ TEST_F(RendererTest, WindowRendererShowsTheSameFrameLetterboxed) {
 
 } // namespace
 
-// A picture stretched past the screen's edges must show exactly what SDL's own stretch of the whole
-// quad shows, while only its visible part is drawn.
-class StretchedPastTheScreenTest : public ::testing::TestWithParam<std::tuple<float, float, float, int>> {};
+// A stretched picture must show exactly what SDL's own stretch of the whole quad shows, whether the
+// engine blends it itself or draws only its visible part.
+struct StretchCase {
+    float scale, left, top;
+    Rect source; // texels of the 37 x 23 pattern
+    Color4B tint;
+};
+
+class StretchedPastTheScreenTest : public ::testing::TestWithParam<StretchCase> {};
 
 // Distinct colours per texel, some of them see-through.
 std::vector<uint8_t> PatternPixels(int w, int h) {
@@ -353,23 +359,31 @@ std::vector<uint8_t> PatternPixels(int w, int h) {
             p[0] = uint8_t(x * 7);
             p[1] = uint8_t(y * 11);
             p[2] = uint8_t((x * y) % 251);
-            p[3] = (x + y) % 5 == 0 ? 128 : 255;
+            p[3] = (x + y) % 5 == 0 ? 128 : (x + y) % 7 == 0 ? 0 : (x + y) % 3 == 0 ? 1 : 255;
         }
     return rgba;
 }
 
 TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
-    const auto [scale, left, top, alpha] = GetParam();
+    const StretchCase& param = GetParam();
+    const float scale = param.scale, left = param.left, top = param.top;
+    const Rect source = param.source;
+    const Color4B tint = param.tint;
     constexpr int kTexW = 37, kTexH = 23;
     const std::vector<uint8_t> rgba = PatternPixels(kTexW, kTexH);
-    const Rect source(2, 1, 33, 21);
     const float width = source.size.width * scale, height = source.size.height * scale;
     // SDL positions (y down) of the quad, and the GL corners the engine takes.
     const Vec2 corners[4] = {{left, kH - (top + height)},
                              {left + width, kH - (top + height)},
                              {left, kH - top},
                              {left + width, kH - top}};
-    const Color4B tint{250, 200, 150, uint8_t(alpha)};
+    // A backdrop of every channel value, so that each blend step is seen over many targets.
+    std::vector<uint8_t> backdrop(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < backdrop.size(); ++i) backdrop[i] = uint8_t((i * 37 + i / 1283) % 256);
+    RefPtr<Texture2D> under = autoreleased(new Texture2D);
+    ASSERT_TRUE(under->initWithData(backdrop.data(), kW, kH, Size(kW, kH)));
+    const Vec2 full[4] = {{0, 0}, {float(kW), 0}, {0, float(kH)}, {float(kW), float(kH)}};
+    const Rect whole(0, 0, kW, kH);
     constexpr Color4B kBackground{40, 60, 80, 255};
 
     std::unique_ptr<Renderer> engine(Renderer::createSoftware(kW, kH));
@@ -378,6 +392,7 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
     ASSERT_TRUE(texture->initWithData(rgba.data(), kTexW, kTexH, Size(kTexW, kTexH)));
     texture->setAliasTexParameters();
     engine->beginFrame(kBackground);
+    engine->addQuad(under.get(), full, whole, Color4B{255, 255, 255, 255});
     engine->addQuad(texture.get(), corners, source, tint);
     engine->flush();
     const std::vector<uint8_t> drawn = engine->readPixels();
@@ -385,13 +400,25 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
     // The reference: the same two triangles handed to SDL whole.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, Renderer::kDeviceFormat);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    SDL_Texture* device =
-        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kTexW, kTexH);
-    SDL_UpdateTexture(device, nullptr, rgba.data(), kTexW * 4);
-    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(device, SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(sdl, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
     SDL_RenderClear(sdl);
+    // In the engine's device format: SDL blends with a rule of each pair of formats.
+    std::vector<uint8_t> backdropWords(backdrop.size());
+    SDL_ConvertPixels(kW, kH, SDL_PIXELFORMAT_RGBA32, backdrop.data(), kW * 4, Renderer::kDeviceFormat,
+                      backdropWords.data(), kW * 4);
+    SDL_Texture* backdropDevice =
+        SDL_CreateTexture(sdl, Renderer::kDeviceFormat, SDL_TEXTUREACCESS_STATIC, kW, kH);
+    SDL_UpdateTexture(backdropDevice, nullptr, backdropWords.data(), kW * 4);
+    std::vector<uint8_t> words(rgba.size());
+    SDL_ConvertPixels(kTexW, kTexH, SDL_PIXELFORMAT_RGBA32, rgba.data(), kTexW * 4, Renderer::kDeviceFormat,
+                      words.data(), kTexW * 4);
+    SDL_Texture* device =
+        SDL_CreateTexture(sdl, Renderer::kDeviceFormat, SDL_TEXTUREACCESS_STATIC, kTexW, kTexH);
+    SDL_UpdateTexture(device, nullptr, words.data(), kTexW * 4);
+    SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(device, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(backdropDevice, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(sdl, backdropDevice, nullptr, nullptr);
     const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
     const float u0 = source.getMinX() / kTexW, u1 = source.getMaxX() / kTexW;
     const float v0 = source.getMinY() / kTexH, v1 = source.getMaxY() / kTexH;
@@ -404,6 +431,7 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
     std::vector<uint8_t> expected(size_t(kW) * kH * 4);
     SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, expected.data(), kW * 4);
     SDL_DestroyTexture(device);
+    SDL_DestroyTexture(backdropDevice);
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(surface);
 
@@ -418,11 +446,23 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
                             << PixelAt(expected, kW, firstX, firstY);
 }
 
+const Rect kPatch(2, 1, 33, 21);
+const Rect kTexel(5, 0, 1, 1); // half see-through: the dimmers' single texel
+constexpr Color4B kWarm{250, 200, 150, 255};
 INSTANTIATE_TEST_SUITE_P(
     ScalesAndPlaces, StretchedPastTheScreenTest,
-    ::testing::Values(std::make_tuple(32.0f, -300.0f, -200.0f, 255),  // far zoomed, cut on every side
-                      std::make_tuple(31.37f, -411.5f, -96.25f, 255), // a scale between whole numbers
-                      std::make_tuple(2.0f, 250.0f, 400.0f, 255),     // only the top-left corner shows
-                      std::make_tuple(7.5f, -100.0f, 10.0f, 120),     // see-through tint
-                      std::make_tuple(12.0f, -2000.0f, 10.0f, 255),   // entirely off the left edge
-                      std::make_tuple(3.3f, 10.0f, 10.0f, 255)));     // inside the screen: drawn as it is
+    ::testing::Values(
+        StretchCase{32.0f, -300.0f, -200.0f, kPatch, kWarm},             // far zoomed, cut on every side
+        StretchCase{31.37f, -411.5f, -96.25f, kPatch, kWarm},            // between whole numbers
+        StretchCase{2.0f, 250.0f, 400.0f, kPatch, kWarm},                // only the top-left corner
+        StretchCase{7.5f, -100.0f, 10.0f, kPatch, {250, 200, 150, 120}}, // see-through tint
+        StretchCase{12.0f, -2000.0f, 10.0f, kPatch, kWarm},              // entirely off the left
+        StretchCase{3.3f, 10.0f, 10.0f, kPatch, kWarm},                  // inside the screen
+        StretchCase{2.0f, 7.0f, 3.0f, kPatch, {255, 255, 255, 255}},     // 2x art, untinted
+        StretchCase{2.0f, 7.5f, 3.25f, kPatch, {255, 255, 255, 77}},     // 2x art, half placed, faded
+        StretchCase{5.0f, -20.0f, -20.0f, kPatch, {255, 255, 255, 255}}, // untinted, cut
+        StretchCase{320.0f, 0.0f, 80.0f, kTexel, {0, 0, 0, 178}},        // a dimmer inside
+        StretchCase{480.0f, -80.0f, 0.0f, kTexel, {0, 0, 0, 178}},       // a dimmer past the sides
+        StretchCase{100.0f, 3.0f, 5.0f, Rect(1, 0, 1, 1), {90, 255, 30, 255}}, // a tinted solid
+        StretchCase{101.0f, 3.0f, 5.0f, kTexel, {255, 255, 255, 255}})); // untinted solid     // inside the
+                                                                         // screen: drawn as it is

@@ -1,0 +1,178 @@
+#include "engine/render/StretchedBlend.h"
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace eng {
+
+static_assert(Renderer::kDeviceFormat == SDL_PIXELFORMAT_ARGB8888, "the target is blended as ARGB words");
+
+namespace {
+
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+    return a * b / 255;
+}
+
+// A texel after the tint, its colour weighed by its alpha: what lands on a see-through target.
+struct Premultiplied {
+    uint32_t r, g, b, a;
+};
+
+inline Premultiplied Tinted(const uint8_t* rgba, const Color4B& tint) {
+    const uint32_t a = Mul255(rgba[3], tint.a);
+    return {Mul255(Mul255(rgba[0], tint.r), a), Mul255(Mul255(rgba[1], tint.g), a),
+            Mul255(Mul255(rgba[2], tint.b), a), a};
+}
+
+inline uint32_t Over(const Premultiplied& s, uint32_t d) {
+    const uint32_t k = 255 - s.a;
+    const uint32_t a = s.a + Mul255(k, d >> 24);
+    const uint32_t r = s.r + Mul255(k, (d >> 16) & 0xFF);
+    const uint32_t g = s.g + Mul255(k, (d >> 8) & 0xFF);
+    const uint32_t b = s.b + Mul255(k, d & 0xFF);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline uint32_t Word(const Premultiplied& s) {
+    return (s.a << 24) | (s.r << 16) | (s.g << 8) | s.b;
+}
+
+#ifdef __SSE2__
+// Over() for four pixels: x / 255 is (x + 1 + (x >> 8)) >> 8 for every product of two bytes.
+inline __m128i OverFour(__m128i d, __m128i k, __m128i s, __m128i one) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k);
+    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+    return _mm_packus_epi16(_mm_add_epi16(lo, s), _mm_add_epi16(hi, s));
+}
+
+// Over() for four straight-alpha source pixels, each weighed by its own alpha (its alpha channel by 255).
+inline __m128i OverFourStraight(__m128i src, __m128i d, __m128i one) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    auto half = [&](__m128i c, __m128i t) {
+        // Each pixel's alpha in its four lanes, 255 in the alpha lane itself.
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        const __m128i w = _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, full));
+        __m128i p = _mm_mullo_epi16(c, w);
+        p = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
+        __m128i q = _mm_mullo_epi16(t, _mm_sub_epi16(full, a));
+        q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(q, one), _mm_srli_epi16(q, 8)), 8);
+        return _mm_add_epi16(p, q);
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+// Every pixel of the rectangle gets the same source: a fill, or one blend a channel.
+void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& s) {
+    if (s.a == 0) return;
+    auto* base = static_cast<uint8_t*>(target.pixels);
+#ifdef __SSE2__
+    const __m128i k = _mm_set1_epi16(short(255 - s.a)), one = _mm_set1_epi16(1);
+    // One pixel's channels in memory order (B, G, R, A), twice.
+    const __m128i add = _mm_setr_epi16(short(s.b), short(s.g), short(s.r), short(s.a), short(s.b), short(s.g),
+                                       short(s.r), short(s.a));
+#endif
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(base + size_t(row) * size_t(target.pitch)) + area.x;
+        if (s.a == 255) {
+            std::fill_n(out, area.w, Word(s));
+            continue;
+        }
+        int i = 0;
+#ifdef __SSE2__
+        for (; i + 4 <= area.w; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + i);
+            _mm_storeu_si128(at, OverFour(_mm_loadu_si128(at), k, add, one));
+        }
+#endif
+        for (; i < area.w; ++i) out[i] = Over(s, out[i]);
+    }
+}
+
+} // namespace
+
+void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const StretchSpan& x,
+                          const StretchSpan& y, const Color4B& tint) {
+    const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
+    const std::vector<uint8_t>& pixels = texture.pixels();
+    if (x.srcLen <= 0 || y.srcLen <= 0 || x.dstLen <= 0 || y.dstLen <= 0) return;
+    if (x.src < 0 || y.src < 0 || x.src + x.srcLen > tw || y.src + y.srcLen > th) return;
+    if (pixels.size() < size_t(tw) * size_t(th) * 4) return;
+    const int left = std::max(0, x.dst), right = std::min(target.w, x.dst + x.dstLen);
+    const int top = std::max(0, y.dst), bottom = std::min(target.h, y.dst + y.dstLen);
+    if (left >= right || top >= bottom) return;
+    const SDL_Rect area{left, top, right - left, bottom - top};
+
+    if (x.srcLen == 1 && y.srcLen == 1) {
+        BlendSolid(target, area, Tinted(&pixels[(size_t(y.src) * size_t(tw) + size_t(x.src)) * 4], tint));
+        return;
+    }
+    const bool untinted = tint == Color4B{255, 255, 255, 255};
+    columns_.resize(size_t(area.w));
+    row_.resize(size_t(area.w));
+    for (int i = 0; i < area.w; ++i) columns_[size_t(i)] = StretchSource(x, left + i) * 4;
+    auto* base = static_cast<uint8_t*>(target.pixels);
+    int sampledRow = -1;
+    bool anyShows = false, allOpaque = false;
+    for (int row = 0; row < area.h; ++row) {
+        const int sourceRow = StretchSource(y, top + row);
+        if (sourceRow != sampledRow) {
+            // The row's texels once, tinted, as straight-alpha device words; the rows a stretch
+            // repeats reuse them.
+            sampledRow = sourceRow;
+            const uint8_t* source = &pixels[size_t(sourceRow) * size_t(tw) * 4];
+            uint32_t orAlpha = 0, andAlpha = 0xFF;
+            for (int i = 0; i < area.w; ++i) {
+                const uint8_t* p = source + columns_[size_t(i)];
+                uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
+                if (!untinted) {
+                    r = Mul255(r, tint.r);
+                    g = Mul255(g, tint.g);
+                    b = Mul255(b, tint.b);
+                    a = Mul255(a, tint.a);
+                }
+                orAlpha |= a;
+                andAlpha &= a;
+                row_[size_t(i)] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+            anyShows = orAlpha != 0;
+            allOpaque = andAlpha == 0xFF;
+        }
+        if (!anyShows) continue;
+        auto* out = reinterpret_cast<uint32_t*>(base + size_t(top + row) * size_t(target.pitch)) + left;
+        if (allOpaque) {
+            std::copy_n(row_.data(), area.w, out);
+            continue;
+        }
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i one = _mm_set1_epi16(1);
+        for (; i + 4 <= area.w; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(out + i);
+            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_.data() + i));
+            _mm_storeu_si128(at, OverFourStraight(src, _mm_loadu_si128(at), one));
+        }
+#endif
+        for (; i < area.w; ++i) {
+            const uint32_t w = row_[size_t(i)];
+            const uint32_t a = w >> 24;
+            const Premultiplied s{Mul255((w >> 16) & 0xFF, a), Mul255((w >> 8) & 0xFF, a),
+                                  Mul255(w & 0xFF, a), a};
+            out[i] = Over(s, out[i]);
+        }
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,28 @@
+#pragma once
+// A picture stretched (nearest) and blended straight into a software target, with the pixels SDL's
+// software renderer gives the same copy: the tint multiplies the texel, its alpha then weighs it over
+// the target ("over", in whole-number steps of 1/255). SDL's generic scaled blender converts and tests
+// every pixel through its flags; here a solid source (one texel, the full-screen dimmers) costs one
+// multiply a channel, and opaque or see-through texels a copy or nothing.
+#include "engine/core/Geometry.h"
+#include "engine/render/StretchedCopy.h"
+#include <SDL.h>
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+class Texture2D;
+
+class StretchedBlend {
+public:
+    // Blends the part of `texture` stretched over the spans that falls inside `target` (kDeviceFormat).
+    void draw(SDL_Surface& target, const Texture2D& texture, const StretchSpan& x, const StretchSpan& y,
+              const Color4B& tint);
+
+private:
+    std::vector<int> columns_;  // byte offset of the source texel of each visible destination column
+    std::vector<uint32_t> row_; // the texels of one source row along the visible columns, tinted
+};
+
+} // namespace eng
