@@ -80,14 +80,25 @@ bool Texture2DMutable::setPixelAt(const eng::Vec2& point, const eng::Color4B& co
     return true;
 }
 
-void Texture2DMutable::Blt(const Texture2DMutable* source, const eng::Rect& sourceRect,
+void Texture2DMutable::Blt(const eng::Texture2D* source, const eng::Rect& sourceRect,
                            const eng::Vec2& destPoint, std::optional<eng::Color4B> transparent,
                            bool inPixels) {
     if (!source) return;
+    const auto* editable = dynamic_cast<const Texture2DMutable*>(source);
+    // A plain texture, read in its own pixels.
+    auto texel = [source](int x, int y) -> eng::Color4B {
+        const eng::Size& content = source->getContentSize();
+        if (x < 0 || y < 0 || float(x) >= content.width || float(y) >= content.height ||
+            x >= source->getPixelsWide() || y >= source->getPixelsHigh())
+            return {0, 0, 0, 0};
+        const uint8_t* c = &source->pixels()[(size_t(y) * size_t(source->getPixelsWide()) + size_t(x)) * 4];
+        return {c[0], c[1], c[2], c[3]};
+    };
     eng::Vec2 d = inPixels ? destPoint * coordScale_ : destPoint;
     for (int y = 0; y < sourceRect.size.height; ++y) {
         for (int x = 0; x < sourceRect.size.width; ++x) {
-            eng::Color4B c = source->pixelAt({sourceRect.origin.x + x, sourceRect.origin.y + y}, inPixels);
+            const eng::Vec2 at{sourceRect.origin.x + x, sourceRect.origin.y + y};
+            eng::Color4B c = editable ? editable->pixelAt(at, inPixels) : texel(int(at.x), int(at.y));
             if (transparent && c == *transparent) continue;
             setPixelAt({d.x + x, d.y + y}, c, inPixels);
         }

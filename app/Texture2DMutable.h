@@ -20,8 +20,10 @@ public:
 
     eng::Color4B pixelAt(const eng::Vec2& point, bool inPixels = false) const;
     bool setPixelAt(const eng::Vec2& point, const eng::Color4B& colour, bool inPixels = false);
-    // Copies sourceRect of source to destPoint, skipping pixels equal to transparent when given.
-    void Blt(const Texture2DMutable* source, const eng::Rect& sourceRect, const eng::Vec2& destPoint,
+    // Copies sourceRect of source to destPoint, skipping pixels equal to transparent when given. The
+    // source may be any texture (an atlas from the cache, read in pixels, needs no copy of its own); a
+    // mutable one is read from its CPU copy, which may be ahead of its upload.
+    void Blt(const eng::Texture2D* source, const eng::Rect& sourceRect, const eng::Vec2& destPoint,
              std::optional<eng::Color4B> transparent, bool inPixels = false);
     // Uploads the whole CPU copy.
     void apply();

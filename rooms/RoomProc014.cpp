@@ -32,13 +32,13 @@ RoomProc014::~RoomProc014() {
     figurePicture = nullptr;
 }
 
-void RoomProc014::ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+void RoomProc014::ComposeRoomPicture(const eng::Texture2D& atlas, Texture2DMutable& picture) {
     picture.Blt(&atlas, art::game_dot::room14_background, eng::Vec2(0, 0), std::nullopt, true);
     picture.Blt(&atlas, kFigure, eng::Vec2(61, 80), kEmpty, true);
     picture.Blt(&atlas, art::game_dot::door_closed, eng::Vec2(112, 77), kEmpty, true);
 }
 
-void RoomProc014::ComposeFigurePicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+void RoomProc014::ComposeFigurePicture(const eng::Texture2D& atlas, Texture2DMutable& picture) {
     picture.Blt(&atlas, kFigure, eng::Vec2(58, 140), kEmpty, true);
 }
 
@@ -46,9 +46,10 @@ void RoomProc014::Init() {
     RoomProcBase::Init();
     AddSprite(art::game_dot::room14_background, {160, 232});
 
-    eng::RefPtr<Texture2DMutable> atlas = eng::autoreleased(new Texture2DMutable(1));
-    const bool atlasLoaded = atlas->initWidhTextureFile("game_dot.png");
-    if (atlasLoaded) atlas->setAliasTexParameters();
+    // The pieces come from the room's own atlas, already loaded: a picture of its own would hold
+    // megabytes more while the room lives.
+    const eng::Texture2D* atlas = batch->getTexture();
+    const bool atlasLoaded = atlas != nullptr;
 
     roomPicture = MakeEmptyPicture();
     figurePicture = MakeEmptyPicture();
@@ -71,7 +72,6 @@ void RoomProc014::Init() {
         figureView->setPosition(UIToGL(160, 232));
         parent->addChild(figureView.get(), 20);
     }
-    atlas = nullptr;
 
     // Over the magnified picture, in the floor's corner; it takes no touches.
     SpriteUnRetina* hint =

@@ -16,8 +16,8 @@ public:
     ~RoomProc014() override;
 
     // The two pictures, painted from the atlas (144 x 184 each).
-    static void ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture);
-    static void ComposeFigurePicture(const Texture2DMutable& atlas, Texture2DMutable& picture);
+    static void ComposeRoomPicture(const eng::Texture2D& atlas, Texture2DMutable& picture);
+    static void ComposeFigurePicture(const eng::Texture2D& atlas, Texture2DMutable& picture);
     float GetZoomScale() const { return zoomView ? zoomView->getScale() : 0; }
     float GetFigureScale() const { return figureView ? figureView->getScale() : 0; }
 

@@ -33,13 +33,13 @@ RoomProc025::~RoomProc025() {
     if (screen) screen->stopAllActions();
 }
 
-void RoomProc025::ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+void RoomProc025::ComposeRoomPicture(const eng::Texture2D& atlas, Texture2DMutable& picture) {
     picture.Blt(&atlas, art::game_dot::room25_background, {0, 0}, std::nullopt);
     picture.Blt(&atlas, art::game_dot::room25_game_piece, {64, 128}, kEmpty);
     picture.Blt(&atlas, art::game_dot::room25_stand, {48, 141}, kEmpty);
 }
 
-void RoomProc025::ComposeScreenPicture(const Texture2DMutable& atlas, Texture2DMutable& picture) {
+void RoomProc025::ComposeScreenPicture(const eng::Texture2D& atlas, Texture2DMutable& picture) {
     picture.Blt(&atlas, art::game_dot::room25_screen_world, {0, 0}, std::nullopt);
     picture.Blt(&atlas, CharInfoPlayer::Figure(art::game_dot::player_front), {83, 136}, kEmpty);
     picture.Blt(&atlas, art::game_dot::door_closed, {145, 133}, kEmpty);
@@ -209,9 +209,9 @@ void RoomProc025::tickStatePlay(float dt) {
 }
 
 void RoomProc025::tickStatePlaySubInitGameScreen() {
-    eng::RefPtr<Texture2DMutable> atlas = eng::autoreleased(new Texture2DMutable(1));
-    const bool loaded = atlas->initWidhTextureFile("game_dot.png");
-    if (loaded) atlas->setAliasTexParameters();
+    // The room's own atlas, already loaded: no copy of it for the composing.
+    const eng::Texture2D* atlas = batch->getTexture();
+    const bool loaded = atlas != nullptr;
 
     roomPicture = eng::autoreleased(new Texture2DMutable(1));
     roomPicture->initRect(eng::Size(144, 184));

@@ -16,8 +16,8 @@ public:
 
     // The room with the piece on its stand (144 x 184), and the room the screen shows with the player
     // and the closed door in it (245 x 184), both cut from the atlas.
-    static void ComposeRoomPicture(const Texture2DMutable& atlas, Texture2DMutable& picture);
-    static void ComposeScreenPicture(const Texture2DMutable& atlas, Texture2DMutable& picture);
+    static void ComposeRoomPicture(const eng::Texture2D& atlas, Texture2DMutable& picture);
+    static void ComposeScreenPicture(const eng::Texture2D& atlas, Texture2DMutable& picture);
     // The screen's scale after a two-finger move from `previous` to `distance` points apart.
     static float ZoomedScale(float scale, float previous, float distance);
 

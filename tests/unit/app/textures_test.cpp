@@ -133,6 +133,25 @@ TEST(Texture2DMutable, BltSkipsTheTransparentColourAndEmptyOutside) {
     EXPECT_EQ(At(*dest, 6, 6), red);
 }
 
+TEST(Texture2DMutable, BltFromAPlainTextureCopiesWhatTheSameMutablePictureWould) {
+    // A shared atlas is read in place: the same pixels as from a mutable copy of it, edges included.
+    std::vector<uint8_t> rgba(5 * 3 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i % 4 == 3 ? (i % 3 ? 255 : 0) : i * 9);
+    eng::RefPtr<eng::Texture2D> plain = eng::autoreleased(new eng::Texture2D);
+    ASSERT_TRUE(plain->initWithData(rgba.data(), 5, 3, eng::Size(5, 3)));
+    auto mutableCopy = Canvas(5, 3);
+    mutableCopy->initWithData(rgba.data(), 5, 3, eng::Size(5, 3));
+    const eng::Color4B empty{0, 0, 0, 0};
+    for (const eng::Rect& cut : {eng::Rect(0, 0, 5, 3), eng::Rect(3, 1, 4, 4), eng::Rect(-1, -1, 3, 3)}) {
+        auto fromPlain = Canvas(8, 8), fromMutable = Canvas(8, 8);
+        fromPlain->Blt(plain.get(), cut, {1, 2}, empty, true);
+        fromMutable->Blt(mutableCopy, cut, {1, 2}, empty, true);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(At(*fromPlain, x, y), At(*fromMutable, x, y)) << x << "," << y;
+    }
+}
+
 TEST(ValueSprite, DigitsAndLeadingZeros) {
     auto atlas = Canvas(256, 32);
     eng::RefPtr<eng::SpriteBatchNode> batch = eng::SpriteBatchNode::createWithTexture(atlas);
