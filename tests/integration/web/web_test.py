@@ -1018,8 +1018,9 @@ class Breaking:
                         self.end_headers()
                         self.wfile.write(body[:len(body) // 2])
                         self.wfile.flush()
-                        # Broken once the page holds a part of it (the test says when).
-                        outer.cut.wait(60)
+                        # Broken once the page holds a part of it, or held until the page gives up
+                        # (the test says when).
+                        outer.cut.wait(90)
                         self.close_connection = True
                         return
                     if m:
@@ -1050,19 +1051,22 @@ DOWNLOAD_FAILED = {"en": "could not be downloaded", "ja": "ダウンロードが
 
 
 def case_retry(args, served, browser):
-    """A download broken half-way: the message in the player's language with Retry; Retry asks for the
-    rest from where it stopped and the game reaches the title."""
+    """A download broken half-way, or one that stops sending (the page gives up after its 20 s without a
+    byte): the message in the player's language with Retry; Retry asks for the rest from where it
+    stopped and the game reaches the title."""
     page = Page(browser)
-    for language, says in DOWNLOAD_FAILED.items():
+    for (language, says), broken in zip(DOWNLOAD_FAILED.items(), (True, False)):
         breaking = Breaking(args.page)
         try:
             browser.new_tab()
             browser.open(f"http://127.0.0.1:{breaking.port}/?step=1&seed=3&lang={language}")
             browser.wait_for("!!(window.mgDownloads && mgDownloads['marrowgate.data'] &&"
                              " mgDownloads['marrowgate.data'].received > 0)", 60, "a part of the data file")
-            breaking.cut.set()
+            if broken:
+                breaking.cut.set()
             browser.wait_for("getComputedStyle(document.getElementById('retry')).display !== 'none'", 60,
                              "the message with Retry")
+            breaking.cut.set()
             message = browser.js("document.getElementById('message-text').textContent")
             assert says in message, f"{language}: {message!r}"
             browser.js("document.getElementById('retry').click()")
@@ -1071,7 +1075,8 @@ def case_retry(args, served, browser):
             kept = breaking.requests[1]
             assert breaking.requests[0] == "whole" and re.fullmatch(r"bytes=\d+-", kept), breaking.requests
             assert 0 < int(kept[6:-1]) <= breaking.size // 2, f"{kept} of {breaking.size} bytes"
-            print(f"{language}: the message, then Retry asked for {kept} of {breaking.size} bytes and reached the title")
+            print(f"{language}, {'broken' if broken else 'stalled'}: the message, then Retry asked for {kept} of"
+                  f" {breaking.size} bytes and reached the title")
         finally:
             breaking.close()
 
