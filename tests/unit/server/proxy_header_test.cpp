@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,15 @@ Bytes V2(uint8_t versionCommand, uint8_t familyTransport, const Bytes& addresses
 }
 
 const Bytes kV4 = {203, 0, 113, 9, 127, 0, 0, 1, 0x1F, 0x90, 0x27, 0x15};
+// 2001:db8::42 to ::1, ports 8080 and 10005.
 Bytes V6Addresses() {
-    Bytes a = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x42};
-    a.resize(32, 0);
-    a[31] = 1; // destination ::1
-    a.insert(a.end(), {0x1F, 0x90, 0x27, 0x15});
+    Bytes a(36, 0);
+    const uint8_t source[] = {0x20, 0x01, 0x0d, 0xb8};
+    std::copy(source, source + 4, a.begin());
+    a[15] = 0x42;
+    a[31] = 1;
+    const uint8_t ports[] = {0x1F, 0x90, 0x27, 0x15};
+    std::copy(ports, ports + 4, a.begin() + 32);
     return a;
 }
 
