@@ -61,32 +61,6 @@ void RoomProc012CarbonationInfo::tickStateMove(float dt) {
     state = kStateFinished;
 }
 
-// ---- shakes
-
-RoomProc012ShakeMeter::Sound RoomProc012ShakeMeter::Sample(float y, int subState) {
-    // The first reading only sets the baseline: holding the phone still is no shake.
-    const bool isShake = havePreviousY && std::fabs(previousY - y) >= 1.0f;
-    havePreviousY = true;
-    previousY = y;
-    if (!isShake) return kSilent;
-    shakeActivity += 0.25f;
-    if (soundCooldown > 0 || subState > 1) return kSilent;
-    if (subState == 0) ++shakeCount;
-    soundCooldown = 0.1f;
-    return kPlayShakeSound;
-}
-
-bool RoomProc012ShakeMeter::tickIdle(float dt) {
-    if (shakeActivity <= 0) return false;
-    shakeActivity = std::max(shakeActivity - dt, 0.0f);
-    soundCooldown = std::max(soundCooldown - dt, 0.0f);
-    return shakeCount > 14;
-}
-
-void RoomProc012ShakeMeter::tickShakeMax(float dt) {
-    soundCooldown = std::max(soundCooldown - dt, 0.0f);
-}
-
 // ---- the room
 
 RoomProc012::RoomProc012(eng::Node* parent) : RoomProcBase(parent) {
@@ -116,7 +90,7 @@ void RoomProc012::Init() {
 
 void RoomProc012::didAccelerate(const eng::Acceleration& sample) {
     if (!std::isfinite(sample.y)) return;
-    if (shake.Sample(static_cast<float>(sample.y), subState) == RoomProc012ShakeMeter::kPlayShakeSound)
+    if (shake.Sample(static_cast<float>(sample.y), subState) == Room012ShakeMeter::kPlayShakeSound)
         app->PlayEffectAsync(sound::shake_rustle, false);
 }
 
@@ -140,7 +114,7 @@ void RoomProc012::tickCarbonationInfo(float dt, bool addBubbles) {
         if (bubbles[i]->IsWaitDelete()) bubbles.erase(bubbles.begin() + static_cast<long>(i));
     }
     if (!addBubbles) return;
-    const size_t wanted = static_cast<size_t>(4 * (shake.ShakeCount() / 3) + 5);
+    const size_t wanted = static_cast<size_t>(shake.WantedBubbles());
     if (bubbles.size() < wanted) bubbles.emplace_back(RoomProc012CarbonationInfo::create(batch));
 }
 

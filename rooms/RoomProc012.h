@@ -1,6 +1,7 @@
 #pragma once
 // Room 12: the soda bottle. Shake the phone until the bottle is at full pressure, touch the cap to shoot
 // it (and the player standing on it) off, and with the door touched open he drops into the doorway.
+#include "rooms/Room012ShakeMeter.h"
 #include "rooms/RoomProcBase.h"
 #include <vector>
 
@@ -29,30 +30,6 @@ private:
     float elapsed = 0;
     eng::Vec2 start; // UI
     eng::Vec2 end;   // UI
-};
-
-// The shaking side of the bottle: shakes are jumps of 1 g or more between consecutive y readings,
-// counted at most once per sound cooldown.
-class RoomProc012ShakeMeter {
-public:
-    enum Sound { kSilent, kPlayShakeSound };
-
-    // One sample's y component; subState is the bottle's (0 counts, 1 only sounds).
-    Sound Sample(float y, int subState);
-    // Sub-state 0's run-down; returns true once the count means full pressure.
-    bool tickIdle(float dt);
-    // Sub-state 1's run-down.
-    void tickShakeMax(float dt);
-
-    int ShakeCount() const { return shakeCount; }
-    float ShakeActivity() const { return shakeActivity; }
-
-private:
-    bool havePreviousY = false;
-    float previousY = 0;
-    float shakeActivity = 0;
-    float soundCooldown = 0;
-    int shakeCount = 0;
 };
 
 class RoomProc012 : public RoomProcBase {
@@ -88,7 +65,7 @@ private:
     int subState = kSubIdle;
     int doorOpened = 0;
     int liveDrops = 0;
-    RoomProc012ShakeMeter shake;
+    Room012ShakeMeter shake;
     float jitter = 0;
     float sprayTime = 0;
 };

@@ -139,9 +139,9 @@ TEST_F(MotionPadLayerTest, PadTouchesMoveThePhoneAndNeverReachTheRoom) {
     EXPECT_EQ(layer->GetMotionPad()->Pad().Handle(), eng::Vec2(1, 0));
     EXPECT_TRUE(director.feedMotionSource(1.0f / 60));
     CharInfoPlayer* player = layer->GetRoomProc()->GetPlayer();
-    EXPECT_EQ(player->GetRotateDierction(), RoomProc007::kRightWall);
+    EXPECT_EQ(player->GetRotateDierction(), Room007Gravity::kRightWall);
     director.handleAcceleration({0, 1, 0, 0});
-    EXPECT_EQ(player->GetRotateDierction(), RoomProc007::kRightWall) << "the host's sample was dropped";
+    EXPECT_EQ(player->GetRotateDierction(), Room007Gravity::kRightWall) << "the host's sample was dropped";
 
     // The turn-over button and the shake button take their touches too; the room's door, touched
     // at the same time by another finger, still opens.
