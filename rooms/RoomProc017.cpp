@@ -6,31 +6,11 @@
 namespace {
 const eng::Rect kRoomMargin(-16, -16, 32, 32);
 const eng::Rect kGrabTolerance(-8, -8, 16, 16);
-// Draggable positions are kept relative to the background's top-left corner.
-constexpr float kLadderTop = -119, kLadderBottom = 153;
-constexpr float kShelfLeft = 120, kShelfRight = 232;
 } // namespace
 
 RoomProc017::RoomProc017(eng::Node* parent) : RoomProcBase(parent) {
     hitMargin = kRoomMargin;
     Init();
-}
-
-float RoomProc017::LimitLadderY(float wanted) {
-    if (wanted <= kLadderTop) return kLadderTop;
-    if (wanted >= kLadderBottom) return kLadderBottom;
-    return wanted;
-}
-
-float RoomProc017::LimitShelfX(float wanted) {
-    if (wanted <= kShelfLeft) return kShelfLeft;
-    if (wanted >= kShelfRight) return kShelfRight;
-    return wanted;
-}
-
-bool RoomProc017::IsWayOut(int doorOpened, const eng::Vec2& ladderUI, const eng::Vec2& shelfUI) {
-    return doorOpened != 0 && ladderUI.y >= kLadderBottom + kRoomCorner.y &&
-           shelfUI.x <= kShelfLeft + kRoomCorner.x;
 }
 
 void RoomProc017::Init() {
@@ -96,9 +76,9 @@ void RoomProc017::TouchesMovedStatePlay(const eng::TouchSet& touches) {
 void RoomProc017::DragBy(const eng::Vec2& d) {
     const eng::Vec2 a = UIToRoom(GLToUI(dragged->getPosition()));
     if (dragged == ladder.get()) {
-        ladder->setPosition(UIToGL(48, LimitLadderY(a.y + d.y) + kRoomCorner.y));
+        ladder->setPosition(UIToGL(48, Room017LadderShelf::LimitLadderY(a.y + d.y) + kRoomCorner.y));
     } else {
-        shelf->setPosition(UIToGL(LimitShelfX(a.x + d.x) + kRoomCorner.x, 144));
+        shelf->setPosition(UIToGL(Room017LadderShelf::LimitShelfX(a.x + d.x) + kRoomCorner.x, 144));
     }
 }
 
@@ -107,7 +87,7 @@ void RoomProc017::TouchesEndedStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc017::tickStatePlay(float) {
-    if (IsWayOut(doorOpened, GLToUI(ladder->getPosition()), GLToUI(shelf->getPosition())))
+    if (Room017LadderShelf::IsWayOut(doorOpened, GLToUI(ladder->getPosition()), GLToUI(shelf->getPosition())))
         state = StateInitMoveToDoor;
 }
 

@@ -1,18 +1,12 @@
 #pragma once
 // Room 17: the player stands on a high shelf. Pull the hanging ladder all the way down, slide the shelf
 // all the way left so it meets the ladder, and open the door; he walks the shelf, climbs down and leaves.
+#include "rooms/Room017LadderShelf.h"
 #include "rooms/RoomProcBase.h"
 
 class RoomProc017 : public RoomProcBase {
 public:
     explicit RoomProc017(eng::Node* parent);
-
-    // Travel limits, in points from the room's top-left corner: the ladder's centre y and the shelf's
-    // centre x after a drag step that would take them to `wanted`.
-    static float LimitLadderY(float wanted);
-    static float LimitShelfX(float wanted);
-    // The way out is open once the door is open, the ladder is fully down and the shelf fully left.
-    static bool IsWayOut(int doorOpened, const eng::Vec2& ladderUI, const eng::Vec2& shelfUI);
 
 protected:
     void Init() override;

@@ -2,25 +2,8 @@
 
 #include "assetgen/ArtRects.h"
 
-namespace {
-constexpr float kCoverLeft = 32, kCoverRight = 256, kCoverTop = 0, kCoverBottom = 246;
-} // namespace
-
 RoomProc023::RoomProc023(eng::Node* parent) : RoomProcBase(parent) {
     Init();
-}
-
-eng::Vec2 RoomProc023::LimitCover(const eng::Vec2& wanted) {
-    eng::Vec2 a = wanted;
-    if (a.x < kCoverLeft) a.x = kCoverLeft;
-    if (a.x >= kCoverRight) a.x = kCoverRight;
-    if (a.y < kCoverTop) a.y = kCoverTop;
-    if (a.y >= kCoverBottom) a.y = kCoverBottom;
-    return a;
-}
-
-bool RoomProc023::IsOpeningOverDoor(const eng::Vec2& a) {
-    return a.x >= 16 && a.x <= 80 && a.y >= 214 && a.y <= 278;
 }
 
 void RoomProc023::Init() {
@@ -46,7 +29,7 @@ void RoomProc023::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     GrabCover(touch);
     // The door's own rectangle counts, hidden or not; it opens only through the opening.
     if (IsHit(door, touch->getLocation(), kDoorTolerance) &&
-        IsOpeningOverDoor(UIToRoom(GLToUI(cover->getPosition())))) {
+        Room023Cover::IsOpeningOverDoor(UIToRoom(GLToUI(cover->getPosition())))) {
         OpenDoor();
     }
 }
@@ -58,7 +41,7 @@ void RoomProc023::TouchesMovedStatePlay(const eng::TouchSet& touches) {
     const eng::Vec2 ui = touch->getLocationInView();
     if (dragged) {
         const eng::Vec2 a = UIToRoom(GLToUI(cover->getPosition()));
-        cover->setPosition(UIToGL(RoomToUI(LimitCover(a + (ui - previousTouchPoint)))));
+        cover->setPosition(UIToGL(RoomToUI(Room023Cover::LimitCover(a + (ui - previousTouchPoint)))));
     }
     previousTouchPoint = ui;
 }

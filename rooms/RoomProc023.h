@@ -1,16 +1,12 @@
 #pragma once
 // Room 23: a huge cover hides the door. Drag it until its opening lies over the door, then touch the
 // door.
+#include "rooms/Room023Cover.h"
 #include "rooms/RoomProcBase.h"
 
 class RoomProc023 : public RoomProcBase {
 public:
     explicit RoomProc023(eng::Node* parent);
-
-    // The cover's position after a drag step, relative to the room's top-left corner, kept in limits.
-    static eng::Vec2 LimitCover(const eng::Vec2& wanted);
-    // Whether the cover's opening lies over the door (cover position relative to the corner).
-    static bool IsOpeningOverDoor(const eng::Vec2& cover);
 
 protected:
     void Init() override;
