@@ -8,7 +8,8 @@ CASES: title (reaches the title; its picture is the headless runner's of the sam
 touch (from the title into room 1 by touches, typing the nickname on the way; cleared after a reload),
 rooms (two-finger, four-finger and tilt rooms in the game itself: play scripts replayed as real touch
 and device-motion events), motionpad (rooms 7, 12, 15, 16 by touches on the on-screen pad with no
-motion events; with them, no pad until the option screen chooses it), scripts (repository scripts through ?script=), online (a first launch makes
+motion events; with them, no pad until the option screen chooses it), touch-only (rooms 1 to 25 through
+?script= with the page's motion sensors absent, the motion rooms by touches on the pad), scripts (repository scripts through ?script=), online (a first launch makes
 the account over the game server's WebSocket, sends the avatar and fetches the rankings; the ending
 room's score reaches the ranking), apps (the app list and icons come over the page's fetch and the
 Other Apps page shows them; the page's HTTP client against a server whose answers the test chooses:
@@ -433,6 +434,27 @@ def case_motionpad(args, served, browser):
     page.open(served.url("step=1&room=6"))
     replay(page, path, sensor=True)
     print("with the sensor, on-screen chosen: room 7 solved on the pad while the sensor sends")
+
+
+TOUCH_ONLY = "playthrough/touch_only.play"
+# Counts the motion samples the page hears: a page without a sensor must hear none.
+COUNT_MOTION = ("window.mgMotionSamples = 0; addEventListener('devicemotion', (e) => {"
+                " const g = e.accelerationIncludingGravity; if (g && g.x !== null) mgMotionSamples++; });")
+
+
+def case_touch_only(args, served, browser):
+    """Rooms 1 to 25 for a player without a motion sensor: the touch-only play-through through ?script=
+    in a page whose motion sensors are absent; the motion rooms are moved by touches on the pad."""
+    for sensor in ("accelerometer", "linear-acceleration", "gyroscope"):
+        browser.page("Emulation.setSensorOverrideEnabled", enabled=True, type=sensor, metadata={"available": False})
+    browser.page("Page.addScriptToEvaluateOnNewDocument", source=COUNT_MOTION)
+    started = time.monotonic()
+    browser.open(served.url("script=" + served_name(TOUCH_ONLY)))
+    state = browser.wait_for("window.mgScript && /passed|failed/.test(mgScript.status) && mgScript", 900,
+                             f"{TOUCH_ONLY} to finish")
+    assert state["status"] == "passed", f"{TOUCH_ONLY}: {state.get('message')}"
+    assert browser.js("window.mgMotionSamples") == 0, "the page heard a motion sensor"
+    print(f"{TOUCH_ONLY}: passed in the page with no motion sensor ({time.monotonic() - started:.0f} s)")
 
 
 ROOM_SCRIPTS = os.environ.get("MG_WEB_ROOMS", "rooms/room14.play rooms/room21.play rooms/room15.play rooms/room12.play").split()
@@ -1304,6 +1326,7 @@ def case_determinism(args, served, browser):
 CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts,
          "online": case_online, "apps": case_apps, "offline": case_offline,
          "online-scripts": case_online_scripts, "determinism": case_determinism, "motionpad": case_motionpad}
+CASES["touch-only"] = case_touch_only
 CASES.update({"layout": case_layout, "audio": case_audio, "cached": case_cached, "retry": case_retry,
               "throttled": case_throttled, "saves": case_saves, "fonts": case_fonts})
 CASES["online-https"] = case_online_https
@@ -1325,7 +1348,7 @@ def main():
     if not any(re.fullmatch(r"marrowgate\.[0-9a-f]{8,}\.wasm", n) for n in os.listdir(args.page)
                if os.path.isdir(args.page)):
         skip("the web page was not built (emscripten missing?)")
-    scripts = [(served_name(n), os.path.join(args.scripts, n)) for n in SCRIPT_SET + PLAYTHROUGHS]
+    scripts = [(served_name(n), os.path.join(args.scripts, n)) for n in SCRIPT_SET + PLAYTHROUGHS + [TOUCH_ONLY]]
     work = tempfile.mkdtemp(prefix="marrowgate-failing-")
     failing = os.path.join(work, "failing.play")
     with open(failing, "w") as f:
