@@ -12,6 +12,8 @@ public:
     std::string storeId;   // "app_id_android"
     std::string iconMd5;   // lower-case hex digest of the icon
     std::string packageId; // asked of the host to tell whether the app is installed
+    std::string name;      // empty when the list names none (older lists)
+    std::string nameJa;    // the Japanese name; empty when the list has none
 
 protected:
     AppDownloadInfo() = default;

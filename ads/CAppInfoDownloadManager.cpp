@@ -119,6 +119,12 @@ void CAppInfoDownloadManager::GetAppInfo(int index, std::string& outIndex, std::
     }
 }
 
+std::string CAppInfoDownloadManager::GetAppName(int index, bool japanese) const {
+    const AppDownloadInfo* info = At(index);
+    if (!info) return {};
+    return japanese && !info->nameJa.empty() ? info->nameJa : info->name;
+}
+
 void CAppInfoDownloadManager::GetURLScheme(int index, std::string& out) const {
     out.clear();
     if (const AppDownloadInfo* info = At(index)) out = info->packageId;
@@ -212,6 +218,8 @@ void CAppInfoDownloadManager::ReadCachedLists() {
             info->storeId = TextOf(entry, "app_id_android");
             info->iconMd5 = TextOf(entry, "md5_normal");
             if (entry.find("app_id_android")) info->packageId = info->storeId;
+            info->name = TextOf(entry, "name");
+            info->nameJa = TextOf(entry, "name_ja");
             if (!ads::IsSafeFileName(info->index)) {
                 eng::Log("App list: skipped an entry whose index is not a plain name");
                 continue;

@@ -53,6 +53,9 @@ public:
     void GetAppURL(int index, std::string& out) const;
     void GetAppInfo(int index, std::string& outIndex, std::string& outStoreId) const;
     void GetURLScheme(int index, std::string& out) const;
+    // The app's name in the player's language, the English one when the list has no Japanese one;
+    // empty when the list names none or the index is out of range.
+    std::string GetAppName(int index, bool japanese) const;
     bool IsInstalledApp(int index) const;
     // Entries whose icon exists and whose app is not installed, in list order.
     void GetEnableAppInfoIndex(std::vector<int>& out) const { GetAppInfoIndex(out, true, -1); }

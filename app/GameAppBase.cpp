@@ -265,6 +265,10 @@ bool GameAppBase::ShowAdView(bool show, float y) {
     return true;
 }
 
+bool GameAppBase::HostDrawsAdBanner() const {
+    return NativeHostDrawsAdBanner();
+}
+
 void GameAppBase::HideAdViewAnimate() {
     NativeHideAdViewAnimate();
 }

@@ -89,6 +89,8 @@ public:
     bool IsInternetConnection() const;
     bool ShowAdView(bool show, float y);
     void HideAdViewAnimate();
+    // False on a host that leaves the ad strip to the game (the house banner).
+    bool HostDrawsAdBanner() const;
     void SelectViewAd(const char* name);
     void ShowPopupAdView(int type);
     void RotateAd();

@@ -18,6 +18,9 @@ public:
     virtual void ShowPostFacebookView() {}
 
     virtual void ShowAdBanner() {}
+    // True when the host draws a third-party banner in the ad strip; otherwise the game draws its
+    // own cross-promotion banner there.
+    virtual bool DrawsAdBanner() { return false; }
     virtual void HideAdBanner() {}
     virtual void SelectViewAd(const std::string& name);
     virtual void ShowPopupAdView(int type);

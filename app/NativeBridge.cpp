@@ -50,6 +50,10 @@ void NativeShowAdView(bool show, float) {
         Host().HideAdBanner();
 }
 
+bool NativeHostDrawsAdBanner() {
+    return Host().DrawsAdBanner();
+}
+
 void NativeHideAdViewAnimate() {
     Host().HideAdBanner();
 }

@@ -13,6 +13,7 @@ void NativeShowSendTweetView(bool flag);
 void NativeSendTweetText(const char* text, LayerBase* layer);
 void NativeShowPostFacebookView(bool flag);
 void NativeShowAdView(bool show, float y);
+bool NativeHostDrawsAdBanner();
 void NativeHideAdViewAnimate();
 void NativeSelectViewAd(const char* name);
 void NativeShowPopupAdView(int type);

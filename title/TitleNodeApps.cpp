@@ -17,6 +17,11 @@ TitleNodeApps* TitleNodeApps::create() {
     return eng::autoreleased(page);
 }
 
+namespace {
+constexpr float kIconSize = 62;
+constexpr float kNameWidth = 74; // the slot's pitch less a gap
+} // namespace
+
 eng::Vec2 TitleNodeApps::SlotOrigin(int slot) {
     const int column = slot % 3, row = slot / 3;
     return {54.0f + 76.0f * static_cast<float>(column), 86.0f + 76.0f * static_cast<float>(row)};
@@ -100,6 +105,9 @@ void TitleNodeApps::BuildGrid() {
     for (auto& icon : icons)
         if (icon) icon->removeFromParentAndCleanup(true);
     for (auto& badge : badges) badge->removeFromParentAndCleanup(true);
+    for (auto& name : names)
+        if (name) name->removeFromParentAndCleanup(true);
+    names = {};
     icons = {};
     badges.clear();
     apps.clear();
@@ -130,6 +138,17 @@ void TitleNodeApps::BuildGrid() {
             badge->setPosition(title::UI(at.x + 12, at.y + 8));
             addChild(badge, 3);
             badges.emplace_back(badge);
+        }
+        if (const std::string name = downloads->GetAppName(index, app->IsLangJapanese()); !name.empty()) {
+            // In the gap under the icon, at the pixel font's own size, cut to the slot's width.
+            eng::LabelTTF* label = eng::LabelTTF::create(
+                name, "Arial", 8, {kNameWidth, 10}, eng::TextAlignment::Center, eng::TextVAlignment::Top);
+            label->setEllipsis(true);
+            label->setColor({76, 72, 92});
+            label->setAnchorPoint({0.5f, 1});
+            label->setPosition(title::UI(at.x + kIconSize / 2, at.y + kIconSize + 2));
+            addChild(label, 2);
+            names[static_cast<size_t>(slot)] = label;
         }
         AppInfo info;
         std::string number;

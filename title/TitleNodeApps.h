@@ -39,6 +39,8 @@ public:
     // The message shown in place of the grid; null while icons are shown.
     const char* GetMessageKey() const { return messageKey; }
     eng::Sprite* GetIcon(int slot) const { return icons[static_cast<size_t>(slot)].get(); }
+    // The name under the icon in a slot; null when the app list names none.
+    eng::LabelTTF* GetName(int slot) const { return names[static_cast<size_t>(slot)].get(); }
     // The UI point of a slot's top-left corner.
     static eng::Vec2 SlotOrigin(int slot);
 
@@ -65,5 +67,6 @@ private:
     eng::RefPtr<eng::LabelTTF> messageLabel;
     std::array<eng::RefPtr<eng::Sprite>, kSlots> icons;
     std::vector<eng::RefPtr<eng::Sprite>> badges;
+    std::array<eng::RefPtr<eng::LabelTTF>, kSlots> names;
     std::vector<AppInfo> apps;
 };

@@ -1,9 +1,14 @@
 #include "ads/views/AdLayer.h"
 
+#include "ads/CAppInfoDownloadManager.h"
+#include "ads/views/HouseBanner.h"
 #include "app/GameAppBase.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/Random.h"
 #include "online/SocketManager.h"
+
+#include <algorithm>
 
 namespace {
 // The localized picture name of key, or empty when the host has none.
@@ -60,6 +65,7 @@ void AdLayer::SetShowAd(bool show) {
     } else {
         bannerState = kBannerHidden;
         if (app) app->HideAdViewAnimate();
+        RemoveHouseBanner();
     }
     const bool visible = show && offline;
     for (auto& picture : frontPictures) picture->setVisible(visible);
@@ -74,11 +80,52 @@ void AdLayer::tick(float dt) {
         bannerState = kBannerShown;
     }
     rotateTimer += dt;
-    if (rotateTimer >= kRotateSeconds) {
+    const bool rotate = rotateTimer >= kRotateSeconds;
+    if (rotate) {
         rotateTimer = 0;
         // The facade only rotates while online.
         if (app) app->RotateAd();
     }
+    UpdateHouseBanner(rotate);
+}
+
+void AdLayer::UpdateHouseBanner(bool next) {
+    if (offline || !app || app->HostDrawsAdBanner()) return;
+    CAppInfoDownloadManager* downloads = app->GetAppInfoDownloadManager();
+    if (!downloads) return;
+    // Looked at again only when the list or an icon arrived, or at a rotation.
+    if (!next && downloads->GetContentSerial() == houseSerial) return;
+    houseSerial = downloads->GetContentSerial();
+    std::vector<int> enabled;
+    downloads->GetEnableAppInfoIndex(enabled);
+    const int shown = houseBanner ? houseBanner->GetAppIndex() : -1;
+    if (!next && std::find(enabled.begin(), enabled.end(), shown) != enabled.end()) return;
+    if (enabled.size() > 1) enabled.erase(std::remove(enabled.begin(), enabled.end(), shown), enabled.end());
+    RemoveHouseBanner();
+    if (enabled.empty()) return;
+    const auto pick = std::min(static_cast<size_t>(eng::RandomUnit() * static_cast<double>(enabled.size())),
+                               enabled.size() - 1);
+    HouseBanner* banner = HouseBanner::create(*downloads, enabled[pick], app->IsLangJapanese());
+    if (!banner) return;
+    const eng::Vec2 bottomLeft = eng::Director::instance().convertToGL({0, winSize.height});
+    banner->setPosition({bottomLeft.x + (winSize.width - HouseBanner::kWidth) / 2, bottomLeft.y});
+    addChild(banner, 1);
+    houseBanner = banner;
+}
+
+void AdLayer::RemoveHouseBanner() {
+    if (houseBanner) houseBanner->removeFromParentAndCleanup(true);
+    houseBanner = nullptr;
+    housePressed = false;
+    houseSerial = -1;
+}
+
+bool AdLayer::HitsHouseBanner(const eng::Vec2& uiPoint) const {
+    if (!houseBanner) return false;
+    const eng::Vec2 gl = eng::Director::instance().convertToGL(uiPoint);
+    const eng::Vec2 at = houseBanner->getPosition();
+    return gl.x >= at.x && gl.x < at.x + HouseBanner::kWidth && gl.y >= at.y &&
+           gl.y < at.y + HouseBanner::kHeight;
 }
 
 void AdLayer::tickPictureRotation(float dt) {
@@ -106,10 +153,22 @@ bool AdLayer::HitsFrontPicture(const eng::Vec2& uiPoint) const {
 }
 
 void AdLayer::ToucheBegan(const eng::Vec2& point) {
-    if (!offline && HitsFrontPicture(point)) pressed = true;
+    if (HitsHouseBanner(point))
+        housePressed = true;
+    else if (!offline && HitsFrontPicture(point))
+        pressed = true;
 }
 
 void AdLayer::ToucheEnded(const eng::Vec2& point) {
+    if (housePressed) {
+        housePressed = false;
+        if (!HitsHouseBanner(point) || !app) return;
+        GameAppBase* game = GameAppBase::shared();
+        if (SocketManager* reports = game ? game->GetSocketManager() : nullptr)
+            reports->SendAppIconClick(2, houseBanner->GetAppNumber());
+        app->OpenAppStore(houseBanner->GetStoreId().c_str(), houseBanner->GetAppUrl().c_str());
+        return;
+    }
     if (pressed && HitsFrontPicture(point)) {
         GameAppBase* game = GameAppBase::shared();
         if (SocketManager* reports = game ? game->GetSocketManager() : nullptr)

@@ -1,6 +1,8 @@
 #pragma once
 // The bottom ad strip of the title screen. Online it asks the host for the banner of the network the
-// mediation manager chose and rotates the network every 15 seconds; offline it shows our own picture.
+// mediation manager chose and rotates the network every 15 seconds; on a host that draws no banner it
+// shows our house banner (one app of the app list, another at each rotation) or nothing. Offline it
+// shows our own picture.
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Scene.h"
@@ -9,6 +11,7 @@
 #include <vector>
 
 class GameAppBase;
+class HouseBanner;
 
 class AdLayer : public eng::LayerColor {
 public:
@@ -30,6 +33,8 @@ public:
     int GetBannerState() const { return bannerState; }
     const std::vector<eng::RefPtr<eng::Sprite>>& GetFrontPictures() const { return frontPictures; }
     const std::vector<eng::RefPtr<eng::Sprite>>& GetBackPictures() const { return backPictures; }
+    // Null while no house banner is shown.
+    HouseBanner* GetHouseBanner() const { return houseBanner.get(); }
 
 protected:
     AdLayer() = default;
@@ -37,6 +42,11 @@ protected:
 private:
     void tickPictureRotation(float dt);
     bool HitsFrontPicture(const eng::Vec2& uiPoint) const;
+    bool HitsHouseBanner(const eng::Vec2& uiPoint) const;
+    // Builds the house banner when the strip is the game's and an app can be shown; next picks
+    // another app than the one shown.
+    void UpdateHouseBanner(bool next);
+    void RemoveHouseBanner();
 
     GameAppBase* app = nullptr;
     eng::Size winSize;
@@ -49,4 +59,7 @@ private:
     float pictureTimer = 0;
     int currentPicture = 0;
     bool pressed = false;
+    bool housePressed = false;
+    eng::RefPtr<HouseBanner> houseBanner;
+    int houseSerial = -1;
 };

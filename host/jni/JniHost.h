@@ -10,6 +10,7 @@ public:
     void SendTweetText(const char* text, int handle) override;
     void ShowPostFacebookView() override;
     void ShowAdBanner() override;
+    bool DrawsAdBanner() override { return true; }
     void HideAdBanner() override;
     void SelectViewAd(const std::string& name) override;
     void ShowPopupAdView(int type) override;

@@ -11,16 +11,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 AD_DIR = os.path.join(HERE, "ad_info")
 APP_DIR = os.path.join(HERE, "app_info")
 
-# index, store id, colour, figure
+# index, store id, colour, figure, name, Japanese name
 APPS_OLD = [
-    ("101", "com.fernwild.lanternkeep", (200, 72, 56), "disc"),
-    ("102", "com.fernwild.mossmine", (64, 150, 80), "diamond"),
+    ("101", "com.fernwild.lanternkeep", (200, 72, 56), "disc", "Lantern Keep", "ランタンキープ"),
+    ("102", "com.fernwild.mossmine", (64, 150, 80), "diamond", "Moss Mine", "モスマイン"),
 ]
 APPS = [
-    ("103", "com.fernwild.tidepool", (48, 112, 200), "ring"),
-    ("104", "com.fernwild.hollowclock", (180, 140, 40), "cross"),
-    ("105", "com.fernwild.paperfox", (220, 120, 40), "triangle"),
-    ("106", "com.fernwild.starferry", (120, 72, 180), "bars"),
+    ("103", "com.fernwild.tidepool", (48, 112, 200), "ring", "Tidepool", "タイドプール"),
+    ("104", "com.fernwild.hollowclock", (180, 140, 40), "cross", "Hollow Clock", "ホロウクロック"),
+    ("105", "com.fernwild.paperfox", (220, 120, 40), "triangle", "Paper Fox", "ペーパーフォックス"),
+    ("106", "com.fernwild.starferry", (120, 72, 180), "bars", "Star Ferry", "スターフェリー"),
 ]
 ICON = 62
 
@@ -72,13 +72,15 @@ def write(path, data):
 
 def app_list(apps):
     root = []
-    for index, store, colour, figure in apps:
+    for index, store, colour, figure, title, title_ja in apps:
         data = icon(colour, figure)
         name = "app_icon_%s.png" % index
         write(os.path.join(APP_DIR, name), data)
         digest = hashlib.md5(data).hexdigest()
         write(os.path.join(APP_DIR, name + ".md5"), (digest + "\n").encode())
-        root.append({"index": index, "app_id_android": store, "md5_normal": digest, "group_type": 0})
+        # "name" and "name_ja" are optional: older lists without them still load, unnamed.
+        root.append({"index": index, "app_id_android": store, "md5_normal": digest, "group_type": 0,
+                     "name": title, "name_ja": title_ja})
     return plistlib.dumps({"root": root}, sort_keys=True)
 
 

@@ -95,8 +95,10 @@ public:
     }
     void ShowAdBanner() override { calls.push_back("showAdBanner"); }
     void HideAdBanner() override { calls.push_back("hideAdBanner"); }
+    bool DrawsAdBanner() override { return drawsBanner; }
     void SelectViewAd(const std::string& name) override { calls.push_back("SelectViewAd " + name); }
     void ShowPopupAdView(int type) override { calls.push_back("ShowPopupAdView " + std::to_string(type)); }
+    bool drawsBanner = false;
     void ShowGameFeatAdView() override { calls.push_back("ShowGameFeatAdView"); }
     bool IsInternetConnection() override { return online; }
     bool IsInstalledApp(const char* package) override { return package && installed.count(package) > 0; }

@@ -1,9 +1,10 @@
-// The title scene's ad strip online and offline, and the apps page's grid built from cached app lists
-// with 0, 5 and 15 enabled apps, with its taps.
+// The title scene's ad strip online and offline, its house banner, and the apps page's grid built from
+// cached app lists with 0, 5 and 15 enabled apps, with its taps and names.
 #include "AdsTestSupport.h"
 
 #include "ads/CAppInfoDownloadManager.h"
 #include "ads/views/AdLayer.h"
+#include "ads/views/HouseBanner.h"
 #include "ads/views/RecommendLayer.h"
 #include "composition/GameApp.h"
 #include "engine/scene/Scene.h"
@@ -65,14 +66,19 @@ protected:
         SetHostBridge(nullptr);
     }
     // App list entries in the cache, all with a real icon, as an earlier pass would have left them.
-    void CacheApps(int count) {
+    // named: each entry has a name and a Japanese one, as the served lists do; older lists have none.
+    void CacheApps(int count, bool named = false) {
         const std::string dst = caches_.path() + "/app_info";
         std::string xml = "<plist version=\"1.0\"><dict><key>root</key><array>";
         for (int i = 0; i < count; ++i) {
             const std::string index = std::to_string(200 + i);
             xml += "<dict><key>index</key><string>" + index +
                    "</string><key>app_id_android</key><string>app" + index +
-                   "</string><key>md5_normal</key><string>x</string></dict>";
+                   "</string><key>md5_normal</key><string>x</string>" +
+                   (named ? "<key>name</key><string>App " + index +
+                                "</string><key>name_ja</key><string>アプリ" + index + "</string>"
+                          : std::string()) +
+                   "</dict>";
             fs::create_directories(dst);
             fs::copy_file(kIcon, dst + "/app_icon_" + index + ".png");
         }
@@ -293,3 +299,100 @@ TEST_F(TitleAdsTest, GamesSiteButtonsOpenTheirCategoryOnlyWhenReleasedOnThem) {
 }
 
 } // namespace
+
+namespace {
+std::string AppNameOf(int appNumber) {
+    return "App " + std::to_string(appNumber);
+}
+} // namespace
+
+TEST_F(TitleAdsTest, HouseBannerShowsAnAppOfTheListAnotherAtEachRotationAndItsTapOpensTheStore) {
+    CacheApps(3, true);
+    Start(true);
+    ASSERT_TRUE(RunUntil([&] { return ads_->GetHouseBanner() != nullptr; }, [] { Frames(1); }));
+    HouseBanner* banner = ads_->GetHouseBanner();
+    EXPECT_GE(banner->GetAppNumber(), 200);
+    EXPECT_LE(banner->GetAppNumber(), 202);
+    EXPECT_EQ(banner->GetName(), AppNameOf(banner->GetAppNumber()));
+
+    const int first = banner->GetAppIndex();
+    Frames(60 * 16); // past one rotation
+    ASSERT_NE(ads_->GetHouseBanner(), nullptr);
+    EXPECT_NE(ads_->GetHouseBanner()->GetAppIndex(), first);
+
+    // A tap on the banner opens that app's store page, not our apps view; a drag off it opens nothing.
+    const int number = ads_->GetHouseBanner()->GetAppNumber();
+    ads_->ToucheBegan({160, 470});
+    ads_->ToucheEnded({160, 200});
+    EXPECT_EQ(host_.Count("OpenURL"), 0u);
+    ads_->ToucheBegan({160, 470});
+    ads_->ToucheEnded({300, 440});
+    EXPECT_EQ(
+        host_.Calls("OpenURL"),
+        std::vector<std::string>{"OpenURL https://store.example/details?id=app" + std::to_string(number)});
+    EXPECT_EQ(host_.Count("ShowMyAppWebView"), 0u);
+
+    ads_->SetShowAd(false);
+    EXPECT_EQ(ads_->GetHouseBanner(), nullptr);
+}
+
+TEST_F(TitleAdsTest, NoHouseBannerOfflineWithoutAppsOrWhereTheHostDrawsItsOwn) {
+    struct Case {
+        const char* what;
+        bool online;
+        int apps;
+        bool hostDraws;
+    };
+    for (const Case& c : {Case{"offline", false, 3, false}, Case{"no apps", true, 0, false},
+                          Case{"host banner", true, 3, true}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        fs::remove_all(caches_.path());
+        fs::create_directories(caches_.path());
+        CacheApps(c.apps, true);
+        host_.drawsBanner = c.hostDraws;
+        Start(c.online);
+        CAppInfoDownloadManager* downloads = app_->GetAppInfoDownloadManager();
+        ASSERT_TRUE(RunUntil([&] { return downloads->IsStateIdle(); }, [] { Frames(1); }));
+        Frames(60);
+        EXPECT_EQ(ads_->GetHouseBanner(), nullptr);
+    }
+}
+
+TEST_F(TitleAdsTest, AppNamesComeFromTheListInTheLanguageAndOlderListsLoadUnnamed) {
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named list" : "older list");
+        TearDown();
+        fs::remove_all(caches_.path());
+        fs::create_directories(caches_.path());
+        CacheApps(5, named);
+        Start(false);
+        CAppInfoDownloadManager* downloads = app_->GetAppInfoDownloadManager();
+        ASSERT_TRUE(RunUntil([&] { return downloads->IsStateIdle(); }, [] { Frames(1); }));
+        ASSERT_EQ(downloads->GetAppInfoCount(), 5);
+        EXPECT_EQ(downloads->GetAppName(0, false), named ? "App 200" : "");
+        EXPECT_EQ(downloads->GetAppName(0, true), named ? "アプリ200" : "");
+        EXPECT_EQ(downloads->GetAppName(5, false), "");
+
+        eng::RefPtr<TitleNodeApps> page(TitleNodeApps::create());
+        for (int i = 0; i < 40; ++i) page->tick(1.0f / 60);
+        ASSERT_EQ(page->GetApps().size(), 5u);
+        for (int slot = 0; slot < 5; ++slot) {
+            eng::LabelTTF* name = page->GetName(slot);
+            if (!named) {
+                EXPECT_EQ(name, nullptr);
+                continue;
+            }
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->getString(), AppNameOf(page->GetApps()[static_cast<size_t>(slot)].appNumber));
+            // Under its own icon, inside the slot's width.
+            // Under its own icon (top-left anchored), centred on it, inside the slot's width.
+            eng::Sprite* icon = page->GetIcon(slot);
+            const eng::Vec2 top = name->getPosition(); // the name's top centre
+            const eng::Size iconSize = icon->getContentSize();
+            EXPECT_LE(top.y, icon->getPosition().y - iconSize.height);
+            EXPECT_NEAR(top.x, icon->getPosition().x + iconSize.width / 2, 0.5f);
+            EXPECT_LE(name->getContentSize().width, 76.0f);
+        }
+    }
+}
