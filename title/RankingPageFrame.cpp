@@ -43,6 +43,7 @@ void RankingMessage::Add(TitleNodeBase& page, const GameAppBase* app) {
     label_ = eng::LabelTTF::create("", "Arial", 16, kMessageBox, eng::TextAlignment::Center,
                                    eng::TextVAlignment::Center);
     label_->setColor({0, 0, 0});
+    label_->setSmallerSizeToFit(8);
     label_->setPosition(UI(160, 230));
     label_->setVisible(false);
     page.addChild(label_.get(), kMessageZ);

@@ -60,7 +60,10 @@ void TitleNodeAvatarRanking::Init() {
     closeButton = AddPicture("avatar_009.png", 296, 24);
     closePressed = AddPicture("avatar_012.png", 296, 24);
     closePressed->setVisible(false);
-    statusLabel = avatar::MakeLabel("", 16, {320, 150}, eng::TextAlignment::Center, kBlack);
+    // Inside the panel's border in both languages: wrapped, and at the pixel font's own size when
+    // even the wrapped lines overflow.
+    statusLabel = avatar::MakeLabel("", 16, {272, 150}, eng::TextAlignment::Center, kBlack);
+    statusLabel->setSmallerSizeToFit(8);
     statusLabel->setPosition(At(cx, 144));
     addChild(statusLabel.get(), 100);
     AddFadeSprite(statusLabel.get());

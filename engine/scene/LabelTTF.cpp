@@ -298,14 +298,35 @@ bool LabelTTF::containsJapanese(const std::string& text) {
     return false;
 }
 
+void LabelTTF::setSmallerSizeToFit(float smallerSize) {
+    if (smallerSize_ == smallerSize) return;
+    smallerSize_ = smallerSize;
+    render();
+}
+
 void LabelTTF::render() {
+    drawnSize_ = fontSize_;
+    renderAtDrawnSize();
+    if (overflows_ && smallerSize_ > 0 && smallerSize_ < fontSize_) {
+        drawnSize_ = smallerSize_;
+        renderAtDrawnSize();
+    }
+}
+
+void LabelTTF::noteOverflow(int blockWidth, int blockHeight) {
+    overflows_ = (dimensions_.width > 0 && static_cast<float>(blockWidth) > dimensions_.width) ||
+                 (dimensions_.height > 0 && static_cast<float>(blockHeight) > dimensions_.height);
+}
+
+void LabelTTF::renderAtDrawnSize() {
     texture_.reset();
     lines_.clear();
+    overflows_ = false;
     setContentSize(Size(std::max(0.0f, dimensions_.width), std::max(0.0f, dimensions_.height)));
     if (isSystemFont(fontName_) && !pixelFontFile().empty() && renderPixel()) return;
 
     std::string path = fontPathFor(fontName_, containsJapanese(text_));
-    int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_)));
+    int pixelSize = std::max(1, static_cast<int>(std::lround(drawnSize_)));
     TTF_Font* font = path.empty() ? nullptr : openFont(path, pixelSize);
     noteMissingGlyph(font, [](uint32_t) { return false; });
     if (!font) {
@@ -320,6 +341,7 @@ void LabelTTF::render() {
     int blockWidth = 0;
     for (const auto& line : lines_) blockWidth = std::max(blockWidth, textWidth(font, line));
     int blockHeight = static_cast<int>(lines_.size()) * lineSkip;
+    noteOverflow(blockWidth, blockHeight);
 
     float boxWidth = dimensions_.width > 0 ? dimensions_.width : static_cast<float>(blockWidth);
     float boxHeight = dimensions_.height > 0 ? dimensions_.height : static_cast<float>(blockHeight);
@@ -375,7 +397,7 @@ void LabelTTF::render() {
 bool LabelTTF::renderPixel() {
     auto pixel = PixelText::load(pixelFontFile());
     if (!pixel) return false;
-    const int scale = pixelScaleFor(fontSize_, pixel->glyphHeight());
+    const int scale = pixelScaleFor(drawnSize_, pixel->glyphHeight());
     TTF_Font* fallback = nullptr;
     for (bool japanese : {true, false}) {
         std::string path = fontPathFor(fontName_, japanese);
@@ -390,6 +412,7 @@ bool LabelTTF::renderPixel() {
     int blockWidth = 0;
     for (const auto& line : lines_) blockWidth = std::max(blockWidth, widthOf(line));
     const int blockHeight = lines_.empty() ? 0 : static_cast<int>(lines_.size() - 1) * lineSkip + glyphHeight;
+    noteOverflow(blockWidth, blockHeight);
 
     const float boxWidth = dimensions_.width > 0 ? dimensions_.width : static_cast<float>(blockWidth);
     const float boxHeight = dimensions_.height > 0 ? dimensions_.height : static_cast<float>(blockHeight);

@@ -47,6 +47,11 @@ public:
     // names and other texts that must stay in their column. getString() keeps the whole text.
     void setEllipsis(bool oneLineCut);
     bool getEllipsis() const { return ellipsis_; }
+    // When the wrapped text overflows the box at the font size, it is drawn at smallerSize instead
+    // (0: never). For messages that must stay inside a panel in every language.
+    void setSmallerSizeToFit(float smallerSize);
+    // The size the text was last drawn at: the font size, or the smaller one when it did not fit.
+    float getDrawnFontSize() const { return drawnSize_; }
 
     // The rendered text (white, tinted when drawn); null for empty text or a missing font.
     Texture2D* getTexture() const { return texture_.get(); }
@@ -80,7 +85,9 @@ private:
     // Tells the missing-glyph handler of the first character neither drawn(cp) nor font can draw.
     void noteMissingGlyph(TTF_Font* font, const std::function<bool(uint32_t)>& drawn);
     void render();
+    void renderAtDrawnSize();
     bool renderPixel();
+    void noteOverflow(int blockWidth, int blockHeight);
     // The text's lines for a width function: wrapped to wrapWidth, or one line cut with an ellipsis.
     std::vector<std::string> layoutLines(const std::function<int(const std::string&)>& width,
                                          int wrapWidth) const;
@@ -91,6 +98,9 @@ private:
     TextAlignment hAlign_ = TextAlignment::Center;
     TextVAlignment vAlign_ = TextVAlignment::Top;
     bool ellipsis_ = false;
+    float smallerSize_ = 0;
+    float drawnSize_ = 12;
+    bool overflows_ = false;
     RefPtr<Texture2D> texture_;
     std::vector<std::string> lines_;
 };
