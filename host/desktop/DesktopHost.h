@@ -110,6 +110,10 @@ public:
     // Where the backup copy of the save file at path lives: "backup/<fileName>" beside it.
     static std::string BackupPathFor(const std::string& path, const std::string& fileName);
 
+protected:
+    // Opens a share: url is the share page, text the game's share text in the player's language.
+    virtual void Share(const std::string& url, const std::string& text);
+
 private:
     void Record(HostEvent::Kind kind, std::string detail);
     void Notify(std::string text);
@@ -117,7 +121,6 @@ private:
     void Warn(std::string text);
     // shareText, when not empty, goes to the clipboard if the browser does not start.
     bool SpawnBrowser(const std::string& url, const std::string& shareText);
-    void Share(const std::string& url, const std::string& text);
     // The host language's text for key, "" when there is none.
     std::string Text(const std::string& key) const;
     // The share page's URL: the format of formatKey with value percent-encoded into its %s.

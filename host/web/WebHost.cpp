@@ -26,6 +26,26 @@ void WebHost::OpenURL(const std::string& url) {
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
 }
 
+void WebHost::Share(const std::string& url, const std::string& text) {
+    DesktopHost::Share(url, text); // records it (or copies the text when there is no page to open)
+    if (!IsWebURL(url)) return;
+    // A share the player cancels stays cancelled; one the browser refuses opens the page instead.
+    EM_ASM(
+        {
+            const url = UTF8ToString($0);
+            const text = UTF8ToString($1);
+            const page = () => window.open(url, "_blank", "noopener");
+            if (navigator.share) {
+                navigator.share({text : text}).catch((e) => {
+                    if (!e || e.name != "AbortError") page();
+                });
+            } else {
+                page();
+            }
+        },
+        url.c_str(), text.c_str());
+}
+
 void WebHost::CopySaveDataToSDCard(const std::string& path, const std::string& fileName) {
     DesktopHost::CopySaveDataToSDCard(path, fileName);
     web::SyncStorageOut();

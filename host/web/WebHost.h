@@ -11,6 +11,10 @@ public:
 
     void OpenURL(const std::string& url) override;
     void CopySaveDataToSDCard(const std::string& path, const std::string& fileName) override;
+
+protected:
+    // The browser's share sheet where it has one, else the share page in a new tab.
+    void Share(const std::string& url, const std::string& text) override;
 };
 
 namespace web {
