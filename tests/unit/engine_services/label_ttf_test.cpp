@@ -218,3 +218,26 @@ TEST_F(LabelTTFTest, JapaneseLinesNeverStartWithAClosingMarkNorEndWithAnOpeningO
         EXPECT_EQ(label->getLines(), c.lines) << c.text;
     }
 }
+
+TEST_F(PixelLabelTest, AMessageThatOverflowsItsBoxIsDrawnAtTheSmallerSize) {
+    struct Case {
+        const char* text;
+        float width, height;
+        float drawn;
+    };
+    const Case cases[] = {
+        {"No scores yet", 272, 40, 16},                                   // fits at its size
+        {"No connection. Try again when you are online.", 120, 40, 8},    // too many wrapped lines
+        {"通信できません。オンラインで再度お試しください。", 120, 40, 8}, // the same in Japanese
+        {"Loading...", 30, 40, 8},                                        // one word wider than the box
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LabelTTF* label = LabelTTF::create(c.text, "Arial", 16, Size(c.width, c.height));
+        label->setSmallerSizeToFit(8);
+        EXPECT_EQ(label->getDrawnFontSize(), c.drawn);
+        EXPECT_EQ(label->getFontSize(), 16);
+        ASSERT_NE(label->getTexture(), nullptr);
+        if (c.drawn == 8) EXPECT_LE(static_cast<int>(label->getLines().size() - 1) * 9 + 8, c.height);
+    }
+}
