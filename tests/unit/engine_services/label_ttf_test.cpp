@@ -238,6 +238,8 @@ TEST_F(PixelLabelTest, AMessageThatOverflowsItsBoxIsDrawnAtTheSmallerSize) {
         EXPECT_EQ(label->getDrawnFontSize(), c.drawn);
         EXPECT_EQ(label->getFontSize(), 16);
         ASSERT_NE(label->getTexture(), nullptr);
-        if (c.drawn == 8) EXPECT_LE(static_cast<int>(label->getLines().size() - 1) * 9 + 8, c.height);
+        if (c.drawn == 8) {
+            EXPECT_LE(static_cast<int>(label->getLines().size() - 1) * 9 + 8, c.height);
+        }
     }
 }
