@@ -6,17 +6,6 @@
 #include "engine/core/Director.h"
 #include <cmath>
 
-namespace {
-const eng::Rect kHoldArea(96, 144, 64, 64); // UI, around the top of the stream
-constexpr float kHoldToStop = 3;
-constexpr float kNarrowFrom = 1;
-
-bool InHoldArea(const eng::Vec2& ui) {
-    return ui.x >= kHoldArea.origin.x && ui.x <= kHoldArea.origin.x + kHoldArea.size.width &&
-           ui.y >= kHoldArea.origin.y && ui.y <= kHoldArea.origin.y + kHoldArea.size.height;
-}
-} // namespace
-
 void AnimeInfo::tick(float dt) {
     timeLeft -= dt;
     if (timeLeft > 0) return;
@@ -75,10 +64,7 @@ void RoomProc006::FlipChange(eng::Node* node) {
 void RoomProc006::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (touches.empty()) return;
     eng::Touch* t = touches.front();
-    if (InHoldArea(t->getLocationInView()) && waterState < WaterStopped && !holding) {
-        holding = true;
-        waterState = WaterHeld;
-    }
+    water.TouchBegan(t->getLocationInView());
     if (doorOpened == 0 && IsHit(door, t->getLocation(), kDoorTolerance)) {
         doorOpened = 1;
         ShowDoorOpen();
@@ -87,12 +73,11 @@ void RoomProc006::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc006::TouchesMovedStatePlay(const eng::TouchSet& touches) {
-    for (eng::Touch* t : touches)
-        if (!InHoldArea(t->getLocationInView())) holding = false;
+    for (eng::Touch* t : touches) water.TouchMoved(t->getLocationInView());
 }
 
 void RoomProc006::TouchesEndedStatePlay(const eng::TouchSet&) {
-    holding = false;
+    water.LetGo();
 }
 
 void RoomProc006::StopWaterSound() {
@@ -104,7 +89,7 @@ void RoomProc006::StopWaterSound() {
 void RoomProc006::tickStatePlay(float dt) {
     if (startDelay > 0) {
         startDelay -= dt;
-        if (startDelay < 0 && waterState < WaterStopped) {
+        if (startDelay < 0 && water.IsFlowing()) {
             app->SetEffectsVolume(0);
             waterSound = static_cast<int>(app->PlayEffect(sound::running_water, true));
             fadeIn = 0.5f;
@@ -115,41 +100,27 @@ void RoomProc006::tickStatePlay(float dt) {
         app->SetEffectsVolume(savedVolume * (1 - 2 * fadeIn));
     }
     // A finger lifted while the in-game layer passed no touches on never reached TouchesEnded.
-    if (holding && eng::Director::instance().liveTouchCount() == 0) holding = false;
-    if (waterState == WaterHeld)
+    if (water.IsHolding() && eng::Director::instance().liveTouchCount() == 0) water.LetGo();
+    if (water.GetWater() == Room006Stream::kHeld)
         tickStatePlaySubWaitStopWater(dt);
-    else if (waterState == WaterStopped)
+    else if (water.GetWater() == Room006Stream::kStopped)
         tickStatePlaySubInitStopWater2();
 }
 
-void RoomProc006::ApplyNarrowing(float t) {
-    const float a = (t - kNarrowFrom) / 2;
+void RoomProc006::ApplyNarrowing(float a) {
     stream->setScaleX(2 - 2 * a);
     app->SetEffectsVolume(savedVolume * (1 - a));
 }
 
 void RoomProc006::tickStatePlaySubWaitStopWater(float dt) {
-    float& t = clearDelay; // the hold timer
-    if (holding) {
-        t += dt;
-        if (t >= kHoldToStop) {
-            StopWaterSound();
-            fadeIn = 0;
-            app->SetEffectsVolume(savedVolume);
-            stream->setScaleX(0);
-            waterState = WaterStopped;
-            return;
-        }
-        if (t >= kNarrowFrom) ApplyNarrowing(t);
+    if (water.Tick(dt) == Room006Stream::kShutOff) {
+        StopWaterSound();
+        fadeIn = 0;
+        app->SetEffectsVolume(savedVolume);
+        stream->setScaleX(0);
         return;
     }
-    t -= dt;
-    if (t < 0) {
-        t = 0;
-        waterState = WaterRunning;
-        return;
-    }
-    if (t >= kNarrowFrom) ApplyNarrowing(t);
+    if (water.IsNarrowing()) ApplyNarrowing(water.Narrowing());
 }
 
 void RoomProc006::tickStatePlaySubInitStopWater2() {
@@ -162,16 +133,16 @@ void RoomProc006::tickStatePlaySubInitStopWater2() {
         eng::ScaleTo::create(2, 0, 2),
         eng::CallFunc::create([this] { InitStopWater2End(); }),
     }));
-    waterState = WaterDraining;
+    water.StartDraining();
 }
 
 void RoomProc006::InitStopWater2End() {
-    waterState = WaterDrained;
+    water.Drained();
     CheckClear();
 }
 
 void RoomProc006::CheckClear() {
-    if (waterState == WaterDrained && doorOpened) state = StateInitMoveToDoor;
+    if (water.IsWayOut(doorOpened != 0)) state = StateInitMoveToDoor;
 }
 
 void RoomProc006::tickAnime(float dt) {

@@ -1,6 +1,7 @@
 #pragma once
 // Room 6: a stream falls into a pool between the player and the door. Hold the top of the stream for
 // 3 s to shut it off; the pool drains, and with the door open the player crosses the empty pool.
+#include "rooms/Room006Stream.h"
 #include "rooms/RoomProcBase.h"
 #include <vector>
 
@@ -30,14 +31,6 @@ protected:
     void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    enum WaterState {
-        WaterRunning = 0,
-        WaterHeld = 1,
-        WaterStopped = 2,
-        WaterDraining = 3,
-        WaterDrained = 4
-    };
-
     void tickFrameEnd(float dt) override { tickAnime(dt); }
     void tickStatePlay(float dt) override;
     void tickStatePlaySubWaitStopWater(float dt);
@@ -46,15 +39,14 @@ private:
     void CheckClear();
     void tickAnime(float dt);
     void FlipChange(eng::Node* node);
-    void ApplyNarrowing(float holdTime);
+    void ApplyNarrowing(float narrowing);
     void StopWaterSound();
     void tickStateInitMoveToDoor() override;
     void tickStateMoveToDoor() override;
 
     std::vector<eng::RefPtr<AnimeInfo>> animations;
     eng::RefPtr<SpriteUnRetina> stream, pool, drain, swimmer;
-    bool holding = false;
-    int waterState = WaterRunning;
+    Room006Stream water;
     int doorOpened = 0;
     int waterSound = -1;
     float startDelay = 0;
