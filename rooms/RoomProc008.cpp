@@ -5,18 +5,16 @@
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 // 8 points wider on each side, 8 points lower and 16 points higher.
 const eng::Rect kButtonTolerance(-8, -8, 16, 24);
-constexpr int kPanels = 4;
+constexpr int kPanels = Room008Snow::kPanels;
 // The four panels' pictures, in panel order (top left, top right, bottom left, bottom right).
 constexpr eng::Rect kPanelPictures[4] = {
     art::game_dot::room08_panel_top_left, art::game_dot::room08_panel_top_right,
     art::game_dot::room08_panel_bottom_left, art::game_dot::room08_panel_bottom_right};
-constexpr int kStartTurns[3][kPanels] = {{2, 2, 3, 3}, {3, 3, 2, 2}, {1, 2, 2, 1}};
 constexpr float kFallHeight = 240;
 
 } // namespace
@@ -80,14 +78,6 @@ RoomProc008::~RoomProc008() {
     flakes.clear();
 }
 
-float RoomProc008::AdvanceHoldTime(float t, float dt) {
-    return std::min(t + dt, kFullHold);
-}
-
-float RoomProc008::DriftScaleY(float t) {
-    return 2 * t / kFullHold;
-}
-
 void RoomProc008::Init() {
     RoomProcBase::Init();
     AddSprite(art::game_dot::room08_background, {160, 232});
@@ -97,15 +87,14 @@ void RoomProc008::Init() {
         cover->setScaleY(368);
     }
 
-    const int set = eng::RandomBelow(3);
+    snow.Deal(eng::RandomBelow(Room008Snow::kStartSets));
     for (int i = 0; i < kPanels; ++i) {
         SpriteUnRetina* s = AddSprite(kPanelPictures[i], {144.0f + 32 * (i % 2), 352.0f + 32 * (i / 2)});
-        const int turn = kStartTurns[set][i];
-        s->setRotation(turn * 90.0f);
-        panels.push_back(eng::adopt(new PanelInfo(turn, s)));
+        s->setRotation(snow.TurnOf(i) * 90.0f);
+        panels.push_back(s);
     }
 
-    for (int i = 0; i < kFlakesCalm; ++i) AddFlake();
+    for (int i = 0; i < Room008Snow::kFlakesCalm; ++i) AddFlake();
 
     drift = AddSprite(art::game_dot::room08_drift, {160, 290}, 450);
     drift->setAnchorPoint({0.5f, 0});
@@ -139,14 +128,12 @@ void RoomProc008::TouchesBeganStatePlay(const eng::TouchSet& touches) {
 }
 
 void RoomProc008::TouchesBeganStatePlayStateSubSetPanel(const eng::Vec2& p) {
-    for (auto& panel : panels) {
-        if (!app->GetSpriteRect(panel->sprite, false).containsPoint(p)) continue;
+    for (int i = 0; i < static_cast<int>(panels.size()); ++i) {
+        if (!app->GetSpriteRect(panels[i], false).containsPoint(p)) continue;
         app->PlayEffectAsync(sound::object_moved, false);
-        panel->turn = (panel->turn + 1) % 4;
-        panel->sprite->setRotation(panel->turn * 90.0f);
+        panels[i]->setRotation(snow.TurnPanel(i) * 90.0f);
     }
-    if (std::all_of(panels.begin(), panels.end(), [](const auto& panel) { return panel->turn == 0; }))
-        subState = SubMakePanelButton;
+    if (snow.AllUpright()) subState = SubMakePanelButton;
 }
 
 void RoomProc008::TouchesBeganStatePlayStateSubWaitSnow(const eng::Vec2& p) {
@@ -179,9 +166,9 @@ void RoomProc008::tickStatePlaySubMakePanelButton() {
 
 void RoomProc008::tickSnowInfo(float dt) {
     if (holding) {
-        holdTime = AdvanceHoldTime(holdTime, dt);
-        drift->setScaleY(DriftScaleY(holdTime));
-        if (IsDriftComplete(holdTime)) {
+        const bool full = snow.Hold(dt);
+        drift->setScaleY(snow.DriftScale());
+        if (full) {
             holding = false;
             button->setTextureRect(art::game_dot::room08_button_up);
             state = StateInitMoveToDoor;
@@ -192,5 +179,6 @@ void RoomProc008::tickSnowInfo(float dt) {
         flakes[i]->tick(step);
         if (flakes[i]->IsWaitDelete()) flakes.erase(flakes.begin() + static_cast<long>(i));
     }
-    if (static_cast<int>(flakes.size()) < (holding ? kFlakesHeavy : kFlakesCalm)) AddFlake();
+    if (static_cast<int>(flakes.size()) < (holding ? Room008Snow::kFlakesHeavy : Room008Snow::kFlakesCalm))
+        AddFlake();
 }

@@ -2,6 +2,7 @@
 // Room 8: snow falls all the time. Turn the four picture panels upright to make a button; holding it
 // makes the snow fall five times faster until a drift fills the floor, and the player walks across it
 // to the open doorway.
+#include "rooms/Room008Snow.h"
 #include "rooms/RoomProcBase.h"
 #include <vector>
 
@@ -34,28 +35,10 @@ private:
     eng::Vec2 end;   // UI
 };
 
-// One of the four panels while they are still turned: its rotation in quarter turns.
-class PanelInfo : public eng::Ref {
-public:
-    PanelInfo(int turn, SpriteUnRetina* sprite) : turn(turn), sprite(sprite) {}
-    int turn;
-    SpriteUnRetina* sprite; // in the room's batch, not owned
-};
-
 class RoomProc008 : public RoomProcBase {
 public:
-    static constexpr float kFullHold = 6;   // seconds of holding that complete the drift
-    static constexpr int kFlakesCalm = 25;  // flakes kept falling while the button is up
-    static constexpr int kFlakesHeavy = 80; // and while it is held
-
     explicit RoomProc008(eng::Node* parent);
     ~RoomProc008() override;
-
-    // The drift timer: the hold time after dt more seconds of holding, never above kFullHold.
-    static float AdvanceHoldTime(float holdTime, float dt);
-    // The drift's vertical scale for a hold time (0 .. 2).
-    static float DriftScaleY(float holdTime);
-    static bool IsDriftComplete(float holdTime) { return holdTime / kFullHold >= 1; }
 
 protected:
     void Init() override;
@@ -74,11 +57,12 @@ private:
     void tickSnowInfo(float dt);
     void AddFlake();
 
-    std::vector<eng::RefPtr<PanelInfo>> panels;
+    // The panels' pictures until they make the button; in the room's batch, not owned.
+    std::vector<SpriteUnRetina*> panels;
+    Room008Snow snow;
     std::vector<eng::RefPtr<RoomProc008SnowInfo>> flakes;
     eng::RefPtr<SpriteUnRetina> button;
     eng::RefPtr<SpriteUnRetina> drift;
     int subState = 0;
     bool holding = false;
-    float holdTime = 0;
 };
