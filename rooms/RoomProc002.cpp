@@ -33,13 +33,13 @@ void RoomProc002::Init() {
 }
 
 void RoomProc002::UpdateSofaSprite() {
-    sofa->setTextureRect(kSofaPose[sofaPose]);
-    switch (sofaPose) {
-    case 0:
+    sofa->setTextureRect(kSofaPose[items.GetSofa()]);
+    switch (items.GetSofa()) {
+    case Room002Items::kSofaRest:
         sofa->setPosition(UIToGL(112, 336));
         sofaMark->setVisible(false);
         break;
-    case 1:
+    case Room002Items::kSofaJolted:
         sofa->setPosition(UIToGL(112, 336));
         sofaMark->setVisible(true);
         sofaMark->setPosition(UIToGL(128, 288));
@@ -58,68 +58,58 @@ void RoomProc002::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     if (touches.empty()) return;
     const eng::Vec2 p = touches.front()->getLocation();
 
-    if (sofaPose == 1) {
+    if (items.HasMark()) {
         // The mark's rectangle doubled about its centre.
         eng::Rect r = app->GetSpriteRect(sofaMark, false);
         eng::Rect doubled(r.origin.x - r.size.width / 2, r.origin.y - r.size.height / 2, r.size.width * 2,
                           r.size.height * 2);
         if (doubled.containsPoint(p)) {
             app->PlayEffectAsync(sound::object_moved, false);
-            sofaPose = 0;
+            items.TouchMark();
             UpdateSofaSprite();
             return;
         }
     }
     if (IsHit(sofa, p)) {
         app->PlayEffectAsync(sound::object_moved, false);
-        sofaPose = (sofaPose + 1) % 3;
+        items.TouchSofa();
         UpdateSofaSprite();
         return;
     }
-    if (IsHit(firstItem, p, kAround16) && firstItemState == kItemInRoom) {
-        if (sofaPose != 2) return;
+    if (IsHit(firstItem, p, kAround16) && items.GetFirstItem() == Room002Items::kItemInRoom) {
+        if (!items.TakeFirstItem()) return;
         app->PlayEffectAsync(sound::item_picked_up, false);
         firstItem->setPosition(UIToGL(kSlotUI));
-        firstItemState = kItemInSlot;
         return;
     }
-    if (IsHit(box, p, kBelow16) && boxState == kBoxShut) {
-        if (firstItemState != kItemInSlot || !itemSelected) {
+    if (IsHit(box, p, kBelow16) && items.GetBox() == Room002Items::kBoxShut) {
+        if (!items.TouchBox()) {
             PlayDoorSound();
             return;
         }
         app->PlayEffectAsync(sound::object_moved, false);
-        firstItemState = kItemUsed;
-        boxState = kBoxOpened;
         box->setTextureRect(art::game_dot::box_open);
         firstItem->setVisible(false);
         secondItem->setVisible(true);
-        itemSelected = false;
         UpdateSelectItem(false);
         return;
     }
-    if (IsHit(box, p, kAround16) && secondItemState == kItemInRoom) {
-        if (boxState != kBoxOpened) return;
+    if (IsHit(box, p, kAround16) && items.GetSecondItem() == Room002Items::kItemInRoom) {
+        if (!items.TakeSecondItem()) return;
         app->PlayEffectAsync(sound::item_picked_up, false);
         secondItem->setPosition(UIToGL(kSlotUI));
-        secondItemState = kItemInSlot;
         return;
     }
     if (IsHit(door, p, kDoorTolerance)) {
-        if (secondItemState == kItemInSlot && itemSelected) {
+        if (items.TouchDoor()) {
             secondItem->setVisible(false);
-            secondItemState = kItemUsed;
-            itemSelected = false;
             OpenDoor();
         } else {
             PlayDoorSound();
         }
     }
-    if (IsHit(slot, p) && HasItemInSlot()) {
-        app->PlayEffectAsync(sound::slot_selected, false);
-        itemSelected = !itemSelected;
-    }
-    UpdateSelectItem(itemSelected);
+    if (IsHit(slot, p) && items.TouchSlot()) app->PlayEffectAsync(sound::slot_selected, false);
+    UpdateSelectItem(items.IsItemSelected());
 }
 
 void RoomProc002::tickStateInitMoveToDoor() {
