@@ -10,6 +10,7 @@
 #include "bench/BenchFigures.h"
 #include "bench/EchoServer.h"
 #include "bench/LoadRun.h"
+#include "bench/LoopbackClient.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
@@ -44,36 +45,14 @@ Bytes Frame(const CPacketBase& packet) {
     return out;
 }
 
-int ConnectLoopback(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
-}
+using bench::ConnectLoopback;
 
-// One request: connect, send the request at once (the server reads it after its accept frame, and the
-// WebSocket client below sends the same way), read until the server closes. Returns the bytes received
-// after the accept frame, or -1.
+// One request, sent at once like the WebSocket client below. Returns the bytes received after the
+// accept frame, or -1.
 long Exchange(int port, const Bytes& request, size_t acceptSize) {
-    const int fd = ConnectLoopback(port);
-    if (fd < 0) return -1;
-    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) {
-        close(fd);
-        return -1;
-    }
-    uint8_t buffer[16384];
     size_t got = 0;
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) got += size_t(n);
-    close(fd);
-    return got < acceptSize ? -1 : long(got - acceptSize);
+    if (!bench::Exchange(port, request, nullptr, &got) || got < acceptSize) return -1;
+    return long(got - acceptSize);
 }
 
 // The same over the WebSocket: the upgrade, the accept message, the request in one masked message, then
