@@ -6,8 +6,6 @@
 
 namespace {
 constexpr float kBallLeft = 24, kBallRight = 264;
-constexpr float kLadderLeft = 208, kLadderRight = 288;
-constexpr float kLadderPlaced = 210;
 } // namespace
 
 RoomProc005::RoomProc005(eng::Node* parent) : RoomProcBase(parent) {
@@ -70,10 +68,7 @@ void RoomProc005::TouchesMovedStatePlay(const eng::TouchSet& touches) {
         return;
     }
     const eng::Vec2 at = GLToUI(ladder->getPosition());
-    float x = at.x + (ui.x - previousTouchPoint.x);
-    if (x < kLadderLeft) x = kLadderLeft;
-    if (x >= kLadderRight) x = kLadderRight;
-    ladder->setPosition(UIToGL(x, at.y));
+    ladder->setPosition(UIToGL(Room005Ladder::LimitX(at.x + (ui.x - previousTouchPoint.x)), at.y));
     previousTouchPoint = ui;
 }
 
@@ -102,7 +97,8 @@ void RoomProc005::tickStatePlay(float dt) {
     checkClock -= dt;
     if (checkClock > 0) return;
     checkClock = 0.5f;
-    if (doorOpened != 0 && GLToUI(ladder->getPosition()).x <= kLadderPlaced) state = StateInitMoveToDoor;
+    if (Room005Ladder::IsWayOut(doorOpened != 0, GLToUI(ladder->getPosition()).x))
+        state = StateInitMoveToDoor;
 }
 
 void RoomProc005::tickStateInitMoveToDoor() {

@@ -1,6 +1,7 @@
 #pragma once
 // Room 5: the door sits on a ledge high on the back wall. Drag the right ladder against the ledge and
 // touch the door; the player walks over, climbs and leaves. A ball rolls with the tilt, for fun.
+#include "rooms/Room005Ladder.h"
 #include "rooms/RoomProcBase.h"
 
 class RoomProc005 : public RoomProcBase {
