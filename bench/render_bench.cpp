@@ -1,5 +1,11 @@
-// One frame of a 1,000-sprite scene in four batches on the software renderer: the logic step and the
-// drawing measured apart, and the same quads sent straight through SDL_RenderGeometry for comparison.
+// One frame of a 320 x 480 scene on the software renderer: 1,000 sprites of 16 x 16 pixels drawn at
+// scale 2, in four sprite batch nodes of 250 (one texture each), each sprite stepping to the side and
+// back. The logic step and the drawing are measured apart, and the drawing against its floor: the same
+// quads sent straight to SDL_RenderGeometry, one call per texture (the engine's fast paths for pixel
+// art at scale 2 may beat it). The draw calls printed are the renderer's own count (drawCalls(): a
+// run of one texture counts once, a piece drawn on its own counts one), beside the four batches, the
+// fewest there could be. Five repetitions in random interleaved order, the medians.
+#include "bench/BenchFigures.h"
 #include "engine/action/Action.h"
 #include "engine/core/Director.h"
 #include "engine/render/Renderer.h"
@@ -104,6 +110,7 @@ void BM_FrameDraw(benchmark::State& state) {
     eng::Director& director = eng::Director::instance();
     for (auto _ : state) director.drawScene();
     state.counters["draw_calls"] = b.renderer->drawCalls();
+    state.counters["batches"] = kBatches;
     state.SetItemsProcessed(state.iterations() * kBatches * kSpritesPerBatch);
 }
 BENCHMARK(BM_FrameDraw);
@@ -126,16 +133,23 @@ void BM_RawRenderGeometry(benchmark::State& state) {
 }
 BENCHMARK(BM_RawRenderGeometry);
 
-// Keeps each run's time per iteration, so main can print the engine's cost over raw SDL.
+// Keeps each benchmark's median time per iteration, so main can print the engine's cost over raw SDL.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                run.run_name.function_name == "BM_FrameDraw") {
+                const auto calls = run.counters.find("draw_calls");
+                if (calls != run.counters.end()) drawCalls = calls->second;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    double drawCalls = 0;
 };
 
 } // namespace
@@ -143,15 +157,31 @@ public:
 int main(int argc, char** argv) {
     // Figures compare only on the same video driver.
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Five repetitions in random interleaved order, reported as their median, unless asked otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (argc == 1) args.insert(args.end(), {repetitions, interleave, aggregates});
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("drawn: %d sprites in %d batches (one texture each); the renderer counted %.0f draw calls\n",
+                kBatches * kSpritesPerBatch, kBatches, reporter.drawCalls);
     const auto draw = reporter.times.find("BM_FrameDraw");
     const auto raw = reporter.times.find("BM_RawRenderGeometry");
+    const auto update = reporter.times.find("BM_FrameUpdate");
     if (draw != reporter.times.end() && raw != reporter.times.end() && raw->second > 0) {
-        std::printf("engine drawing / raw SDL_RenderGeometry: %.2f\n", draw->second / raw->second);
+        std::printf("engine drawing %.1f us / the same quads through SDL_RenderGeometry %.1f us: %.2fx\n",
+                    draw->second / 1000, raw->second / 1000, draw->second / raw->second);
+        benchfig::Record("render", "1000 sprites drawn", draw->second / 1000, "us", raw->second / 1000);
     }
+    if (update != reporter.times.end())
+        benchfig::Record("render", "1000 sprites logic step", update->second / 1000, "us");
+    benchfig::Record("render", "draw calls counted", reporter.drawCalls, "calls", double(kBatches));
     eng::Director::instance().reset();
     eng::Director::instance().setRenderer(nullptr);
     benchmark::Shutdown();
