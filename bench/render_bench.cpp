@@ -138,13 +138,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                run.run_name.function_name == "BM_FrameDraw") {
-                const auto calls = run.counters.find("draw_calls");
-                if (calls != run.counters.end()) drawCalls = calls->second;
-            }
+            // A repetition's own figures, replaced by the median of the repetitions when it comes.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.run_type != Run::RT_Iteration) continue;
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            const auto calls = run.counters.find("draw_calls");
+            if (run.run_name.function_name == "BM_FrameDraw" && calls != run.counters.end())
+                drawCalls = calls->second;
         }
         ConsoleReporter::ReportRuns(runs);
     }
