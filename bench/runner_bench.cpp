@@ -1,5 +1,8 @@
 // How many times faster than real time the headless runner plays a 60-second script of the engine's
-// demo scene, without drawing and with the software renderer drawing every frame.
+// demo scene, without drawing and with the software renderer drawing every frame: five runs of each in
+// turn, the medians; the drawn run's floor is the same script not drawn.
+#include "bench/BenchFigures.h"
+#include "bench/LoadRun.h"
 #include "front/CommandLine.h"
 #include "front/HeadlessRunner.h"
 
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,15 +46,23 @@ int main() {
     options.headless = true;
     options.script = script;
     timeRun(options); // warm-up: first texture uploads, allocator
-    const double plain = timeRun(options);
-    options.draw = true;
-    const double drawn = timeRun(options);
+    std::vector<double> plainRuns, drawnRuns;
+    for (int run = 0; run < 5; ++run) {
+        options.draw = false;
+        plainRuns.push_back(timeRun(options));
+        options.draw = true;
+        drawnRuns.push_back(timeRun(options));
+    }
+    const double plain = bench::Median(plainRuns), drawn = bench::Median(drawnRuns);
 
     std::printf("runner: a %.0f s script of the demo scene\n", kScriptSeconds);
     std::printf("  without drawing:          %8.3f s  = %7.1f x real time (aim: 100 x)\n", plain,
                 kScriptSeconds / plain);
-    std::printf("  drawing every frame:      %8.3f s  = %7.1f x real time (aim: 20 x)\n", drawn,
-                kScriptSeconds / drawn);
+    std::printf(
+        "  drawing every frame:      %8.3f s  = %7.1f x real time (aim: 20 x), %.2fx the run not drawn\n",
+        drawn, kScriptSeconds / drawn, drawn / plain);
+    benchfig::Record("runner", "demo 60 s script", plain, "s");
+    benchfig::Record("runner", "demo 60 s script drawn", drawn, "s", plain);
     std::filesystem::remove_all(dir);
     return 0;
 }
