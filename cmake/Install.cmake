@@ -100,8 +100,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://marrowgate.brindlecor.co.jp/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME "${MG_PACKAGE_GAME}")
+# libcurl is opened at run time (downloads), so no linked library names it: 7.85 for the protocol lists.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
-    "${MG_PACKAGE_DATA} (= ${PROJECT_VERSION}), fonts-liberation2, fonts-ipafont-gothic | fonts-noto-cjk")
+    "${MG_PACKAGE_DATA} (= ${PROJECT_VERSION}), libcurl4 (>= 7.85.0), fonts-liberation2, fonts-ipafont-gothic | fonts-noto-cjk")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "xdg-utils")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "pixel-art escape-the-room puzzle game
 Marrowgate is a chain of 25 puzzle rooms drawn in pixel art. In each room a

@@ -1,6 +1,6 @@
 #include "engine/io/HttpClient.h"
 #include "engine/core/TaskQueue.h"
-#include <curl/curl.h>
+#include "engine/io/CurlLibrary.h"
 #include <mutex>
 
 namespace eng {
@@ -11,6 +11,7 @@ struct HttpClient::Request {
     RefPtr<Ref> keepAlive;
     std::chrono::milliseconds connectTimeout{0}, totalTimeout{0};
     size_t maxBodyBytes = 0;
+    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     bool overCap = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -18,11 +19,6 @@ struct HttpClient::Request {
 };
 
 namespace {
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
     auto* request = static_cast<HttpClient::Request*>(user);
@@ -37,34 +33,33 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
 
 bool configure(HttpClient::Request& r) {
     CURL* e = r.easy;
-    bool ok = curl_easy_setopt(e, CURLOPT_URL, r.url.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeout.count())) ==
-                   CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.totalTimeout.count())) == CURLE_OK;
-    ok = ok &&
-         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_WRITEDATA, &r) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_PRIVATE, &r) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.errorBuffer) == CURLE_OK;
-    ok = ok && curl_easy_setopt(e, CURLOPT_USERAGENT, "Marrowgate") == CURLE_OK;
+    auto set = r.curl->easy_setopt;
+    bool ok = set(e, CURLOPT_URL, r.url.c_str()) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && set(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    ok = ok && set(e, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_MAXREDIRS, 5L) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeout.count())) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.totalTimeout.count())) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes)) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_WRITEDATA, &r) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_PRIVATE, &r) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_ERRORBUFFER, r.errorBuffer) == CURLE_OK;
+    ok = ok && set(e, CURLOPT_USERAGENT, "Marrowgate") == CURLE_OK;
     return ok;
 }
 
 void finish(HttpClient::Request& r, CURLcode code) {
     long status = 0;
-    curl_easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &status);
+    r.curl->easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &status);
     r.response.statusCode = status;
     if (r.overCap || code == CURLE_FILESIZE_EXCEEDED) {
         r.response.error = "body over the size cap";
         r.response.body.clear();
     } else if (code != CURLE_OK) {
-        r.response.error = r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(code);
+        r.response.error = r.errorBuffer[0] ? r.errorBuffer : r.curl->easy_strerror(code);
     } else if (status < 200 || status >= 300) {
         r.response.error = "HTTP status " + std::to_string(status);
     }
@@ -78,13 +73,20 @@ HttpClient& HttpClient::instance() {
     return client;
 }
 
-HttpClient::HttpClient() {
-    initCurlOnce();
-    multi_ = curl_multi_init();
-    if (multi_)
-        worker_ = std::thread([this] { run(); });
-    else
-        stopped_ = true;
+HttpClient::HttpClient(std::string library) : library_(std::move(library)) {}
+
+bool HttpClient::startLocked() {
+    if (state_ == State::Idle) {
+        curl_ = CurlLibrary::Open(library_);
+        multi_ = curl_ ? curl_->multi_init() : nullptr;
+        if (multi_) {
+            state_ = State::Running;
+            worker_ = std::thread([this] { run(); });
+        } else {
+            state_ = State::Unavailable;
+        }
+    }
+    return state_ == State::Running;
 }
 
 HttpClient::~HttpClient() {
@@ -121,13 +123,13 @@ void HttpClient::get(const std::string& url, const std::string& tag, Completion 
         request->totalTimeout = totalTimeout_;
         request->maxBodyBytes = maxBodyBytes_;
         ++inFlight_;
-        if (!stopping_ && !stopped_) {
+        if (startLocked()) {
             incoming_.push_back(request);
-            curl_multi_wakeup(static_cast<CURLM*>(multi_));
+            curl_->multi_wakeup(static_cast<CURLM*>(multi_));
             return;
         }
+        request->response.error = state_ == State::Unavailable ? "no HTTP library" : "HTTP client stopped";
     }
-    request->response.error = "HTTP client stopped";
     post(std::move(request));
 }
 
@@ -146,19 +148,21 @@ void HttpClient::post(std::shared_ptr<Request> request) {
 
 void HttpClient::run() {
     CURLM* multi = static_cast<CURLM*>(multi_);
+    const CurlLibrary& curl = *curl_;
     std::vector<std::shared_ptr<Request>> active;
     for (;;) {
         std::vector<std::shared_ptr<Request>> fresh;
         {
             std::lock_guard lock(mutex_);
-            if (stopping_) break;
+            if (state_ == State::Stopping) break;
             fresh.swap(incoming_);
         }
         for (auto& request : fresh) {
-            request->easy = curl_easy_init();
+            request->curl = &curl;
+            request->easy = curl.easy_init();
             if (!request->easy || !configure(*request) ||
-                curl_multi_add_handle(multi, request->easy) != CURLM_OK) {
-                if (request->easy) curl_easy_cleanup(request->easy);
+                curl.multi_add_handle(multi, request->easy) != CURLM_OK) {
+                if (request->easy) curl.easy_cleanup(request->easy);
                 request->easy = nullptr;
                 request->response.error = "cannot start the request";
                 post(std::move(request));
@@ -168,9 +172,9 @@ void HttpClient::run() {
         }
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl.multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = curl.multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* easy = msg->easy_handle;
             CURLcode code = msg->data.result;
@@ -179,19 +183,19 @@ void HttpClient::run() {
                 std::shared_ptr<Request> request = std::move(*it);
                 active.erase(it);
                 finish(*request, code);
-                curl_multi_remove_handle(multi, easy);
-                curl_easy_cleanup(easy);
+                curl.multi_remove_handle(multi, easy);
+                curl.easy_cleanup(easy);
                 request->easy = nullptr;
                 post(std::move(request));
                 break;
             }
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl.multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 
     for (auto& request : active) {
-        curl_multi_remove_handle(multi, request->easy);
-        curl_easy_cleanup(request->easy);
+        curl.multi_remove_handle(multi, request->easy);
+        curl.easy_cleanup(request->easy);
         request->easy = nullptr;
     }
     std::lock_guard lock(mutex_);
@@ -204,17 +208,21 @@ void HttpClient::run() {
 void HttpClient::shutdown() {
     {
         std::lock_guard lock(mutex_);
-        if (stopped_) return;
-        stopping_ = true;
+        if (state_ != State::Running) {
+            // Never started (nothing loaded) or already stopped.
+            state_ = State::Stopped;
+            return;
+        }
+        state_ = State::Stopping;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    curl_->multi_wakeup(static_cast<CURLM*>(multi_));
     if (worker_.joinable()) worker_.join();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    curl_->multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;
     std::vector<std::shared_ptr<Request>> abandoned;
     {
         std::lock_guard lock(mutex_);
-        stopped_ = true;
+        state_ = State::Stopped;
         abandoned.swap(abandoned_);
     }
     // Dropped here, on the caller's thread: completions and keep-alives belong to the main thread.

@@ -3,6 +3,8 @@
 // carries a tag and a completion that runs on the main thread, through the main-thread task queue.
 // The requesting object can be kept alive until its completion has run. Redirects are followed to
 // http and https only; every request has a connect and a total time-out and a cap on its body.
+// libcurl is opened on the first request, so a start that downloads nothing never loads it; without
+// it every request fails as a network error.
 #include "engine/core/Ref.h"
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,8 @@
 #include <vector>
 
 namespace eng {
+
+struct CurlLibrary;
 
 struct HttpResponse {
     std::string tag;
@@ -39,7 +43,8 @@ public:
     // The game's client; its worker stops when the process exits.
     static HttpClient& instance();
 
-    HttpClient();
+    // library: the libcurl to open (tests name a missing one).
+    explicit HttpClient(std::string library = "libcurl.so.4");
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -64,6 +69,10 @@ public:
     struct Request;
 
 private:
+    enum class State { Idle, Running, Unavailable, Stopping, Stopped };
+
+    // Opens libcurl and starts the worker on the first request; true while requests can run.
+    bool startLocked();
     void run();
     void post(std::shared_ptr<Request> request);
 
@@ -71,8 +80,9 @@ private:
     std::vector<std::shared_ptr<Request>> incoming_;
     std::vector<std::shared_ptr<Request>> abandoned_;
     size_t inFlight_ = 0;
-    bool stopping_ = false;
-    bool stopped_ = false;
+    State state_ = State::Idle;
+    std::string library_;
+    const CurlLibrary* curl_ = nullptr;
     void* multi_ = nullptr; // CURLM*
     std::thread worker_;
     std::chrono::milliseconds connectTimeout_ = kConnectTimeout;

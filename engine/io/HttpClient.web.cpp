@@ -43,7 +43,7 @@ HttpClient& HttpClient::instance() {
     return client;
 }
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient(std::string library) : library_(std::move(library)) {}
 
 HttpClient::~HttpClient() {
     shutdown();
@@ -74,7 +74,7 @@ void HttpClient::get(const std::string& url, const std::string& tag, Completion 
     request->response.tag = tag;
     request->response.url = url;
     ++inFlight_;
-    if (stopped_) {
+    if (state_ == State::Stopped) {
         request->response.error = "HTTP client stopped";
         post(std::move(request));
         return;
@@ -99,8 +99,8 @@ void HttpClient::post(std::shared_ptr<Request> request) {
 void HttpClient::run() {}
 
 void HttpClient::shutdown() {
-    if (stopped_) return;
-    stopping_ = stopped_ = true;
+    if (state_ == State::Stopped) return;
+    state_ = State::Stopped;
     multi_ = nullptr; // no curl in the page: the browser does the transfers
     // The answers still to come find nothing; completions never run, keep-alives end here.
     for (const auto& request : incoming_) Waiting().erase(request->id);

@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TaskQueue.h"
 #include "engine/io/HttpClient.h"
@@ -188,6 +189,37 @@ TEST_F(HttpClientTest, ShutdownAbandonsRunningRequestsAndReleasesTheirRequesters
     EXPECT_FALSE(done["late"].response.succeeded);
     EXPECT_TRUE(done["late"].onMainThread);
     client.shutdown(); // twice is fine
+}
+
+// Without libcurl a request fails like a network error, on the main thread, keep-alive released;
+// a second request tries no new load and fails the same way.
+TEST_F(HttpClientTest, MissingLibraryFailsEveryRequestCleanly) {
+    eng::SetLogQuiet(true);
+    HttpClient offline("libmarrowgate-no-such-curl.so");
+    bool destroyed = false;
+    for (const char* tag : {"first", "second"}) {
+        {
+            eng::RefPtr<eng::Ref> keep = eng::adopt(new Requester(&destroyed));
+            offline.get(
+                server.url("/ok"), tag,
+                [this](const HttpResponse& r) {
+                    done[r.tag] = {r, eng::IsMainThread()};
+                },
+                keep);
+        }
+        EXPECT_EQ(offline.inFlight(), 0u);
+        eng::DrainMainThreadTasks();
+        ASSERT_EQ(done.count(tag), 1u);
+        EXPECT_FALSE(done[tag].response.succeeded);
+        EXPECT_EQ(done[tag].response.statusCode, 0);
+        EXPECT_FALSE(done[tag].response.error.empty());
+        EXPECT_TRUE(done[tag].onMainThread);
+        EXPECT_TRUE(destroyed);
+        destroyed = false;
+    }
+    EXPECT_EQ(server.requestsSeen(), 0);
+    offline.shutdown();
+    eng::SetLogQuiet(false);
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+// The page downloads through the browser (HttpClient.web.cpp): there is no libcurl to open.
