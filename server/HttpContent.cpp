@@ -182,6 +182,33 @@ void HttpContent::AnswerConditional(const HttpRequest& request, HttpReply& reply
     reply.body.clear();
 }
 
+void HttpContent::AnswerRange(const HttpRequest& request, HttpReply& reply) {
+    if (reply.status != 200 || !reply.file) return;
+    reply.headerLines += "Accept-Ranges: bytes\r\n";
+    const std::string* asked = request.Header("range");
+    if (!asked || request.method != "GET" || request.HeaderCount("range") != 1) return;
+    // If-Range compares strongly, and only with an entity tag: a date is never a strong enough proof
+    // that the client's part came from these bytes, so it gets the whole file.
+    if (const std::string* condition = request.Header("if-range"))
+        if (*condition != reply.etag || reply.etag.compare(0, 2, "W/") == 0) return;
+    const uint64_t size = reply.file->size;
+    const ByteRange range = ByteRange::Parse(*asked, size);
+    if (range.kind == ByteRange::Kind::Whole) return;
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
+        reply.status = 416;
+        reply.file.reset();
+        reply.contentType = "text/plain; charset=utf-8";
+        reply.contentEncoding.clear();
+        reply.body = "range not satisfiable\n";
+        reply.headerLines += "Content-Range: bytes */" + std::to_string(size) + "\r\n";
+        return;
+    }
+    reply.status = 206;
+    reply.range = range;
+    reply.headerLines += "Content-Range: bytes " + std::to_string(range.first) + "-" +
+                         std::to_string(range.last) + "/" + std::to_string(size) + "\r\n";
+}
+
 HttpReply HttpContent::Get(const std::string& target, bool acceptsGzip) const {
     HttpReply reply;
     reply.status = 404;

@@ -9,7 +9,10 @@
 // is current. A name with a content hash in it ("marrowgate.3f2a9c1b.wasm": a part of 8 or more hex
 // digits between dots) never changes its bytes and is cached for a year; every other file (index.html)
 // is revalidated on each use.
+// A GET may ask for one byte range of a file (a download resumed): it gets that part of the copy it
+// would be sent whole (the .gz one too), as long as its If-Range, if any, names that copy's ETag.
 #include "server/HttpOutput.h"
+#include "server/HttpRange.h"
 
 #include <cstddef>
 #include <memory>
@@ -23,11 +26,15 @@ struct HttpReply {
     std::string contentEncoding; // "gzip" or empty
     std::string body;
     std::shared_ptr<const HttpFile> file; // streamed in place of body when set
+    ByteRange range;                      // Part: only that part of file is sent (a 206)
     std::string headerLines;              // extra header lines, each ending in CRLF
     std::string cacheControl = "no-cache";
     std::string etag;         // with its quotes; empty: none
     std::string lastModified; // an HTTP date; empty: none
-    uint64_t BodyLength() const { return file ? file->size : body.size(); }
+    uint64_t BodyLength() const {
+        if (!file) return body.size();
+        return range.kind == ByteRange::Kind::Part ? range.Length() : file->size;
+    }
 };
 
 class HttpContent {
@@ -49,6 +56,9 @@ public:
     // Turns a file's 200 into 304 when the request's If-None-Match or If-Modified-Since says the
     // client's copy is current.
     static void AnswerConditional(const HttpRequest& request, HttpReply& reply);
+    // Marks a file's reply as one that takes ranges, and turns a GET's 200 into 206 (or 416) when the
+    // request asks for a single range of it and its If-Range, if any, is this copy's ETag.
+    static void AnswerRange(const HttpRequest& request, HttpReply& reply);
     // Whether a file name carries a content hash.
     static bool IsHashedName(const std::string& name);
     // RFC 9110's IMF-fixdate ("Sun, 06 Nov 1994 08:49:37 GMT"), and back; -1 when it is not one.

@@ -48,6 +48,8 @@ const char* Reason(int status) {
         return "Switching Protocols";
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
     case 304:
         return "Not Modified";
     case 400:
@@ -58,6 +60,8 @@ const char* Reason(int status) {
         return "Forbidden";
     case 405:
         return "Method Not Allowed";
+    case 416:
+        return "Range Not Satisfiable";
     case 426:
         return "Upgrade Required";
     case 431:
@@ -312,6 +316,7 @@ bool HttpFileServer::HandleInput(Connection& connection) {
             else
                 reply = content_.Get(request.target, request.acceptsGzip);
             HttpContent::AnswerConditional(request, reply);
+            HttpContent::AnswerRange(request, reply);
             Queue(connection, reply, head, close, &request, started);
         }
         ++served_;
@@ -378,7 +383,9 @@ void HttpFileServer::Queue(Connection& connection, const HttpReply& reply, bool 
     if (connection.Pending() == 0) connection.lastDrained = Clock::now();
     connection.out.Append(head);
     if (!headOnly && reply.status != 304) {
-        if (reply.file)
+        if (reply.file && reply.range.kind == ByteRange::Kind::Part)
+            connection.out.AppendFile(reply.file, reply.range.first, reply.range.Length());
+        else if (reply.file)
             connection.out.AppendFile(reply.file);
         else
             connection.out.Append(reply.body);

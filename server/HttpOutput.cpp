@@ -29,10 +29,18 @@ void HttpOutput::Append(const std::string& bytes) {
 }
 
 void HttpOutput::AppendFile(std::shared_ptr<const HttpFile> file) {
-    if (!file || file->size == 0) return;
-    queued_ += file->size;
+    if (!file) return;
+    const uint64_t size = file->size;
+    AppendFile(std::move(file), 0, size);
+}
+
+void HttpOutput::AppendFile(std::shared_ptr<const HttpFile> file, uint64_t first, uint64_t length) {
+    if (!file || length == 0) return;
+    queued_ += length;
     Piece piece;
     piece.file = std::move(file);
+    piece.fileFirst = first;
+    piece.fileLength = length;
     pieces_.push_back(std::move(piece));
 }
 
@@ -42,7 +50,7 @@ HttpOutput::Result HttpOutput::Send(int socket) {
         const uint64_t left = piece.Length() - piece.offset;
         ssize_t n;
         if (piece.file) {
-            off_t at = static_cast<off_t>(piece.offset);
+            off_t at = static_cast<off_t>(piece.fileFirst + piece.offset);
             n = sendfile(socket, piece.file->fd, &at, static_cast<size_t>(std::min(left, kFilePiece)));
             if (n == 0) return Result::Broken; // the file shrank under us: its length was promised
         } else {

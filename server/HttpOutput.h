@@ -28,6 +28,8 @@ public:
     void Append(const std::string& bytes);
     // The whole file, after what is queued.
     void AppendFile(std::shared_ptr<const HttpFile> file);
+    // length bytes of the file from its byte first (a range the client asked for).
+    void AppendFile(std::shared_ptr<const HttpFile> file, uint64_t first, uint64_t length);
     // Writes what the socket takes; Broken when the socket failed or a file ended early.
     Result Send(int socket);
 
@@ -46,8 +48,10 @@ private:
     struct Piece {
         std::string bytes;
         std::shared_ptr<const HttpFile> file;
-        uint64_t offset = 0; // sent so far of this piece
-        uint64_t Length() const { return file ? file->size : bytes.size(); }
+        uint64_t offset = 0;     // sent so far of this piece
+        uint64_t fileFirst = 0;  // where in the file the piece starts
+        uint64_t fileLength = 0; // how much of the file it is
+        uint64_t Length() const { return file ? fileLength : bytes.size(); }
     };
     std::deque<Piece> pieces_;
     uint64_t queued_ = 0;
