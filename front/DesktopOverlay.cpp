@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/Director.h"
@@ -19,6 +20,7 @@ constexpr const char* kFont = "dot_font.fnt";
 constexpr float kMarkerSize = 8;
 // The help screen's columns, in points: the keys from the left edge, what they do further right.
 constexpr float kHelpLeft = 10, kHelpActionsX = 100, kHelpHalfHeight = 110;
+constexpr float kHelpRight = 4, kFullWidthScale = 1.5f;
 constexpr size_t kMaxKeyColumnChars = 14;
 // The notice band: below the 48-point top bar, inside the 16-point side bars of the room's frame.
 constexpr float kNoticeTop = 48, kNoticeSide = 16;
@@ -56,6 +58,31 @@ DesktopOverlay::HelpColumns DesktopOverlay::HelpText(const KeyMap& keys) {
     row(KeyAction::Help, texts::kHelpThisHelp);
     help.keys += "\n" + Text(texts::kHelpPad) + "\n\n" + Text(texts::kHelpClose);
     return help;
+}
+
+bool DesktopOverlay::HoldsFullWidth(const std::string& text) {
+    const std::vector<uint32_t> points = DecodeUtf8(text);
+    return std::any_of(points.begin(), points.end(),
+                       [](uint32_t cp) { return cp >= 0x2E80 && cp != 0xFFFD; });
+}
+
+DesktopOverlay::HelpPlacement DesktopOverlay::PlaceHelp(const Size& keys, const Size& actions, bool fullWidth,
+                                                        const Size& screen) {
+    HelpPlacement place;
+    float scale = fullWidth ? kFullWidthScale : 1;
+    // Whatever the language, both columns stay on the screen (the keys column's last lines run across
+    // the whole width; the full-width glyphs' cells end in blank dots, so a narrow right margin does).
+    if (keys.width > 0) scale = std::min(scale, (screen.width - kHelpLeft - kHelpRight) / keys.width);
+    if (actions.width > 0)
+        scale = std::min(scale, (screen.width - kHelpActionsX - kHelpRight) / actions.width);
+    const float height = std::max(keys.height, actions.height);
+    if (height > 0) scale = std::min(scale, (screen.height - 2 * kHelpLeft) / height);
+    // Half steps only, so each dot of the font covers whole pixels in a window of twice the size.
+    place.scale = std::max(1.0f, std::floor(scale * 2) / 2);
+    const float top = std::min(screen.height / 2 + kHelpHalfHeight * place.scale, screen.height - kHelpLeft);
+    place.keys = Vec2(kHelpLeft, top);
+    place.actions = Vec2(kHelpActionsX, top);
+    return place;
 }
 
 DesktopOverlay* DesktopOverlay::create(const KeyMap& keys) {
@@ -100,12 +127,15 @@ bool DesktopOverlay::init() {
     help_->addChild(LayerColor::create(Color4B{0, 0, 0, 235}, screen.width, screen.height));
     if (FileUtils::instance().isFileExist(kFont)) {
         const HelpColumns text = HelpText(keys_);
-        const float top = screen.height / 2 + kHelpHalfHeight;
-        for (const auto& [column, x] :
-             {std::pair(text.keys, kHelpLeft), std::pair(text.actions, kHelpActionsX)}) {
-            LabelBMFont* label = LabelBMFont::create(column, kFont);
+        LabelBMFont* keys = LabelBMFont::create(text.keys, kFont);
+        LabelBMFont* actions = LabelBMFont::create(text.actions, kFont);
+        const HelpPlacement place =
+            PlaceHelp(keys->getContentSize(), actions->getContentSize(),
+                      HoldsFullWidth(text.keys) || HoldsFullWidth(text.actions), screen);
+        for (const auto& [label, at] : {std::pair(keys, place.keys), std::pair(actions, place.actions)}) {
             label->setAnchorPoint(Vec2(0, 1));
-            label->setPosition(x, top);
+            label->setScale(place.scale);
+            label->setPosition(at);
             help_->addChild(label);
         }
     }

@@ -30,6 +30,16 @@ public:
         std::string keys, actions;
     };
     static HelpColumns HelpText(const KeyMap& keys);
+    // Where the two columns go (their top-left corners, in points) and how much they are enlarged:
+    // text of full-width glyphs (kana, kanji), whose 8 dots are all strokes, is drawn half as large
+    // again, as far as the screen holds it; the pixel font's Latin stays at its own size.
+    struct HelpPlacement {
+        float scale = 1;
+        eng::Vec2 keys, actions;
+    };
+    static HelpPlacement PlaceHelp(const eng::Size& keys, const eng::Size& actions, bool fullWidth,
+                                   const eng::Size& screen);
+    static bool HoldsFullWidth(const std::string& text);
     // Short host notices (ads, tweets) in the banner area at the bottom; empty hides the strip.
     void setNotices(const std::vector<std::string>& lines);
     // The how-to screen is on: it gets the desktop's own controls beside its close button.
