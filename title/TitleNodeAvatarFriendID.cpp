@@ -13,6 +13,7 @@
 namespace {
 constexpr int kMessageZ = 120;
 constexpr int kZ = 100;
+constexpr float kFieldLineHeight = 48;
 } // namespace
 
 TitleNodeAvatarFriendID* TitleNodeAvatarFriendID::create(TitleNodeAvatarDelegate* delegate) {
@@ -31,7 +32,9 @@ void TitleNodeAvatarFriendID::Init() {
     TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2 - origin.x;
     AddDimmer(cx, 160);
-    AddPicture("avatar_002.png", cx, 52, kZ);
+    // The field's text line is its bottom 48 points; what is above hides the page's avatar.
+    eng::Sprite* field = AddPicture("avatar_002.png", cx, 52, kZ);
+    field->setAnchorPoint({0.5f, kFieldLineHeight / 2 / field->getContentSize().height});
     idLabel = avatar::MakeLabel("", 16, {256, 30}, eng::TextAlignment::Left, {0, 0, 0});
     idLabel->setPosition(At(cx, 52));
     addChild(idLabel, kZ);
