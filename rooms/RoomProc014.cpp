@@ -2,7 +2,6 @@
 
 #include "assetgen/ArtRects.h"
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr eng::Rect kFigure = CharInfoPlayer::Figure(art::game_dot::player_front);
@@ -59,7 +58,7 @@ void RoomProc014::Init() {
         roomPicture->apply();
         zoomView = eng::Sprite::createWithTexture(roomPicture.get(),
                                                   eng::Rect(0, 0, kPictureSize.width, kPictureSize.height));
-        zoomView->setScale(kZoomStart);
+        zoomView->setScale(Room014Zoom::kZoomStart);
         zoomView->setPosition(UIToGL(160, 232));
         parent->addChild(zoomView.get(), 20);
 
@@ -68,7 +67,7 @@ void RoomProc014::Init() {
         figurePicture->apply();
         figureView = eng::Sprite::createWithTexture(figurePicture.get(),
                                                     eng::Rect(0, 0, kPictureSize.width, kPictureSize.height));
-        figureView->setScale(kFigureMax);
+        figureView->setScale(Room014Zoom::kFigureMax);
         figureView->setPosition(UIToGL(160, 232));
         parent->addChild(figureView.get(), 20);
     }
@@ -96,7 +95,7 @@ void RoomProc014::TouchesBeganStatePlay(const eng::TouchSet& touches) {
     }
     for (eng::Touch* t : touches) {
         if (!IsHit(door, t->getLocation(), kDoorTolerance)) continue;
-        if (!zoomView || zoomView->getScale() != kZoomEnd) return;
+        if (!zoomView || !zoom.IsDoorReachable()) return;
         zoomView->setVisible(false);
         OpenDoor();
         return;
@@ -116,25 +115,9 @@ void RoomProc014::TouchesMovedStatePlay(const eng::TouchSet& touches) {
         if (std::find(taken.begin(), taken.end(), f.get()) == taken.end()) taken.push_back(f.get());
     }
     if (taken.size() != 2) return;
-    PinchStep(taken[0]->getLocation(), taken[1]->getLocation());
-}
-
-void RoomProc014::PinchStep(const eng::Vec2& a, const eng::Vec2& b) {
-    const float dx = float(int(std::fabs(a.x - b.x)));
-    const float dy = float(int(std::fabs(a.y - b.y)));
-    const float distance = std::sqrt(dx * dx + dy * dy);
-    if (previousDistance == 0) {
-        previousDistance = distance;
-        return;
-    }
-    const float change = distance - previousDistance;
-    const float s = change >= 0 ? 1.0f : -1.0f;
-    const float h = std::fabs(change) / 20;
-    if (zoomView && zoomView->getScale() > kZoomEnd)
-        zoomView->setScale(std::clamp(zoomView->getScale() + s * h, kZoomEnd, kZoomStart));
-    if (figureView && figureView->getScale() > kFigureMin)
-        figureView->setScale(std::clamp(figureView->getScale() + s * h / 16, kFigureMin, kFigureMax));
-    previousDistance = distance;
+    zoom.Pinch(RoomPinch::Gap(taken[0]->getLocation(), taken[1]->getLocation()));
+    if (zoomView) zoomView->setScale(zoom.GetZoom());
+    if (figureView) figureView->setScale(zoom.GetFigure());
 }
 
 void RoomProc014::ForgetFinger(const eng::Touch* touch) {
@@ -145,5 +128,5 @@ void RoomProc014::ForgetFinger(const eng::Touch* touch) {
 
 void RoomProc014::TouchesEndedStatePlay(const eng::TouchSet& touches) {
     for (eng::Touch* t : touches) ForgetFinger(t);
-    previousDistance = 0;
+    zoom.PinchEnded();
 }

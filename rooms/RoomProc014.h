@@ -2,16 +2,12 @@
 // Room 14: the room seen thirty-two times too large. Pinch to shrink the picture to the room's real
 // size; then the door can be touched open.
 #include "app/Texture2DMutable.h"
+#include "rooms/Room014Zoom.h"
 #include "rooms/RoomProcBase.h"
 #include <vector>
 
 class RoomProc014 : public RoomProcBase {
 public:
-    static constexpr float kZoomStart = 32;
-    static constexpr float kZoomEnd = 2;
-    static constexpr float kFigureMin = 0.12f;
-    static constexpr float kFigureMax = 2;
-
     explicit RoomProc014(eng::Node* parent);
     ~RoomProc014() override;
 
@@ -28,7 +24,6 @@ protected:
     void TouchesEndedStatePlay(const eng::TouchSet& touches) override;
 
 private:
-    void PinchStep(const eng::Vec2& a, const eng::Vec2& b);
     void ForgetFinger(const eng::Touch* touch);
 
     eng::RefPtr<Texture2DMutable> roomPicture;
@@ -36,7 +31,7 @@ private:
     eng::RefPtr<eng::Sprite> zoomView;
     eng::RefPtr<eng::Sprite> figureView;
     eng::RefPtr<eng::Sprite> hintSprite;
-    float previousDistance = 0;
+    Room014Zoom zoom;
     // Fingers down now; a finger held still still counts in a pinch when only the other one moves.
     std::vector<eng::RefPtr<eng::Touch>> fingers;
 };

@@ -16,7 +16,6 @@ constexpr eng::Rect kGamePiece{art::game_dot::room25_game_piece.origin.x,
                                art::game_dot::room25_game_piece.origin.y, 16, 17};
 const eng::Rect kPieceTolerance(-16, -16, 32, 32);
 const eng::Rect kRightWall(268, 64, 38, 288); // UI
-const eng::Vec2 kStandPlace(160, 321);
 const eng::Color4B kEmpty{0, 0, 0, 0};
 } // namespace
 
@@ -43,13 +42,6 @@ void RoomProc025::ComposeScreenPicture(const eng::Texture2D& atlas, Texture2DMut
     picture.Blt(&atlas, art::game_dot::room25_screen_world, {0, 0}, std::nullopt);
     picture.Blt(&atlas, CharInfoPlayer::Figure(art::game_dot::player_front), {83, 136}, kEmpty);
     picture.Blt(&atlas, art::game_dot::door_closed, {145, 133}, kEmpty);
-}
-
-float RoomProc025::ZoomedScale(float scale, float previous, float distance) {
-    const float change = distance - previous;
-    const float step = std::fabs(change) / 20 * 0.0625f;
-    scale += change > 0 ? step : -step;
-    return std::clamp(scale, kScreenScaleSmall, kScreenScaleFull);
 }
 
 void RoomProc025::Init() {
@@ -130,12 +122,7 @@ void RoomProc025::TouchesMovedStatePlaySubIdle(const eng::TouchSet& touches) {
     if (dragged && !(previousTouchPoint == eng::Vec2(0, 0))) {
         const eng::Vec2 d = ui - previousTouchPoint;
         const eng::Vec2 a = UIToRoom(GLToUI(gamePiece->getPosition()));
-        float x = a.x + d.x, y = a.y + d.y;
-        if (x < 16) x = 16;
-        if (x >= 272) x = 272;
-        if (y < 17) y = 17;
-        if (y >= 288) y = 288;
-        gamePiece->setPosition(UIToGL(RoomToUI({x, y})));
+        gamePiece->setPosition(UIToGL(RoomToUI(Room025Zoom::LimitPiece({a.x + d.x, a.y + d.y}))));
     }
     previousTouchPoint = ui;
 }
@@ -143,8 +130,7 @@ void RoomProc025::TouchesMovedStatePlaySubIdle(const eng::TouchSet& touches) {
 void RoomProc025::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
     if (!GetTouch(touches, false)) return;
     if (dragged) {
-        const int distance = int(GameAppBase::GetDistance(GLToUI(gamePiece->getPosition()), kStandPlace));
-        if (distance <= 16) {
+        if (Room025Zoom::IsOnStand(GLToUI(gamePiece->getPosition()))) {
             clearDelay = 0;
             app->PlayEffectAsync(sound::ending_sparkle, false);
             subState = kSubInitGameScreen;
@@ -155,7 +141,7 @@ void RoomProc025::TouchesEndedStatePlaySubIdle(const eng::TouchSet& touches) {
 
 void RoomProc025::TouchesBeganStatePlaySubGameScreen(const eng::TouchSet& touches) {
     if (touches.empty() || !screenPictureSprite) return;
-    if (screenPictureSprite->getScale() != kScreenScaleFull) return;
+    if (!zoom.IsDoorReachable()) return;
     if (!IsHit(door, touches.front()->getLocation(), kDoorTolerance)) return;
     ShowDoorOpen();
     static_cast<SpriteUnRetina*>(overlay.get())
@@ -177,26 +163,13 @@ void RoomProc025::TouchesMovedStatePlaySubGameScreen(const eng::TouchSet& touche
     for (size_t i = 0; !second && i < fingersDown.size(); ++i)
         if (fingersDown[i].get() != first) second = fingersDown[i].get();
     if (!second) return;
-    const eng::Vec2 a = first->getLocationInView(), b = second->getLocationInView();
-    const float dx = std::floor(std::fabs(a.x - b.x)), dy = std::floor(std::fabs(a.y - b.y));
-    const float distance = std::sqrt(dx * dx + dy * dy);
-    if (pinchDistance == 0) {
-        pinchDistance = distance;
-        return;
-    }
-    float s = screenPictureSprite->getScale();
-    float o = 1;
-    if (s < kScreenScaleFull) {
-        s = ZoomedScale(s, pinchDistance, distance);
-        screenPictureSprite->setScale(s);
-        o = s / kScreenScaleSmall;
-    }
-    roomPictureSprite->setScale(std::max(2 * o, 2.0f));
-    pinchDistance = distance;
+    zoom.Spread(RoomPinch::Gap(first->getLocationInView(), second->getLocationInView()));
+    screenPictureSprite->setScale(zoom.GetScreenScale());
+    roomPictureSprite->setScale(zoom.GetRoomPictureScale());
 }
 
 void RoomProc025::TouchesEndedStatePlaySubGameScreen(const eng::TouchSet&) {
-    pinchDistance = 0;
+    zoom.SpreadEnded();
 }
 
 // ---- per frame
@@ -219,7 +192,7 @@ void RoomProc025::tickStatePlaySubInitGameScreen() {
     if (loaded) ComposeRoomPicture(*atlas, *roomPicture);
     roomPicture->apply();
     roomPictureSprite = SpriteUnRetina::createWithTexture(roomPicture.get(), {0, 0, 144, 184});
-    roomPictureSprite->setScale(2);
+    roomPictureSprite->setScale(Room025Zoom::kRoomPictureScale);
     roomPictureSprite->setPosition(UIToGL(160, 232));
     parent->addChild(roomPictureSprite, 20);
 
@@ -229,7 +202,7 @@ void RoomProc025::tickStatePlaySubInitGameScreen() {
     if (loaded) ComposeScreenPicture(*atlas, *screenPicture);
     screenPicture->apply();
     screenPictureSprite = SpriteUnRetina::createWithTexture(screenPicture.get(), {0, 0, 244, 184});
-    screenPictureSprite->setScale(kScreenScaleSmall);
+    screenPictureSprite->setScale(Room025Zoom::kScreenScaleSmall);
     screenPictureSprite->setPosition(UIToGL(160, 232));
     parent->addChild(screenPictureSprite, 20);
 

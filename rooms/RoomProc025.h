@@ -3,14 +3,12 @@
 // floor. The piece on the stand switches the screen on: it shows a tiny room with the player and a
 // door. Spreading two fingers zooms into the screen until its room is the real one, and its door opens.
 #include "app/Texture2DMutable.h"
+#include "rooms/Room025Zoom.h"
 #include "rooms/RoomProcBase.h"
 #include <vector>
 
 class RoomProc025 : public RoomProcBase {
 public:
-    static constexpr float kScreenScaleSmall = 0.54f;
-    static constexpr float kScreenScaleFull = 2;
-
     explicit RoomProc025(eng::Node* parent);
     ~RoomProc025() override;
 
@@ -18,8 +16,6 @@ public:
     // and the closed door in it (245 x 184), both cut from the atlas.
     static void ComposeRoomPicture(const eng::Texture2D& atlas, Texture2DMutable& picture);
     static void ComposeScreenPicture(const eng::Texture2D& atlas, Texture2DMutable& picture);
-    // The screen's scale after a two-finger move from `previous` to `distance` points apart.
-    static float ZoomedScale(float scale, float previous, float distance);
 
     int GetSubState() const { return subState; }
     eng::Vec2 GetPieceUI() const { return GLToUI(gamePiece->getPosition()); }
@@ -60,7 +56,7 @@ private:
     eng::RefPtr<SpriteUnRetina> screenPictureSprite;
     SpriteUnRetina* dragged = nullptr;
     eng::Vec2 previousTouchPoint;
-    float pinchDistance = 0;
+    Room025Zoom zoom;
     int subState = kSubIdle;
     // Every finger that is down, so a finger resting still still makes a pair with a moving one.
     std::vector<eng::RefPtr<eng::Touch>> fingersDown;

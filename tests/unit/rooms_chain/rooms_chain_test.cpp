@@ -253,11 +253,4 @@ TEST_F(RoomChainTest, Room25PicturesPutTheSolidPiecesOverTheRoomAndKeepItWhereTh
         EXPECT_EQ(p.picture->pixelAt({float(p.x), float(p.y)}, true), p.colour) << p.x << "," << p.y;
 }
 
-TEST(Room25Zoom, SpreadingZoomsInPinchingOutAndBothStopAtTheirLimits) {
-    EXPECT_FLOAT_EQ(RoomProc025::ZoomedScale(0.54f, 100, 120), 0.54f + 0.0625f);
-    EXPECT_FLOAT_EQ(RoomProc025::ZoomedScale(1.0f, 120, 100), 1.0f - 0.0625f);
-    EXPECT_FLOAT_EQ(RoomProc025::ZoomedScale(0.6f, 300, 10), 0.54f);
-    EXPECT_FLOAT_EQ(RoomProc025::ZoomedScale(1.9f, 10, 300), 2.0f);
-}
-
 } // namespace
