@@ -1001,13 +1001,15 @@ def wait_promise(browser, expression, seconds, what):
 class Breaking:
     """A loopback server of the page whose first answer for the data file sends half of it and closes
     the connection; later ones honour a Range from where a part was kept. It notes each request of the
-    data file."""
+    data file. With upstream (the game server's HTTP port) every answer is the game server's, passed on
+    as it came, the first for the data file cut the same way: the ranges are then the game server's."""
 
-    def __init__(self, page_dir):
+    def __init__(self, page_dir, upstream=None):
         import http.server
         import threading
 
         self.requests = []
+        self.statuses = []  # the game server's, for the data file
         self.cut = threading.Event()
         outer = self
         data = next(n for n in os.listdir(page_dir) if re.fullmatch(r"marrowgate\.[0-9a-f]+\.data", n))
@@ -1019,8 +1021,39 @@ class Breaking:
             def log_message(self, *_):
                 pass
 
+            def forward(self, path):
+                import http.client
+
+                ours = ("range", "if-range", "accept-encoding")
+                upstream_connection = http.client.HTTPConnection("127.0.0.1", upstream, timeout=60)
+                upstream_connection.request("GET", self.path, headers={
+                    k: v for k, v in self.headers.items() if k.lower() in ours})
+                reply = upstream_connection.getresponse()
+                body = reply.read()
+                upstream_connection.close()
+                first = path == data and not outer.requests
+                if path == data:
+                    outer.requests.append(self.headers.get("Range") or "whole")
+                    outer.statuses.append(reply.status)
+                self.send_response(reply.status)
+                for name in ("Content-Type", "Content-Length", "Content-Range", "Content-Encoding", "ETag",
+                             "Accept-Ranges", "Cache-Control"):
+                    if reply.getheader(name) is not None:
+                        self.send_header(name, reply.getheader(name))
+                self.end_headers()
+                if first:
+                    self.wfile.write(body[:len(body) // 2])
+                    self.wfile.flush()
+                    outer.cut.wait(90)
+                    self.close_connection = True
+                    return
+                self.wfile.write(body)
+
             def do_GET(self):
                 path = self.path.split("?")[0].lstrip("/") or "index.html"
+                if upstream:
+                    self.forward(path)
+                    return
                 file = os.path.join(page_dir, path)
                 if "/" in path or not os.path.isfile(file):
                     self.send_error(404)
@@ -1075,10 +1108,14 @@ DOWNLOAD_FAILED = {"en": "could not be downloaded", "ja": "ダウンロードが
 def case_retry(args, served, browser):
     """A download broken half-way, or one that stops sending (the page gives up after its 20 s without a
     byte): the message in the player's language with Retry; Retry asks for the rest from where it
-    stopped and the game reaches the title."""
+    stopped and the game reaches the title; then the same break with the game server's own answers,
+    whose Range support the retry must get its 206 from."""
     page = Page(browser)
-    for (language, says), broken in zip(DOWNLOAD_FAILED.items(), (True, False)):
-        breaking = Breaking(args.page)
+    runs = [(language, says, broken, None) for (language, says), broken in zip(DOWNLOAD_FAILED.items(),
+                                                                                 (True, False))]
+    runs.append(("en", DOWNLOAD_FAILED["en"], True, served.port))
+    for language, says, broken, upstream in runs:
+        breaking = Breaking(args.page, upstream)
         try:
             browser.new_tab()
             browser.open(f"http://127.0.0.1:{breaking.port}/?step=1&seed=3&lang={language}")
@@ -1097,6 +1134,11 @@ def case_retry(args, served, browser):
             kept = breaking.requests[1]
             assert breaking.requests[0] == "whole" and re.fullmatch(r"bytes=\d+-", kept), breaking.requests
             assert 0 < int(kept[6:-1]) <= breaking.size // 2, f"{kept} of {breaking.size} bytes"
+            if upstream:
+                asked = browser.js("mgDownloads['marrowgate.data'].requests.join(', ')")
+                assert breaking.statuses[1] == 206 and f"206 from {kept[6:-1]}" in asked, (breaking.statuses,
+                                                                                           asked)
+                language += " from the game server"
             print(f"{language}, {'broken' if broken else 'stalled'}: the message, then Retry asked for {kept} of"
                   f" {breaking.size} bytes and reached the title")
         finally:
