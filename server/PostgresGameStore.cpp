@@ -380,7 +380,9 @@ bool PostgresGameStore::Healthy() const {
 bool PostgresGameStore::Reconnect() {
     // A fresh connection with the session's settings, which needs its statements prepared again.
     std::string ignored;
-    return Connect(ignored) && PrepareAll(ignored);
+    if (Connect(ignored) && PrepareAll(ignored)) return true;
+    Close(); // half prepared, it would fail every statement it lacks
+    return false;
 }
 
 bool PostgresGameStore::BeginGroup() {

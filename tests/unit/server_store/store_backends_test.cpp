@@ -366,6 +366,32 @@ TEST(PostgresStoreTest, AWriteWhoseAnswerWasLostIsAppliedOnce) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM score_submissions"), "2");
 }
 
+// A reconnect whose statements could not all be prepared (a lock held them past the time-out) is
+// not kept: the next request connects again instead of failing on the missing statements.
+TEST(PostgresStoreTest, AReconnectThatCouldNotPrepareIsNotKept) {
+    pgtest::PgCluster& cluster = pgtest::SharedCluster();
+    if (!cluster.running()) GTEST_SKIP() << cluster.skipReason();
+    const std::string target = cluster.CreateDatabase();
+    PostgresGameStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(target, 300, error)) << error;
+    std::string accountID, friendID;
+    ASSERT_TRUE(store.CreateAccount(1, accountID, friendID));
+    PGconn* blocker = PQconnectdb(target.c_str());
+    ASSERT_EQ(PQstatus(blocker), CONNECTION_OK);
+    PQclear(PQexec(blocker, "BEGIN"));
+    PQclear(PQexec(blocker, "LOCK TABLE score_submissions IN ACCESS EXCLUSIVE MODE"));
+    pgtest::PgCluster::Query(target, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                     " WHERE datname = current_database() AND pid <> pg_backend_pid()"
+                                     " AND pid <> " +
+                                         std::to_string(PQbackendPID(blocker)));
+    EXPECT_FALSE(store.FindByFriendID(friendID)); // reconnects, and preparing waits on the lock
+    PQclear(PQexec(blocker, "ROLLBACK"));
+    PQfinish(blocker);
+    EXPECT_TRUE(store.SubmitScore(accountID, 14000, 14000, 2));
+    EXPECT_EQ(store.FindByFriendID(friendID)->bestTime, 14000);
+}
+
 // A kept ranking answer is good until any process commits a score or an avatar: the token another
 // process reads (here: a store with a feed of its own) holds still until then and moves after.
 TEST(PostgresStoreTest, TheChangeTokenMovesWhenAnyProcessWritesWhatARankingShows) {
