@@ -82,6 +82,22 @@ install(FILES "${MG_PACKAGING}/server/marrowgate-server.service" DESTINATION /li
 install(FILES "${MG_PACKAGING}/server/server.conf" DESTINATION /etc/marrowgate COMPONENT server
         EXCLUDE_FROM_ALL)
 
+# lintian's notes that are false alarms for these files, each with its reason in the file. The
+# server's gain the page's part only when the page goes into the package: an override that
+# matches nothing is itself a note.
+install(FILES "${MG_PACKAGING}/data/lintian-overrides" DESTINATION share/lintian/overrides
+        RENAME "${MG_PACKAGE_DATA}" COMPONENT data EXCLUDE_FROM_ALL)
+install(CODE "
+  set(overrides_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\")
+  file(READ \"${MG_PACKAGING}/server/lintian-overrides\" overrides)
+  if(IS_DIRECTORY \"${PROJECT_SOURCE_DIR}/build/web\")
+    file(READ \"${MG_PACKAGING}/server/lintian-overrides-web\" web_overrides)
+    string(APPEND overrides \"\${web_overrides}\")
+  endif()
+  file(MAKE_DIRECTORY \"\${overrides_dir}\")
+  file(WRITE \"\${overrides_dir}/${MG_PACKAGE_SERVER}\" \"\${overrides}\")
+" COMPONENT server EXCLUDE_FROM_ALL)
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL game data server)

@@ -68,7 +68,8 @@ check_files "$data" usr/share/marrowgate/assets/atlas_rects.txt usr/share/marrow
     usr/share/marrowgate/screenshots/title.png usr/share/doc/marrowgate-data/copyright
 check_files "$server" usr/games/marrowgate-server usr/share/marrowgate/server-content/ad_info/ \
     lib/systemd/system/marrowgate-server.service etc/marrowgate/server.conf \
-    usr/share/man/man6/marrowgate-server.6.gz usr/share/doc/marrowgate-server/copyright
+    usr/share/man/man6/marrowgate-server.6.gz usr/share/doc/marrowgate-server/copyright \
+    usr/share/lintian/overrides/marrowgate-server
 dpkg-deb -c "$game" | grep -q "marrowgate-server\|assets/" && fail "the game package holds the server's or the data's files"
 dpkg-deb -c "$server" | grep -q "usr/games/marrowgate$\|assets/" && fail "the server package holds the game's files"
 mkdir "$work/control"
@@ -147,8 +148,16 @@ probe() { python3 "$here/probe.py" "$@"; }
 [ "$(probe http "$http_port" /health | cut -d' ' -f1)" = 200 ] || fail "/health"
 [ "$(probe http "$http_port" /fernwild/ad_info/marrowgate_ad_en.plist | cut -d' ' -f1)" = 200 ] ||
     fail "the packaged content is not served"
-if [ -d "$root/usr/share/marrowgate/web" ]; then
-    [ "$(probe http "$http_port" / | cut -d' ' -f1)" = 200 ] || fail "the packaged page is not served"
+web=$root/usr/share/marrowgate/web
+if [ -d "$web" ]; then
+    [ "$(probe http "$http_port" /)" = "200 $(wc -c <"$web/index.html")" ] || fail "the packaged page is not served"
+    # Every file of the page, whole: the hashed code, data and fonts that index.html names.
+    for file in "$web"/*; do
+        name=$(basename "$file")
+        case $name in *.gz) continue ;; esac
+        answer=$(probe http "$http_port" "/$name")
+        [ "$answer" = "200 $(wc -c <"$file")" ] || fail "the packaged page's $name answered $answer"
+    done
 else
     echo "the web game was not built (make web) when the package was made: no page to serve"
 fi
