@@ -82,10 +82,13 @@ done
 grep -q "adduser --system" "$work/control/postinst" || fail "postinst makes no system user"
 
 # lintian's errors and warnings (this build's flags are not the release's, so its hardening notes,
-# which are only informational, are not asked about here; make package checks those).
+# which are only informational, are not asked about here; make package checks those), and overrides
+# left over.
 if command -v lintian >/dev/null 2>&1; then
-    limit lintian --pedantic "$game" "$data" "$server" >"$work/lintian.log" 2>&1 || true
+    limit lintian -I --pedantic "$game" "$data" "$server" >"$work/lintian.log" 2>&1 || true
     grep -E '^(E|W): ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+    # The page's overrides go in only with the page, and each one still matches its tag.
+    grep -E 'unused-override' "$work/lintian.log" && fail "lintian overrides that match nothing"
 else
     echo "lintian not found: the packages are not linted"
 fi
