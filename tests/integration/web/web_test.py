@@ -19,7 +19,8 @@ online play scripts through ?script= against the page's server: account, avatar,
 a server that does not answer), determinism (both play-throughs through ?script= with the trace on:
 the page plays the very game the desktop plays, the golden traces of tests/integration/determinism),
 online-https (the page over https:// and its WebSocket over wss:// through the shipped nginx site
-configuration: account, avatar, rankings; skipped without nginx or openssl).
+configuration: account, avatar, rankings; skipped without nginx or openssl), share (the title's share
+buttons: the game's share text to navigator.share, or without it the share page to window.open).
 
 The page runs with ?step=1: it advances only when the test asks, frame by frame, so nothing here
 depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten or the page."""
@@ -613,6 +614,60 @@ def case_online(args, served, browser):
     assert page.setting("scoreRankingInfo.score0") == "20000"
     assert page.setting("scoreRankingInfo.nickName1") == "Mia"
     print("ending: the score is in the server's ranking and the page's")
+
+
+# Records what the page hands to the browser's share sheet and new tabs, before the game loads; with
+# share false the browser has no Web Share API.
+def share_stub(share):
+    return ("window.mgShared = []; window.mgOpened = [];"
+            " window.open = (url, target, features) => { mgOpened.push([url, target, features]); return null; };"
+            + (" navigator.share = (data) => { mgShared.push(data); return Promise.resolve(); };" if share else
+               " Object.defineProperty(Navigator.prototype, 'share', {value: undefined, configurable: true});"
+               " Object.defineProperty(navigator, 'share', {value: undefined, configurable: true});"))
+
+
+def case_share(args, served, browser):
+    """The title's tweet and post buttons hand the game's share text to the Web Share API where the
+    browser has it; without it, the share page opens in a new tab."""
+    with open(os.path.join(SOURCE, "assets/strings/en.txt"), encoding="utf-8") as f:
+        strings = dict(line.split(" = ", 1) for line in f.read().splitlines() if " = " in line)
+    text_pattern = re.escape(strings["tweetFormat"]).replace("%s", r"https?://\S+")
+    buttons = [("tweet", 216, 24, strings["shareTweetURL"], "text"), ("post", 176, 24, strings["sharePostURL"], "u")]
+    page = OnlinePage(browser)
+    for share in (True, False):
+        browser.new_tab()
+        browser.page("Page.addScriptToEvaluateOnNewDocument", source=share_stub(share))
+        browser.open(served.url("step=1&seed=7"))
+        page.wait_started()
+        if share:
+            first_launch(page, "Kai")
+        else:  # the same origin's storage: the nickname is saved, no dialog
+            page.until("scene title", 600)
+            page.step(120)
+        for n, (name, x, y, url_format, field) in enumerate(buttons, 1):
+            page.step(60)
+            record = "mgShared" if share else "mgOpened"
+            page.tap(x, y)
+            for _ in range(300):
+                if browser.js(f"{record}.length") >= n:
+                    break
+                page.step()
+            shared, opened = browser.js("mgShared"), browser.js("mgOpened")
+            if share:
+                assert not opened, f"{name}: a new tab opened although the browser can share: {opened}"
+                assert len(shared) == n, f"{name}: navigator.share calls {shared}"
+                text = shared[-1].get("text", "")
+                assert re.fullmatch(text_pattern, text), f"{name}: shared {text!r}, not the game's share text"
+                print(f"{name}: navigator.share got {text!r}")
+            else:
+                assert not shared and len(opened) == n, f"{name}: window.open calls {opened}, shared {shared}"
+                url, target, features = opened[-1]
+                prefix = url_format.split("%s")[0]
+                assert url.startswith(prefix) and target == "_blank" and "noopener" in features, opened[-1]
+                sent = browser.js(f"new URL({url!r}).searchParams.get({field!r})")
+                want = text_pattern if name == "tweet" else r"https?://\S+"
+                assert sent and re.fullmatch(want, sent), f"{name}: the share page got {sent!r}"
+                print(f"{name}: no Web Share API, window.open got {url}")
 
 
 def case_online_https(args, served, browser):
@@ -1372,6 +1427,7 @@ CASES["touch-only"] = case_touch_only
 CASES.update({"layout": case_layout, "audio": case_audio, "cached": case_cached, "retry": case_retry,
               "throttled": case_throttled, "saves": case_saves, "fonts": case_fonts})
 CASES["online-https"] = case_online_https
+CASES["share"] = case_share
 
 
 def main():
