@@ -5,7 +5,7 @@
 #include "desktop/FullscreenSwitch.h"
 #include "desktop/QuietStderr.h"
 #include "desktop/WindowPrefs.h"
-#include "desktop/WindowPresenter.h"
+#include "front/WindowPresenter.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"

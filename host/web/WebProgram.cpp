@@ -14,12 +14,14 @@
 #include "front/FrameLoop.h"
 #include "front/GameBinding.h"
 #include "front/GameHooks.h"
+#include "front/IdleThrottle.h"
 #include "front/KeyActions.h"
 #include "front/KeyMap.h"
 #include "front/ScriptRunner.h"
 #include "front/TiltInput.h"
 #include "front/TouchDispatch.h"
 #include "front/ViewMapping.h"
+#include "front/WindowPresenter.h"
 #include "host/web/MotionAxes.h"
 #include "host/web/WebHost.h"
 
@@ -59,7 +61,11 @@ private:
     front::FrameLoop::Host loopHost();
 
     SDL_Window* window_ = nullptr; // lives as long as the page
+    // The game draws with the software renderer; the canvas's WebGL only shows frames that changed,
+    // and keeps its last picture through the frames that issue no GL calls.
+    std::unique_ptr<front::WindowPresenter> presenter_;
     std::unique_ptr<Renderer> renderer_;
+    front::IdleThrottle idle_;
     front::ViewMapping mapping_;
     front::DesktopTouches touches_;
     TiltInput tilt_;
@@ -94,7 +100,12 @@ bool WebProgram::start(const PageOptions& options) {
         Log("Web: cannot open the canvas: %s", SDL_GetError());
         return false;
     }
-    renderer_.reset(Renderer::createForWindow(window_, true));
+    presenter_ = front::WindowPresenter::create(window_);
+    if (!presenter_) {
+        Log("Web: cannot draw on the canvas: %s", SDL_GetError());
+        return false;
+    }
+    renderer_.reset(Renderer::createSoftware());
     if (!renderer_) return false;
     refreshMapping();
     if (auto mixer = CreateMixerAudioEngine()) SetAudioEngine(std::move(mixer));
@@ -147,8 +158,10 @@ front::FrameLoop::Host WebProgram::loopHost() {
 void WebProgram::refreshMapping() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
+    presenter_->outputSize(ow, oh);
     mapping_.setSizes(ww, wh, ow, oh);
+    presenter_->invalidate();
+    idle_.wake();
 }
 
 void WebProgram::enterBackground() {
@@ -181,6 +194,8 @@ void WebProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
 }
 
 void WebProgram::handleEvent(const SDL_Event& e) {
+    // Whatever arrives may change the screen in the coming frames.
+    idle_.wake();
     switch (e.type) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_HIDDEN) enterBackground();
@@ -231,9 +246,9 @@ void WebProgram::handleEvent(const SDL_Event& e) {
     }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        // WebGL lost its context: the textures are made again from their files.
-        renderer_->handleDeviceReset();
-        if (front::CurrentGameHooks().texturesReloaded) front::CurrentGameHooks().texturesReloaded();
+        // WebGL lost its context: only the canvas's own texture lived on it, the game's are in the
+        // software renderer.
+        presenter_->handleDeviceReset();
         break;
     default:
         break;
@@ -241,8 +256,14 @@ void WebProgram::handleEvent(const SDL_Event& e) {
 }
 
 void WebProgram::present() {
-    Director::instance().drawScene(*renderer_, overlay_.get());
     syncTextField();
+    // A page left alone skips most of its drawing (a stepped page draws every step it is asked for).
+    if (!stepped_ && !idle_.shouldDraw()) return;
+    Director::instance().drawScene(*renderer_, overlay_.get());
+    const Rect screen = mapping_.screenInOutput();
+    const SDL_Rect at{int(screen.origin.x), int(screen.origin.y), int(screen.size.width),
+                      int(screen.size.height)};
+    idle_.drawn(presenter_->present(*renderer_->frameSurface(), at));
     EM_ASM({
         if (Module.mgOnFrame) Module.mgOnFrame();
     });

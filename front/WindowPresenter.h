@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace desktop {
+namespace front {
 
 class WindowPresenter {
 public:
@@ -45,4 +45,4 @@ private:
     int presents_ = 0;
 };
 
-} // namespace desktop
+} // namespace front

@@ -1,8 +1,8 @@
-#include "desktop/WindowPresenter.h"
+#include "front/WindowPresenter.h"
 
 #include <cstring>
 
-namespace desktop {
+namespace front {
 
 std::unique_ptr<WindowPresenter> WindowPresenter::create(SDL_Window* window) {
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -65,4 +65,4 @@ void WindowPresenter::handleDeviceReset() {
     shown_ = false;
 }
 
-} // namespace desktop
+} // namespace front
