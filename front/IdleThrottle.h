@@ -8,7 +8,8 @@ namespace front {
 class IdleThrottle {
 public:
     // Unchanged frames before drawing thins out, and the stride of the frames drawn from then on.
-    explicit IdleThrottle(int quietFrames = 30, int stride = 6) : quietFrames_(quietFrames), stride_(stride) {}
+    explicit IdleThrottle(int quietFrames = 30, int stride = 6)
+        : quietFrames_(quietFrames), stride_(stride) {}
 
     // Whether to draw this frame; call once a frame.
     bool shouldDraw();

@@ -1,9 +1,9 @@
 #pragma once
-// Shows frames drawn off screen in the game's window. The game draws its 320 x 480 screen with the
-// software renderer (the same pixels as a headless run); the presenter copies a frame to the window
-// only when its pixels changed since the last one shown, scaled once by the letterbox's factor. An
-// idle screen then costs a comparison per frame instead of a scale and a present, which matters most
-// where the window's GL is itself drawn in software.
+// Shows frames drawn off screen in the game's window (the desktop's, or the page's canvas). The game draws
+// its 320 x 480 screen with the software renderer (the same pixels as a headless run); the presenter copies a
+// frame to the window only when its pixels changed since the last one shown, scaled once by the letterbox's
+// factor. An idle screen then costs a comparison per frame instead of a scale and a present, which matters
+// most where the window's GL is itself drawn in software.
 #include <SDL.h>
 
 #include <cstdint>
