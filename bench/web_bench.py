@@ -3,10 +3,15 @@
 and to the title in headless chromium (each run a new browser with a new profile, so nothing is
 cached), and the frame cost of the busiest rooms in the browser, each frame waited for on the GPU (a
 one-pixel readPixels after the step, inside the timed span), beside the desktop's headless runner as
-the floor. Five runs of everything, the browser's and the runner's in turn; the medians.
+the floor; every room once as it runs, and once on a CPU slowed four times (the stand-in for a slow
+phone). Five runs of everything, the browser's and the runner's in turn; the medians.
 
-  web_bench.py PAGE_DIR BUILD_DIR        (BUILD_DIR: the release build, for the server and the runner)"""
+  web_bench.py PAGE_DIR BUILD_DIR        (BUILD_DIR: the release build, for the server and the runner)
+  web_bench.py --profile ROOM PAGE_DIR BUILD_DIR
+      where a stepped frame of ROOM (1-based) goes in the browser: the sampling profiler's functions by
+      their own time (a page built with --profiling-funcs names the game's functions)"""
 
+import glob
 import os
 import subprocess
 import sys
@@ -20,18 +25,27 @@ import cdp  # noqa: E402
 import web_test  # noqa: E402
 from figures import figure  # noqa: E402
 
-DOWNLOAD = ["index.html", "page.js", "marrowgate.js", "marrowgate.wasm", "marrowgate.data"]
-# Physics rooms and the busiest drawing: 11 (crane), 13, 19, 22 (Box2D), 20 (mirror maze).
-ROOMS = [10, 12, 18, 19, 21]
+# The files a first visit fetches; the large ones carry a content hash in their names.
+DOWNLOAD = ["index.html", "page.*.js", "marrowgate.*.js", "marrowgate.*.wasm", "marrowgate.*.data"]
+# What a Japanese text fetches on top: the subset of the common characters.
+JAPANESE = ["fonts-ja-subset.*.ttf"]
+ROOM_COUNT = 25  # save/RoomCount.h
+ROOMS = list(range(ROOM_COUNT))
 FRAMES = 240
 RUNS = 5
+# A slow phone: the page's main thread at a quarter of this machine's speed.
+THROTTLE = 4
 
 
-def download_size(page):
+def download_size(page, names):
+    """The compressed size of the files (None when one is missing)."""
     total = 0
-    for name in DOWNLOAD:
-        gz = os.path.join(page, name + ".gz")
-        total += os.path.getsize(gz if os.path.exists(gz) else os.path.join(page, name))
+    for pattern in names:
+        found = glob.glob(os.path.join(page, pattern))
+        if len(found) != 1:
+            return None
+        gz = found[0] + ".gz"
+        total += os.path.getsize(gz if os.path.exists(gz) else found[0])
     return total
 
 
@@ -56,16 +70,50 @@ def first_frames(served):
     return statistics.median(firsts), statistics.median(titles)
 
 
-def browser_frame_ms(browser, served, room):
+def open_room(browser, served, room):
     page = web_test.Page(browser)
     page.open(served.url(f"step=1&room={room}&seed=1"))
     page.step(60)
-    # readPixels makes the browser finish the frame's drawing before the clock is read again.
-    return browser.js(f"(() => {{ const c = Module.canvas; const gl = c.getContext('webgl2') ||"
-                      f" c.getContext('webgl'); const px = new Uint8Array(4); const t = performance.now();"
-                      f" for (let i = 0; i < {FRAMES}; ++i) {{ Module._mg_web_step(1);"
-                      f" gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); }}"
-                      f" return (performance.now() - t) / {FRAMES}; }})()")
+
+
+# readPixels makes the browser finish the frame's drawing before the clock is read again.
+STEP_FRAMES = ("(() => {{ const c = Module.canvas; const gl = c.getContext('webgl2') || c.getContext('webgl');"
+               " const px = new Uint8Array(4); const t = performance.now();"
+               " for (let i = 0; i < {frames}; ++i) {{ Module._mg_web_step(1);"
+               " gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); }}"
+               " return (performance.now() - t) / {frames}; }})()")
+
+
+def browser_frame_ms(browser, served, room):
+    """The room's frame in the browser: as this machine runs it, and with the CPU slowed."""
+    open_room(browser, served, room)
+    plain = browser.js(STEP_FRAMES.format(frames=FRAMES))
+    browser.page("Emulation.setCPUThrottlingRate", rate=THROTTLE)
+    try:
+        slowed = browser.js(STEP_FRAMES.format(frames=FRAMES // 4))
+    finally:
+        browser.page("Emulation.setCPUThrottlingRate", rate=1)
+    return plain, slowed
+
+
+def profile_room(browser, served, room):
+    """The functions by their own time over stepped frames of the room, from the sampling profiler."""
+    open_room(browser, served, room)
+    browser.page("Profiler.enable")
+    browser.page("Profiler.setSamplingInterval", interval=100)
+    browser.page("Profiler.start")
+    frame = browser.js(STEP_FRAMES.format(frames=FRAMES))
+    profile = browser.page("Profiler.stop")["profile"]
+    nodes = {node["id"]: node for node in profile["nodes"]}
+    own = {}
+    for sample, delta in zip(profile["samples"], profile["timeDeltas"]):
+        call = nodes[sample]["callFrame"]
+        name = call["functionName"] or "(anonymous " + os.path.basename(call["url"]) + ")"
+        own[name] = own.get(name, 0) + delta
+    total = sum(own.values()) or 1
+    print(f"web: room {room + 1}, {frame:.2f} ms a frame; own time over {FRAMES} stepped frames:")
+    for name, us in sorted(own.items(), key=lambda kv: -kv[1])[:25]:
+        print(f"  {100 * us / total:5.1f} %  {us / 1000 / FRAMES:6.3f} ms/frame  {name}")
 
 
 def desktop_frame_ms(runner, room):
@@ -87,16 +135,31 @@ def desktop_frame_ms(runner, room):
 
 
 def main():
-    page_dir, build = sys.argv[1], sys.argv[2]
+    args = sys.argv[1:]
+    profile = None
+    if args[:1] == ["--profile"]:
+        profile, args = int(args[1]) - 1, args[2:]
+    page_dir, build = args[0], args[1]
     if not cdp.find_chromium():
         print("web: no chromium, no browser figures")
         return 0
-    size = download_size(page_dir)
+    if profile is not None:
+        served = web_test.Served(os.path.join(build, "server", "marrowgate-server"), page_dir)
+        browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
+        try:
+            profile_room(browser, served, profile)
+        finally:
+            browser.close()
+            served.close()
+        return 0
+    size = download_size(page_dir, DOWNLOAD)
+    if size is None:
+        print(f"web: {page_dir} lacks one of {', '.join(DOWNLOAD)}")
+        return 1
     print(f"web: the page's download, compressed: {size / 1e6:.2f} MB (aim: under 8 MB)")
     figure("web", "download compressed", size / 1e6, "MB")
-    ja = [os.path.join(page_dir, n) for n in ("fonts-ja.js.gz", "fonts-ja.data.gz")]
-    if all(os.path.exists(p) for p in ja):
-        extra = sum(os.path.getsize(p) for p in ja)
+    extra = download_size(page_dir, JAPANESE)
+    if extra is not None:
         print(f"web: in Japanese, with the Japanese font: {(size + extra) / 1e6:.2f} MB")
     served = web_test.Served(os.path.join(build, "server", "marrowgate-server"), page_dir)
     try:
@@ -107,21 +170,31 @@ def main():
         figure("web", "title shown", title, "ms")
         runner = os.path.join(build, "desktop", "marrowgate")
         web_runs = {room: [] for room in ROOMS}
+        slow_runs = {room: [] for room in ROOMS}
         desk_runs = {room: [] for room in ROOMS}
         browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
         try:
             for _ in range(RUNS):
                 for room in ROOMS:
-                    web_runs[room].append(browser_frame_ms(browser, served, room))
+                    plain, slowed = browser_frame_ms(browser, served, room)
+                    web_runs[room].append(plain)
+                    slow_runs[room].append(slowed)
                     desk_runs[room].append(desktop_frame_ms(runner, room))
         finally:
             browser.close()
-        print(f"web: frame cost, update and draw, waited for on the GPU, mean of {FRAMES} frames, median of {RUNS}"
-              " (browser: WebGL on SwiftShader; floor: the desktop's headless runner, software renderer)")
+        print(f"web: frame cost, update and draw, waited for on the GPU, mean of {FRAMES} frames ({FRAMES // 4}"
+              f" slowed), median of {RUNS} (browser: the software renderer, shown through WebGL on SwiftShader;"
+              f" floor: the desktop's headless runner; slowed: the CPU at 1/{THROTTLE}, aim 8 ms)")
+        worst = 0.0
         for room in ROOMS:
             web, desk = statistics.median(web_runs[room]), statistics.median(desk_runs[room])
-            print(f"  room {room + 1:2d}: browser {web:6.2f} ms   desktop {desk:6.2f} ms   {web / desk:5.2f}x")
+            slow = statistics.median(slow_runs[room])
+            worst = max(worst, web / desk)
+            print(f"  room {room + 1:2d}: browser {web:6.2f} ms   desktop {desk:6.2f} ms   {web / desk:5.2f}x"
+                  f"   slowed {slow:6.2f} ms   {slow / desk:5.2f}x")
             figure("web", f"room {room + 1} frame", web, "ms", desk)
+            figure("web", f"room {room + 1} frame slowed {THROTTLE}x", slow, "ms", desk)
+        print(f"  worst room: {worst:.2f}x the desktop (aim: 1.5x)")
     finally:
         served.close()
     return 0
