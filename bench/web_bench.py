@@ -76,24 +76,26 @@ def open_room(browser, served, room):
     page.step(60)
 
 
-# readPixels makes the browser finish the frame's drawing before the clock is read again.
+# readPixels makes the browser finish the frame's drawing before the clock is read again. The frame's
+# time, and of it the time spent waiting in readPixels (the GL work, or only the round trip to the GPU
+# process on a frame that showed nothing new).
 STEP_FRAMES = ("(() => {{ const c = Module.canvas; const gl = c.getContext('webgl2') || c.getContext('webgl');"
-               " const px = new Uint8Array(4); const t = performance.now();"
-               " for (let i = 0; i < {frames}; ++i) {{ Module._mg_web_step(1);"
-               " gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); }}"
-               " return (performance.now() - t) / {frames}; }})()")
+               " const px = new Uint8Array(4); let wait = 0; const t = performance.now();"
+               " for (let i = 0; i < {frames}; ++i) {{ Module._mg_web_step(1); const w = performance.now();"
+               " gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); wait += performance.now() - w; }}"
+               " return [(performance.now() - t) / {frames}, wait / {frames}]; }})()")
 
 
 def browser_frame_ms(browser, served, room):
     """The room's frame in the browser: as this machine runs it, and with the CPU slowed."""
     open_room(browser, served, room)
-    plain = browser.js(STEP_FRAMES.format(frames=FRAMES))
+    plain, wait = browser.js(STEP_FRAMES.format(frames=FRAMES))
     browser.page("Emulation.setCPUThrottlingRate", rate=THROTTLE)
     try:
-        slowed = browser.js(STEP_FRAMES.format(frames=FRAMES // 4))
+        slowed = browser.js(STEP_FRAMES.format(frames=FRAMES // 4))[0]
     finally:
         browser.page("Emulation.setCPUThrottlingRate", rate=1)
-    return plain, slowed
+    return plain, wait, slowed
 
 
 def profile_room(browser, served, room):
@@ -102,7 +104,7 @@ def profile_room(browser, served, room):
     browser.page("Profiler.enable")
     browser.page("Profiler.setSamplingInterval", interval=100)
     browser.page("Profiler.start")
-    frame = browser.js(STEP_FRAMES.format(frames=FRAMES))
+    frame = browser.js(STEP_FRAMES.format(frames=FRAMES))[0]
     profile = browser.page("Profiler.stop")["profile"]
     nodes = {node["id"]: node for node in profile["nodes"]}
     own = {}
@@ -170,14 +172,16 @@ def main():
         figure("web", "title shown", title, "ms")
         runner = os.path.join(build, "desktop", "marrowgate")
         web_runs = {room: [] for room in ROOMS}
+        wait_runs = {room: [] for room in ROOMS}
         slow_runs = {room: [] for room in ROOMS}
         desk_runs = {room: [] for room in ROOMS}
         browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
         try:
             for _ in range(RUNS):
                 for room in ROOMS:
-                    plain, slowed = browser_frame_ms(browser, served, room)
+                    plain, wait, slowed = browser_frame_ms(browser, served, room)
                     web_runs[room].append(plain)
+                    wait_runs[room].append(wait)
                     slow_runs[room].append(slowed)
                     desk_runs[room].append(desktop_frame_ms(runner, room))
         finally:
@@ -185,16 +189,17 @@ def main():
         print(f"web: frame cost, update and draw, waited for on the GPU, mean of {FRAMES} frames ({FRAMES // 4}"
               f" slowed), median of {RUNS} (browser: the software renderer, shown through WebGL on SwiftShader;"
               f" floor: the desktop's headless runner; slowed: the CPU at 1/{THROTTLE}, aim 8 ms)")
-        worst = 0.0
+        worst = worst_cpu = 0.0
         for room in ROOMS:
             web, desk = statistics.median(web_runs[room]), statistics.median(desk_runs[room])
-            slow = statistics.median(slow_runs[room])
-            worst = max(worst, web / desk)
-            print(f"  room {room + 1:2d}: browser {web:6.2f} ms   desktop {desk:6.2f} ms   {web / desk:5.2f}x"
-                  f"   slowed {slow:6.2f} ms   {slow / desk:5.2f}x")
+            slow, wait = statistics.median(slow_runs[room]), statistics.median(wait_runs[room])
+            worst, worst_cpu = max(worst, web / desk), max(worst_cpu, (web - wait) / desk)
+            print(f"  room {room + 1:2d}: browser {web:6.2f} ms (GPU wait {wait:4.2f})   desktop {desk:6.2f} ms"
+                  f"   {web / desk:5.2f}x   slowed {slow:6.2f} ms   {slow / desk:5.2f}x")
             figure("web", f"room {room + 1} frame", web, "ms", desk)
+            figure("web", f"room {room + 1} frame GPU wait", wait, "ms")
             figure("web", f"room {room + 1} frame slowed {THROTTLE}x", slow, "ms", desk)
-        print(f"  worst room: {worst:.2f}x the desktop (aim: 1.5x)")
+        print(f"  worst room: {worst:.2f}x the desktop (aim: 1.5x); less the GPU wait, {worst_cpu:.2f}x")
     finally:
         served.close()
     return 0
