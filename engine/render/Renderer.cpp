@@ -172,9 +172,9 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
     const float h = design_.height;
     const float left = corners[2].x, top = h - corners[2].y;
     const float right = corners[1].x, bottom = h - corners[1].y;
-    // Only the software path stretches through a scratch picture, and only nearest sampling is matched;
-    // mirrored quads (a negative scale) go as they are.
-    if (!stretched_ || !texture->isAliased()) return false;
+    // Only the software path is matched, and stretches only with nearest sampling; mirrored quads (a
+    // negative scale) go as they are.
+    if (!stretched_) return false;
     if (!(right > left) || !(bottom > top)) return false;
     const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
     const float u0 = source.getMinX() / float(tw), u1 = source.getMaxX() / float(tw);
@@ -192,24 +192,28 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
     const bool inside = spanX.dst >= 0 && spanY.dst >= 0 && spanX.dst + spanX.dstLen <= screenW &&
                         spanY.dst + spanY.dstLen <= screenH;
     const bool stretched = sw != spanX.dstLen || sh != spanY.dstLen;
-    // Unstretched copies are cut and blended by SDL itself.
-    if (sw <= 0 || sh <= 0 || spanX.dstLen <= 0 || spanY.dstLen <= 0 || !stretched) return false;
+    if (sw <= 0 || sh <= 0 || spanX.dstLen <= 0 || spanY.dstLen <= 0) return false;
+    if (stretched && !texture->isAliased()) return false;
     // Off the screen entirely: SDL draws nothing either.
     if (spanX.dst >= screenW || spanY.dst >= screenH || spanX.dst + spanX.dstLen <= 0 ||
         spanY.dst + spanY.dstLen <= 0)
         return true;
-    // SDL blends a stretch inside the screen, or a tinted one, with the rule StretchedBlend follows;
-    // an untinted stretch cut by the edges it blends unstretched from a scratch, with another rule.
-    if (blend_ && (inside || !(color == Color4B{255, 255, 255, 255}))) {
+    const bool untinted = color == Color4B{255, 255, 255, 255};
+    if (blend_) {
+        // SDL blits an untinted picture at its own size with a rule of its own, and an untinted stretch
+        // cut by the edges too (from a scratch it stretches into); the rest goes through its generic
+        // blender.
+        const BlendRule rule = untinted && (!stretched || !inside) ? BlendRule::Blit : BlendRule::Generic;
         flush();
         SDL_RenderFlush(renderer_); // SDL's queued drawing lands first
-        blend_->draw(*surface_, *texture, spanX, spanY, color);
+        blend_->draw(*surface_, *texture, spanX, spanY, color, rule);
         // Counted like the geometry it replaces: once per run of a texture.
         if (runTexture_ != texture) ++drawCalls_;
         runTexture_ = texture;
         return true;
     }
-    if (inside) return false;
+    // A window's software renderer: only the untinted stretch cut by the edges goes its own way.
+    if (!stretched || inside || !untinted) return false;
 
     SDL_Texture* device = texture->deviceTexture(*this);
     if (!device) return true;

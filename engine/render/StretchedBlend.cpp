@@ -74,6 +74,85 @@ inline __m128i OverFourStraight(__m128i src, __m128i d, __m128i one) {
 }
 #endif
 
+// SDL's blit of one straight-alpha device word: each product cut down to whole steps of 1/256
+// on its own, the alpha lane weighed by 255; opaque texels copied, see-through ones skipped.
+inline uint32_t OverBlit(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const uint32_t k = 255 - a;
+    uint32_t out = ((a * 255 >> 8) + ((d >> 24) * k >> 8)) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((s >> shift) & 0xFF) * a >> 8) + (((d >> shift) & 0xFF) * k >> 8)) << shift;
+    return out;
+}
+
+// A texel's RGBA bytes as a device word (ARGB).
+inline uint32_t DeviceWord(const uint8_t* p) {
+    return (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+}
+
+#ifdef __SSE2__
+// OverBlit() for four pixels.
+inline __m128i OverFourBlit(__m128i src, __m128i d) {
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    auto half = [&](__m128i c, __m128i t) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        const __m128i w = _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, full));
+        const __m128i p = _mm_srli_epi16(_mm_mullo_epi16(c, w), 8);
+        const __m128i q = _mm_srli_epi16(_mm_mullo_epi16(t, _mm_sub_epi16(full, a)), 8);
+        return _mm_add_epi16(p, q);
+    };
+    const __m128i blended = _mm_packus_epi16(half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero)),
+                                             half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero)));
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i alpha = _mm_and_si128(src, alphaMask);
+    const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(opaque, src), _mm_and_si128(clear, d)),
+                        _mm_andnot_si128(_mm_or_si128(opaque, clear), blended));
+}
+
+// Four texels' RGBA bytes as device words: red and blue change places.
+inline __m128i DeviceWords(__m128i rgba) {
+    const __m128i alphaGreen = _mm_set1_epi32(int(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+    return _mm_or_si128(_mm_and_si128(rgba, alphaGreen),
+                        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(rgba, 16), low),
+                                     _mm_slli_epi32(_mm_and_si128(rgba, low), 16)));
+}
+#endif
+
+// `count` texels in a row of the source as untinted device words; returns the OR and the AND of their
+// alphas, (or << 8) | and.
+uint32_t ConvertRow(const uint8_t* source, uint32_t* out, int count) {
+    uint32_t orAlpha = 0, andAlpha = 0xFF;
+    int i = 0;
+#ifdef __SSE2__
+    __m128i ors = _mm_setzero_si128(), ands = _mm_set1_epi32(-1);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + size_t(i) * 4));
+        ors = _mm_or_si128(ors, words);
+        ands = _mm_and_si128(ands, words);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), DeviceWords(words));
+    }
+    alignas(16) uint32_t o[4], a[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), ors);
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), ands);
+    for (int lane = 0; lane < 4; ++lane) {
+        orAlpha |= o[lane] >> 24;
+        andAlpha &= a[lane] >> 24;
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint8_t* p = source + size_t(i) * 4;
+        orAlpha |= p[3];
+        andAlpha &= p[3];
+        out[i] = DeviceWord(p);
+    }
+    return (orAlpha << 8) | andAlpha;
+}
+
 // Every pixel of the rectangle gets the same source: a fill, or one blend a channel.
 void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& s) {
     if (s.a == 0) return;
@@ -101,10 +180,43 @@ void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& 
     }
 }
 
+// One row of straight-alpha device words over the target, by the generic rule.
+void BlendRowGeneric(uint32_t* out, const uint32_t* row, int count) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i one = _mm_set1_epi16(1);
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        _mm_storeu_si128(at, OverFourStraight(src, _mm_loadu_si128(at), one));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t w = row[i];
+        const uint32_t a = w >> 24;
+        const Premultiplied s{Mul255((w >> 16) & 0xFF, a), Mul255((w >> 8) & 0xFF, a), Mul255(w & 0xFF, a),
+                              a};
+        out[i] = Over(s, out[i]);
+    }
+}
+
+// The same by the rule of SDL's blit.
+void BlendRowBlit(uint32_t* out, const uint32_t* row, int count) {
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        _mm_storeu_si128(at, OverFourBlit(src, _mm_loadu_si128(at)));
+    }
+#endif
+    for (; i < count; ++i) out[i] = OverBlit(row[i], out[i]);
+}
+
 } // namespace
 
 void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const StretchSpan& x,
-                          const StretchSpan& y, const Color4B& tint) {
+                          const StretchSpan& y, const Color4B& tint, BlendRule rule) {
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
     const std::vector<uint8_t>& pixels = texture.pixels();
     if (x.srcLen <= 0 || y.srcLen <= 0 || x.dstLen <= 0 || y.dstLen <= 0) return;
@@ -114,15 +226,20 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
     const int top = std::max(0, y.dst), bottom = std::min(target.h, y.dst + y.dstLen);
     if (left >= right || top >= bottom) return;
     const SDL_Rect area{left, top, right - left, bottom - top};
+    const bool blit = rule == BlendRule::Blit;
 
-    if (x.srcLen == 1 && y.srcLen == 1) {
+    if (x.srcLen == 1 && y.srcLen == 1 && !blit) {
         BlendSolid(target, area, Tinted(&pixels[(size_t(y.src) * size_t(tw) + size_t(x.src)) * 4], tint));
         return;
     }
-    const bool untinted = tint == Color4B{255, 255, 255, 255};
-    columns_.resize(size_t(area.w));
+    const bool untinted = blit || tint == Color4B{255, 255, 255, 255};
+    // At the picture's own width the visible columns are one run of the source row.
+    const bool unstretchedX = x.srcLen == x.dstLen;
     row_.resize(size_t(area.w));
-    for (int i = 0; i < area.w; ++i) columns_[size_t(i)] = StretchSource(x, left + i) * 4;
+    if (!unstretchedX) {
+        columns_.resize(size_t(area.w));
+        for (int i = 0; i < area.w; ++i) columns_[size_t(i)] = StretchSource(x, left + i) * 4;
+    }
     auto* base = static_cast<uint8_t*>(target.pixels);
     int sampledRow = -1;
     bool anyShows = false, allOpaque = false;
@@ -134,18 +251,26 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
             sampledRow = sourceRow;
             const uint8_t* source = &pixels[size_t(sourceRow) * size_t(tw) * 4];
             uint32_t orAlpha = 0, andAlpha = 0xFF;
-            for (int i = 0; i < area.w; ++i) {
-                const uint8_t* p = source + columns_[size_t(i)];
-                uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
-                if (!untinted) {
-                    r = Mul255(r, tint.r);
-                    g = Mul255(g, tint.g);
-                    b = Mul255(b, tint.b);
-                    a = Mul255(a, tint.a);
+            if (unstretchedX && untinted) {
+                const uint32_t alphas =
+                    ConvertRow(source + size_t(StretchSource(x, left)) * 4, row_.data(), area.w);
+                orAlpha = alphas >> 8;
+                andAlpha = alphas & 0xFF;
+            } else {
+                for (int i = 0; i < area.w; ++i) {
+                    const uint8_t* p = source + (unstretchedX ? size_t(StretchSource(x, left) + i) * 4
+                                                              : size_t(columns_[size_t(i)]));
+                    uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
+                    if (!untinted) {
+                        r = Mul255(r, tint.r);
+                        g = Mul255(g, tint.g);
+                        b = Mul255(b, tint.b);
+                        a = Mul255(a, tint.a);
+                    }
+                    orAlpha |= a;
+                    andAlpha &= a;
+                    row_[size_t(i)] = (a << 24) | (r << 16) | (g << 8) | b;
                 }
-                orAlpha |= a;
-                andAlpha &= a;
-                row_[size_t(i)] = (a << 24) | (r << 16) | (g << 8) | b;
             }
             anyShows = orAlpha != 0;
             allOpaque = andAlpha == 0xFF;
@@ -156,22 +281,10 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
             std::copy_n(row_.data(), area.w, out);
             continue;
         }
-        int i = 0;
-#ifdef __SSE2__
-        const __m128i one = _mm_set1_epi16(1);
-        for (; i + 4 <= area.w; i += 4) {
-            auto* at = reinterpret_cast<__m128i*>(out + i);
-            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_.data() + i));
-            _mm_storeu_si128(at, OverFourStraight(src, _mm_loadu_si128(at), one));
-        }
-#endif
-        for (; i < area.w; ++i) {
-            const uint32_t w = row_[size_t(i)];
-            const uint32_t a = w >> 24;
-            const Premultiplied s{Mul255((w >> 16) & 0xFF, a), Mul255((w >> 8) & 0xFF, a),
-                                  Mul255(w & 0xFF, a), a};
-            out[i] = Over(s, out[i]);
-        }
+        if (blit)
+            BlendRowBlit(out, row_.data(), area.w);
+        else
+            BlendRowGeneric(out, row_.data(), area.w);
     }
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 // A picture stretched (nearest) and blended straight into a software target, with the pixels SDL's
-// software renderer gives the same copy: the tint multiplies the texel, its alpha then weighs it over
-// the target ("over", in whole-number steps of 1/255). SDL's generic scaled blender converts and tests
-// every pixel through its flags; here a solid source (one texel, the full-screen dimmers) costs one
-// multiply a channel, and opaque or see-through texels a copy or nothing.
+// software renderer gives the same copy. SDL weighs texels by one of two rules:
+// - its generic blender (any stretch inside the target, any tint): the tint multiplies the texel, its
+//   alpha then weighs it over the target ("over", in whole-number steps of 1/255);
+// - its blit (an untinted picture at its own size, or an untinted stretch cut by the target's
+//   edges, which SDL stretches into a scratch first): source and target weighed by alpha and 255 - alpha
+//   in steps of 1/256, each product cut down on its own; opaque texels copied, see-through ones skipped.
+// SDL's generic scaled blender converts and tests every pixel through its flags; here a solid source
+// (one texel, the full-screen dimmers) costs one multiply a channel, and opaque or see-through rows a
+// copy or nothing.
 #include "engine/core/Geometry.h"
 #include "engine/render/StretchedCopy.h"
 #include <SDL.h>
@@ -14,11 +19,14 @@ namespace eng {
 
 class Texture2D;
 
+enum class BlendRule { Generic, Blit };
+
 class StretchedBlend {
 public:
     // Blends the part of `texture` stretched over the spans that falls inside `target` (kDeviceFormat).
+    // The blit rule takes no tint.
     void draw(SDL_Surface& target, const Texture2D& texture, const StretchSpan& x, const StretchSpan& y,
-              const Color4B& tint);
+              const Color4B& tint, BlendRule rule = BlendRule::Generic);
 
 private:
     std::vector<int> columns_;  // byte offset of the source texel of each visible destination column

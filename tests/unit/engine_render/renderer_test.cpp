@@ -340,12 +340,13 @@ TEST_F(RendererTest, WindowRendererShowsTheSameFrameLetterboxed) {
 
 } // namespace
 
-// A stretched picture must show exactly what SDL's own stretch of the whole quad shows, whether the
-// engine blends it itself or draws only its visible part.
+// A picture, stretched or at its own size, must show exactly what SDL's own drawing of the whole quad
+// shows, whether the engine blends it itself or draws only its visible part.
 struct StretchCase {
     float scale, left, top;
     Rect source; // texels of the 37 x 23 pattern
     Color4B tint;
+    bool smooth = false; // linear sampling instead of nearest
 };
 
 class StretchedPastTheScreenTest : public ::testing::TestWithParam<StretchCase> {};
@@ -390,7 +391,7 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
     ASSERT_TRUE(engine);
     RefPtr<Texture2D> texture = autoreleased(new Texture2D);
     ASSERT_TRUE(texture->initWithData(rgba.data(), kTexW, kTexH, Size(kTexW, kTexH)));
-    texture->setAliasTexParameters();
+    if (!param.smooth) texture->setAliasTexParameters();
     engine->beginFrame(kBackground);
     engine->addQuad(under.get(), full, whole, Color4B{255, 255, 255, 255});
     engine->addQuad(texture.get(), corners, source, tint);
@@ -416,7 +417,7 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
         SDL_CreateTexture(sdl, Renderer::kDeviceFormat, SDL_TEXTUREACCESS_STATIC, kTexW, kTexH);
     SDL_UpdateTexture(device, nullptr, words.data(), kTexW * 4);
     SDL_SetTextureBlendMode(device, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(device, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(device, param.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(backdropDevice, SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(sdl, backdropDevice, nullptr, nullptr);
     const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
@@ -449,20 +450,42 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
 const Rect kPatch(2, 1, 33, 21);
 const Rect kTexel(5, 0, 1, 1); // half see-through: the dimmers' single texel
 constexpr Color4B kWarm{250, 200, 150, 255};
+constexpr Color4B kUntinted{255, 255, 255, 255};
+const Rect kWhole(0, 0, 37, 23);
 INSTANTIATE_TEST_SUITE_P(
     ScalesAndPlaces, StretchedPastTheScreenTest,
-    ::testing::Values(
-        StretchCase{32.0f, -300.0f, -200.0f, kPatch, kWarm},             // far zoomed, cut on every side
-        StretchCase{31.37f, -411.5f, -96.25f, kPatch, kWarm},            // between whole numbers
-        StretchCase{2.0f, 250.0f, 400.0f, kPatch, kWarm},                // only the top-left corner
-        StretchCase{7.5f, -100.0f, 10.0f, kPatch, {250, 200, 150, 120}}, // see-through tint
-        StretchCase{12.0f, -2000.0f, 10.0f, kPatch, kWarm},              // entirely off the left
-        StretchCase{3.3f, 10.0f, 10.0f, kPatch, kWarm},                  // inside the screen
-        StretchCase{2.0f, 7.0f, 3.0f, kPatch, {255, 255, 255, 255}},     // 2x art, untinted
-        StretchCase{2.0f, 7.5f, 3.25f, kPatch, {255, 255, 255, 77}},     // 2x art, half placed, faded
-        StretchCase{5.0f, -20.0f, -20.0f, kPatch, {255, 255, 255, 255}}, // untinted, cut
-        StretchCase{320.0f, 0.0f, 80.0f, kTexel, {0, 0, 0, 178}},        // a dimmer inside
-        StretchCase{480.0f, -80.0f, 0.0f, kTexel, {0, 0, 0, 178}},       // a dimmer past the sides
-        StretchCase{100.0f, 3.0f, 5.0f, Rect(1, 0, 1, 1), {90, 255, 30, 255}}, // a tinted solid
-        StretchCase{101.0f, 3.0f, 5.0f, kTexel, {255, 255, 255, 255}})); // untinted solid     // inside the
-                                                                         // screen: drawn as it is
+    ::testing::Values(StretchCase{32.0f, -300.0f, -200.0f, kPatch, kWarm},  // far zoomed, cut on every side
+                      StretchCase{31.37f, -411.5f, -96.25f, kPatch, kWarm}, // between whole numbers
+                      StretchCase{2.0f, 250.0f, 400.0f, kPatch, kWarm},     // only the top-left corner
+                      StretchCase{7.5f, -100.0f, 10.0f, kPatch, {250, 200, 150, 120}}, // see-through tint
+                      StretchCase{12.0f, -2000.0f, 10.0f, kPatch, kWarm},          // entirely off the left
+                      StretchCase{3.3f, 10.0f, 10.0f, kPatch, kWarm},              // inside the screen
+                      StretchCase{2.0f, 7.0f, 3.0f, kPatch, {255, 255, 255, 255}}, // 2x art, untinted
+                      StretchCase{
+                          2.0f, 7.5f, 3.25f, kPatch, {255, 255, 255, 77}}, // 2x art, half placed, faded
+                      StretchCase{5.0f, -20.0f, -20.0f, kPatch, {255, 255, 255, 255}}, // untinted, cut
+                      StretchCase{320.0f, 0.0f, 80.0f, kTexel, {0, 0, 0, 178}},        // a dimmer inside
+                      StretchCase{480.0f, -80.0f, 0.0f, kTexel, {0, 0, 0, 178}}, // a dimmer past the sides
+                      StretchCase{100.0f, 3.0f, 5.0f, Rect(1, 0, 1, 1), {90, 255, 30, 255}}, // a tinted solid
+                      StretchCase{101.0f, 3.0f, 5.0f, kTexel, {255, 255, 255, 255}}, // untinted solid inside
+                      StretchCase{2.0f, -7.0f, 3.0f, kWhole, kUntinted},    // 2x, odd width, cut on the left
+                      StretchCase{3.0f, 290.0f, 455.0f, kWhole, kUntinted}, // cut on the right and bottom
+                      StretchCase{2.0f, 10.0f, 10.0f, kPatch, kUntinted, true})); // smooth: drawn by SDL
+
+// Pictures at their own size: SDL blits them with a rule of its own when untinted.
+INSTANTIATE_TEST_SUITE_P(
+    OwnSize, StretchedPastTheScreenTest,
+    ::testing::Values(StretchCase{1.0f, 10.0f, 10.0f, kPatch, kUntinted},            // inside
+                      StretchCase{1.0f, -5.0f, 7.0f, kWhole, kUntinted},             // cut on the left
+                      StretchCase{1.0f, 300.0f, 7.0f, kWhole, kUntinted},            // on the right
+                      StretchCase{1.0f, 50.0f, -9.0f, kWhole, kUntinted},            // at the top
+                      StretchCase{1.0f, 50.0f, 470.0f, kWhole, kUntinted},           // at the bottom
+                      StretchCase{1.0f, -30.0f, -20.0f, kWhole, kUntinted},          // at a corner
+                      StretchCase{1.0f, 12.5f, 20.75f, kWhole, kUntinted},           // between pixels
+                      StretchCase{1.0f, 10.0f, 10.0f, Rect(3, 2, 3, 5), kUntinted},  // narrower than 4
+                      StretchCase{1.0f, 40.0f, 40.0f, kTexel, kUntinted},            // one half-clear texel
+                      StretchCase{1.0f, 10.5f, 20.75f, kPatch, kWarm},               // tinted
+                      StretchCase{1.0f, -6.0f, 470.0f, kPatch, {255, 255, 255, 77}}, // faded, cut
+                      StretchCase{1.0f, 10.0f, 10.0f, kPatch, {255, 255, 255, 0}},   // faded away
+                      StretchCase{1.0f, 8.0f, 9.0f, kWhole, kUntinted, true},        // smooth
+                      StretchCase{1.0f, 400.0f, 9.0f, kWhole, kUntinted}));          // off the screen
