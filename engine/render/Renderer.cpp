@@ -50,6 +50,30 @@ float exactTexCoord(int px, int size) {
     return u;
 }
 
+// One axis of an upright quad as SDL's software path reads it from the top-left and bottom-right
+// vertices: the source run from their texture coordinates (truncated, then cut to the texture) and the
+// destination run from their positions, each turned round when it runs backwards; the copy is mirrored
+// when exactly one of them does.
+StretchSpan ReadAxis(float uvFirst, float uvLast, int textureSize, float first, float last) {
+    int src = int(uvFirst * float(textureSize));
+    int srcLen = int(uvLast * float(textureSize) - float(src));
+    bool mirrored = false;
+    if (srcLen < 0) {
+        mirrored = true;
+        srcLen = -srcLen;
+        src -= srcLen;
+    }
+    float dst = first, dstLen = last - first;
+    if (dstLen < 0) {
+        mirrored = !mirrored;
+        dstLen = -dstLen;
+        dst -= dstLen;
+    }
+    const int end = std::min(src + srcLen, textureSize);
+    src = std::max(src, 0);
+    return {src, end - src, int(dst), int(dstLen), mirrored};
+}
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* r, SDL_Surface* surface, bool window)
@@ -153,8 +177,7 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
         return;
     }
     if (texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return;
-    if (!flipX && !flipY && isUprightRectangle(corners) && addClippedQuad(texture, corners, source, color))
-        return;
+    if (isUprightRectangle(corners) && addClippedQuad(texture, corners, source, color, flipX, flipY)) return;
     const float tw = float(texture->getPixelsWide());
     const float th = float(texture->getPixelsHigh());
     float u0 = source.getMinX() / tw, u1 = source.getMaxX() / tw;
@@ -165,35 +188,28 @@ void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& so
 }
 
 bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source,
-                              const Color4B& color) {
-    // The rectangle as SDL's software path reads it: the top-left and bottom-right vertices in SDL's
-    // y-down positions, truncated to whole pixels, and the source rectangle recovered from the texture
-    // coordinates and cut to the texture.
-    const float h = design_.height;
-    const float left = corners[2].x, top = h - corners[2].y;
-    const float right = corners[1].x, bottom = h - corners[1].y;
-    // Only the software path is matched, and stretches only with nearest sampling; mirrored quads (a
-    // negative scale) go as they are.
+                              const Color4B& color, bool flipX, bool flipY) {
+    // Only the software path is matched, and stretches only with nearest sampling.
     if (!stretched_) return false;
-    if (!(right > left) || !(bottom > top)) return false;
+    // The rectangle as SDL's software path reads it: the top-left and bottom-right vertices in SDL's
+    // y-down positions and their texture coordinates.
+    const float h = design_.height;
     const int tw = texture->getPixelsWide(), th = texture->getPixelsHigh();
-    const float u0 = source.getMinX() / float(tw), u1 = source.getMaxX() / float(tw);
-    const float v0 = source.getMinY() / float(th), v1 = source.getMaxY() / float(th);
-    int sx = int(u0 * float(tw)), sy = int(v0 * float(th));
-    int sw = int(u1 * float(tw) - float(sx)), sh = int(v1 * float(th) - float(sy));
-    const int sx1 = std::min(sx + sw, tw), sy1 = std::min(sy + sh, th);
-    sx = std::max(sx, 0);
-    sy = std::max(sy, 0);
-    sw = sx1 - sx;
-    sh = sy1 - sy;
-    const StretchSpan spanX{sx, sw, int(left), int(right - left)};
-    const StretchSpan spanY{sy, sh, int(top), int(bottom - top)};
+    const float uMin = source.getMinX() / float(tw), uMax = source.getMaxX() / float(tw);
+    const float vMin = source.getMinY() / float(th), vMax = source.getMaxY() / float(th);
+    const StretchSpan spanX =
+        ReadAxis(flipX ? uMax : uMin, flipX ? uMin : uMax, tw, corners[2].x, corners[1].x);
+    const StretchSpan spanY =
+        ReadAxis(flipY ? vMax : vMin, flipY ? vMin : vMax, th, h - corners[2].y, h - corners[1].y);
+    const int sw = spanX.srcLen, sh = spanY.srcLen;
+    const bool mirrored = spanX.mirrored || spanY.mirrored;
     const int screenW = int(design_.width), screenH = int(design_.height);
     const bool inside = spanX.dst >= 0 && spanY.dst >= 0 && spanX.dst + spanX.dstLen <= screenW &&
                         spanY.dst + spanY.dstLen <= screenH;
     const bool stretched = sw != spanX.dstLen || sh != spanY.dstLen;
     if (sw <= 0 || sh <= 0 || spanX.dstLen <= 0 || spanY.dstLen <= 0) return false;
-    if (stretched && !texture->isAliased()) return false;
+    // SDL mirrors through its turning code, smooth pictures with a filter of their own.
+    if ((stretched || mirrored) && !texture->isAliased()) return false;
     // Off the screen entirely: SDL draws nothing either.
     if (spanX.dst >= screenW || spanY.dst >= screenH || spanX.dst + spanX.dstLen <= 0 ||
         spanY.dst + spanY.dstLen <= 0)
@@ -201,9 +217,10 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
     const bool untinted = color == Color4B{255, 255, 255, 255};
     if (blend_) {
         // SDL blits an untinted picture at its own size with a rule of its own, and an untinted stretch
-        // cut by the edges too (from a scratch it stretches into); the rest goes through its generic
-        // blender.
-        const BlendRule rule = untinted && (!stretched || !inside) ? BlendRule::Blit : BlendRule::Generic;
+        // cut by the edges or mirrored too (from a scratch it stretches or turns it into); the rest goes
+        // through its generic blender.
+        const BlendRule rule =
+            untinted && (!stretched || !inside || mirrored) ? BlendRule::Blit : BlendRule::Generic;
         flush();
         SDL_RenderFlush(renderer_); // SDL's queued drawing lands first
         blend_->draw(*surface_, *texture, spanX, spanY, color, rule);
@@ -213,7 +230,7 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
         return true;
     }
     // A window's software renderer: only the untinted stretch cut by the edges goes its own way.
-    if (!stretched || inside || !untinted) return false;
+    if (!stretched || inside || !untinted || mirrored) return false;
 
     SDL_Texture* device = texture->deviceTexture(*this);
     if (!device) return true;

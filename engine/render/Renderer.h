@@ -71,9 +71,10 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     SDL_Rect letterbox() const;
-    // A stretched upright quad reaching past a software target's edge: only its visible part is drawn,
-    // with the same pixels. False when the quad goes as it is.
-    bool addClippedQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Color4B& color);
+    // An upright quad on a software target drawn by the engine (only its visible part of it), with the
+    // pixels SDL gives it. False when the quad goes to SDL as it is.
+    bool addClippedQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Color4B& color,
+                        bool flipX, bool flipY);
     void emitQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Vec2& uvTopLeft,
                   const Vec2& uvBottomRight, const Color4B& color);
     bool createTarget();

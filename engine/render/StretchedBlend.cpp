@@ -234,7 +234,7 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
     }
     const bool untinted = blit || tint == Color4B{255, 255, 255, 255};
     // At the picture's own width the visible columns are one run of the source row.
-    const bool unstretchedX = x.srcLen == x.dstLen;
+    const bool unstretchedX = x.srcLen == x.dstLen && !x.mirrored;
     row_.resize(size_t(area.w));
     if (!unstretchedX) {
         columns_.resize(size_t(area.w));

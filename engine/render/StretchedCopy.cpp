@@ -14,7 +14,8 @@ static_assert(Renderer::kDeviceFormat == SDL_PIXELFORMAT_ARGB8888, "the scratch 
 
 int StretchSource(const StretchSpan& span, int dest) {
     const uint32_t inc = (uint32_t(span.srcLen) << 16) / uint32_t(span.dstLen);
-    const uint32_t pos = inc / 2 + uint32_t(dest - span.dst) * inc;
+    const int i = span.mirrored ? span.dst + span.dstLen - 1 - dest : dest - span.dst;
+    const uint32_t pos = inc / 2 + uint32_t(i) * inc;
     return span.src + int(pos >> 16);
 }
 

@@ -13,10 +13,12 @@ namespace eng {
 class Texture2D;
 
 // One axis of a stretched copy as SDL samples it: destination pixel dst + i shows source pixel
-// src + ((inc / 2 + i * inc) >> 16), inc = (srcLen << 16) / dstLen.
+// src + ((inc / 2 + i * inc) >> 16), inc = (srcLen << 16) / dstLen; mirrored, destination pixel
+// dst + dstLen - 1 - i does.
 struct StretchSpan {
     int src = 0, srcLen = 0; // source pixels
     int dst = 0, dstLen = 0; // destination pixels
+    bool mirrored = false;
 };
 
 // The source pixel that destination pixel `dest` of the span shows (it must lie inside the span).

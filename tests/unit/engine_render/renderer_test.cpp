@@ -347,6 +347,7 @@ struct StretchCase {
     Rect source; // texels of the 37 x 23 pattern
     Color4B tint;
     bool smooth = false; // linear sampling instead of nearest
+    bool flipX = false, flipY = false;
 };
 
 class StretchedPastTheScreenTest : public ::testing::TestWithParam<StretchCase> {};
@@ -394,7 +395,7 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
     if (!param.smooth) texture->setAliasTexParameters();
     engine->beginFrame(kBackground);
     engine->addQuad(under.get(), full, whole, Color4B{255, 255, 255, 255});
-    engine->addQuad(texture.get(), corners, source, tint);
+    engine->addQuad(texture.get(), corners, source, tint, param.flipX, param.flipY);
     engine->flush();
     const std::vector<uint8_t> drawn = engine->readPixels();
 
@@ -421,8 +422,10 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
     SDL_SetTextureBlendMode(backdropDevice, SDL_BLENDMODE_BLEND);
     SDL_RenderCopy(sdl, backdropDevice, nullptr, nullptr);
     const SDL_Color c{tint.r, tint.g, tint.b, tint.a};
-    const float u0 = source.getMinX() / kTexW, u1 = source.getMaxX() / kTexW;
-    const float v0 = source.getMinY() / kTexH, v1 = source.getMaxY() / kTexH;
+    float u0 = source.getMinX() / kTexW, u1 = source.getMaxX() / kTexW;
+    float v0 = source.getMinY() / kTexH, v1 = source.getMaxY() / kTexH;
+    if (param.flipX) std::swap(u0, u1);
+    if (param.flipY) std::swap(v0, v1);
     const SDL_Vertex v[4] = {{{left, top + height}, c, {u0, v1}},
                              {{left + width, top + height}, c, {u1, v1}},
                              {{left, top}, c, {u0, v0}},
@@ -489,3 +492,18 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{1.0f, 10.0f, 10.0f, kPatch, {255, 255, 255, 0}},   // faded away
                       StretchCase{1.0f, 8.0f, 9.0f, kWhole, kUntinted, true},        // smooth
                       StretchCase{1.0f, 400.0f, 9.0f, kWhole, kUntinted}));          // off the screen
+
+// Mirrored by a flip or by a negative scale: SDL turns them round in a scratch and blits it.
+INSTANTIATE_TEST_SUITE_P(
+    Mirrored, StretchedPastTheScreenTest,
+    ::testing::Values(StretchCase{2.0f, 100.0f, 50.0f, kPatch, kUntinted, false, true},        // 2x, inside
+                      StretchCase{1.0f, 10.0f, 10.0f, kWhole, kUntinted, false, false, true},  // upside down
+                      StretchCase{3.0f, -20.0f, 400.0f, kPatch, kUntinted, false, true, true}, // both, cut
+                      StretchCase{2.0f, 100.0f, 50.0f, kPatch, kWarm, false, true},            // tinted
+                      StretchCase{
+                          1.0f, 300.0f, 50.0f, kPatch, {255, 255, 255, 77}, false, true}, // faded, cut
+                      StretchCase{2.5f, 100.0f, 50.0f, kPatch, kUntinted, false, true},   // between scales
+                      StretchCase{-2.0f, 150.5f, 30.25f, kPatch, kUntinted},              // negative scale
+                      StretchCase{-1.0f, 330.0f, 5.0f, kWhole, kUntinted},                // negative, cut
+                      StretchCase{-2.0f, 150.0f, 30.0f, kPatch, kUntinted, false, true},  // and flipped
+                      StretchCase{2.0f, 100.0f, 50.0f, kPatch, kUntinted, true, true}));  // smooth: SDL's
