@@ -180,6 +180,32 @@ void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& 
     }
 }
 
+#ifdef __SSE2__
+// Four texels all see-through or all opaque leave the target or replace it, by either rule.
+enum class Coverage { Clear, Opaque, Mixed };
+inline Coverage CoverageOf(__m128i words) {
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i alpha = _mm_and_si128(words, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) return Coverage::Clear;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) return Coverage::Opaque;
+    return Coverage::Mixed;
+}
+#endif
+
+// Tints straight-alpha device words in place; returns the OR and the AND of their alphas as ConvertRow.
+uint32_t TintRow(uint32_t* words, int count, const Color4B& tint) {
+    uint32_t orAlpha = 0, andAlpha = 0xFF;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = words[i];
+        const uint32_t a = Mul255(w >> 24, tint.a);
+        orAlpha |= a;
+        andAlpha &= a;
+        words[i] = (a << 24) | (Mul255((w >> 16) & 0xFF, tint.r) << 16) |
+                   (Mul255((w >> 8) & 0xFF, tint.g) << 8) | Mul255(w & 0xFF, tint.b);
+    }
+    return (orAlpha << 8) | andAlpha;
+}
+
 // One row of straight-alpha device words over the target, by the generic rule.
 void BlendRowGeneric(uint32_t* out, const uint32_t* row, int count) {
     int i = 0;
@@ -188,7 +214,9 @@ void BlendRowGeneric(uint32_t* out, const uint32_t* row, int count) {
     for (; i + 4 <= count; i += 4) {
         auto* at = reinterpret_cast<__m128i*>(out + i);
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        _mm_storeu_si128(at, OverFourStraight(src, _mm_loadu_si128(at), one));
+        const Coverage c = CoverageOf(src);
+        if (c == Coverage::Clear) continue;
+        _mm_storeu_si128(at, c == Coverage::Opaque ? src : OverFourStraight(src, _mm_loadu_si128(at), one));
     }
 #endif
     for (; i < count; ++i) {
@@ -207,7 +235,9 @@ void BlendRowBlit(uint32_t* out, const uint32_t* row, int count) {
     for (; i + 4 <= count; i += 4) {
         auto* at = reinterpret_cast<__m128i*>(out + i);
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        _mm_storeu_si128(at, OverFourBlit(src, _mm_loadu_si128(at)));
+        const Coverage c = CoverageOf(src);
+        if (c == Coverage::Clear) continue;
+        _mm_storeu_si128(at, c == Coverage::Opaque ? src : OverFourBlit(src, _mm_loadu_si128(at)));
     }
 #endif
     for (; i < count; ++i) out[i] = OverBlit(row[i], out[i]);
@@ -233,58 +263,49 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
         return;
     }
     const bool untinted = blit || tint == Color4B{255, 255, 255, 255};
-    // At the picture's own width the visible columns are one run of the source row.
+    // A faded-out picture shows nothing by the generic rule.
+    if (!untinted && tint.a == 0) return;
+    // The run of source columns the visible columns sample, converted (and tinted) once a row; at the
+    // picture's own width it is the row itself, else the visible columns pick from it.
+    const int firstColumn = StretchSource(x, x.mirrored ? right - 1 : left);
+    const int lastColumn = StretchSource(x, x.mirrored ? left : right - 1);
+    const int runLength = lastColumn - firstColumn + 1;
     const bool unstretchedX = x.srcLen == x.dstLen && !x.mirrored;
-    row_.resize(size_t(area.w));
+    run_.resize(size_t(runLength));
     if (!unstretchedX) {
+        row_.resize(size_t(area.w));
         columns_.resize(size_t(area.w));
-        for (int i = 0; i < area.w; ++i) columns_[size_t(i)] = StretchSource(x, left + i) * 4;
+        for (int i = 0; i < area.w; ++i) columns_[size_t(i)] = StretchSource(x, left + i) - firstColumn;
     }
+    const uint32_t* row = unstretchedX ? run_.data() : row_.data();
     auto* base = static_cast<uint8_t*>(target.pixels);
     int sampledRow = -1;
     bool anyShows = false, allOpaque = false;
-    for (int row = 0; row < area.h; ++row) {
-        const int sourceRow = StretchSource(y, top + row);
+    for (int rowIndex = 0; rowIndex < area.h; ++rowIndex) {
+        const int sourceRow = StretchSource(y, top + rowIndex);
         if (sourceRow != sampledRow) {
-            // The row's texels once, tinted, as straight-alpha device words; the rows a stretch
-            // repeats reuse them.
+            // The rows a stretch repeats reuse the sampled one. The run's alphas stand for the visible
+            // columns' (a shrink may skip some of the run): they only choose a shortcut that gives the
+            // same pixels.
             sampledRow = sourceRow;
-            const uint8_t* source = &pixels[size_t(sourceRow) * size_t(tw) * 4];
-            uint32_t orAlpha = 0, andAlpha = 0xFF;
-            if (unstretchedX && untinted) {
-                const uint32_t alphas =
-                    ConvertRow(source + size_t(StretchSource(x, left)) * 4, row_.data(), area.w);
-                orAlpha = alphas >> 8;
-                andAlpha = alphas & 0xFF;
-            } else {
-                for (int i = 0; i < area.w; ++i) {
-                    const uint8_t* p = source + (unstretchedX ? size_t(StretchSource(x, left) + i) * 4
-                                                              : size_t(columns_[size_t(i)]));
-                    uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
-                    if (!untinted) {
-                        r = Mul255(r, tint.r);
-                        g = Mul255(g, tint.g);
-                        b = Mul255(b, tint.b);
-                        a = Mul255(a, tint.a);
-                    }
-                    orAlpha |= a;
-                    andAlpha &= a;
-                    row_[size_t(i)] = (a << 24) | (r << 16) | (g << 8) | b;
-                }
-            }
-            anyShows = orAlpha != 0;
-            allOpaque = andAlpha == 0xFF;
+            const uint8_t* source = &pixels[(size_t(sourceRow) * size_t(tw) + size_t(firstColumn)) * 4];
+            uint32_t alphas = ConvertRow(source, run_.data(), runLength);
+            if (!untinted) alphas = TintRow(run_.data(), runLength, tint);
+            if (!unstretchedX)
+                for (int i = 0; i < area.w; ++i) row_[size_t(i)] = run_[size_t(columns_[size_t(i)])];
+            anyShows = (alphas >> 8) != 0;
+            allOpaque = (alphas & 0xFF) == 0xFF;
         }
         if (!anyShows) continue;
-        auto* out = reinterpret_cast<uint32_t*>(base + size_t(top + row) * size_t(target.pitch)) + left;
+        auto* out = reinterpret_cast<uint32_t*>(base + size_t(top + rowIndex) * size_t(target.pitch)) + left;
         if (allOpaque) {
-            std::copy_n(row_.data(), area.w, out);
+            std::copy_n(row, area.w, out);
             continue;
         }
         if (blit)
-            BlendRowBlit(out, row_.data(), area.w);
+            BlendRowBlit(out, row, area.w);
         else
-            BlendRowGeneric(out, row_.data(), area.w);
+            BlendRowGeneric(out, row, area.w);
     }
 }
 

@@ -29,7 +29,8 @@ public:
               const Color4B& tint, BlendRule rule = BlendRule::Generic);
 
 private:
-    std::vector<int> columns_;  // byte offset of the source texel of each visible destination column
+    std::vector<int> columns_;  // each visible destination column's texel in the run
+    std::vector<uint32_t> run_; // the source row's texels the visible columns sample, tinted
     std::vector<uint32_t> row_; // the texels of one source row along the visible columns, tinted
 };
 

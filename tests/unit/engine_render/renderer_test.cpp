@@ -473,6 +473,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{101.0f, 3.0f, 5.0f, kTexel, {255, 255, 255, 255}}, // untinted solid inside
                       StretchCase{2.0f, -7.0f, 3.0f, kWhole, kUntinted},    // 2x, odd width, cut on the left
                       StretchCase{3.0f, 290.0f, 455.0f, kWhole, kUntinted}, // cut on the right and bottom
+                      StretchCase{0.6f, 10.0f, 10.0f, kWhole, kWarm},       // shrunk, tinted
+                      StretchCase{0.7f, -5.0f, 470.0f, kWhole, kUntinted},  // shrunk, cut
                       StretchCase{2.0f, 10.0f, 10.0f, kPatch, kUntinted, true})); // smooth: drawn by SDL
 
 // Pictures at their own size: SDL blits them with a rule of its own when untinted.
