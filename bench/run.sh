@@ -46,6 +46,9 @@ if [ -x "$game" ]; then
     figure headless "60 s from launch" "$plain" s
     figure headless "60 s from launch drawn" "$drawn" s "$plain"
 
+    # The bare start and the first title frame, beside an empty program's start.
+    bash "$here/start.sh" "$build"
+
     # What an idle title costs in a real window (skipped without Xvfb).
     python3 "$here/window_cpu.py" "$game"
 
