@@ -5,7 +5,6 @@
 #include "desktop/FullscreenSwitch.h"
 #include "desktop/QuietStderr.h"
 #include "desktop/WindowPrefs.h"
-#include "front/WindowPresenter.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -31,6 +30,7 @@
 #include "front/TiltInput.h"
 #include "front/TouchDispatch.h"
 #include "front/ViewMapping.h"
+#include "front/WindowPresenter.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -429,15 +429,8 @@ int DesktopProgram::run() {
         return 1;
     }
     TextEditBox::setTextInputRectMapper([this](const Rect& ui) { return mapping_.uiToWindow(ui); });
-    std::unique_ptr<AudioEngine> mixer;
-    {
-        QuietStderr quiet(!options_.verbose);
-        mixer = CreateMixerAudioEngine();
-    }
-    if (mixer)
-        SetAudioEngine(std::move(mixer));
-    else
-        Tell("no audio device: playing silent");
+    // The mixer library and the device open after the first frame (or at the first effect before it).
+    SetAudioEngine(CreateDeferredMixerAudioEngine());
 
     Director& director = Director::instance();
     director.setRenderer(renderer_.get());
@@ -506,10 +499,17 @@ int DesktopProgram::run() {
             continue;
         }
         if (!controllersStarted_) {
-            // Off the first frame's path: finding controllers can take a while on some systems.
+            // Off the first frame's path: finding controllers can take a while on some systems, and
+            // the sound comes after the first frame too.
             controllersStarted_ = true;
             if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
                 Log("Desktop: no game controller support: %s", SDL_GetError());
+            bool sound = false;
+            {
+                QuietStderr quiet(!options_.verbose);
+                sound = eng::Audio().openDevice();
+            }
+            if (!sound) Tell("no audio device: playing silent");
         }
     }
 

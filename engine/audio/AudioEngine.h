@@ -32,6 +32,10 @@ public:
     // Pauses or resumes everything (the app went to the background or came back).
     virtual void pauseAll() = 0;
     virtual void resumeAll() = 0;
+
+    // Opens the audio device now, for an engine that waits for the first sound; false when there is
+    // none (the engine then plays silent).
+    virtual bool openDevice() { return true; }
 };
 
 // The process's audio engine. Until one is set, a silent recording engine answers.
@@ -40,6 +44,9 @@ void SetAudioEngine(std::unique_ptr<AudioEngine> engine);
 
 // SDL_mixer engine; null when no audio device can be opened (the caller falls back).
 std::unique_ptr<AudioEngine> CreateMixerAudioEngine();
+// SDL_mixer engine that loads the library and opens the device at the first effect played or at
+// openDevice(), keeping the music asked for until then. Without a device it plays silent.
+std::unique_ptr<AudioEngine> CreateDeferredMixerAudioEngine();
 
 // Plays nothing and records what was asked, for headless runs and tests.
 class RecordingAudioEngine : public AudioEngine {

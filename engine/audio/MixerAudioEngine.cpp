@@ -1,12 +1,15 @@
 // The SDL_mixer engine: effects are chunks loaded once per file and played on mixer channels; a handle
-// names one play, so stopping a handle whose channel was reused for another effect does nothing.
+// names one play, so stopping a handle whose channel was reused for another effect does nothing. A
+// deferred engine opens the library and the device at the first effect played or when asked to: until
+// then it keeps what was asked of the music (and what to preload) and plays it once the device opens.
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace eng {
 
@@ -20,24 +23,26 @@ int toMixerVolume(float v) {
 
 class MixerAudioEngine : public AudioEngine {
 public:
+    enum class Device { Waiting, Open, Failed };
+
     MixerAudioEngine() : channelHandles_(kChannels, 0) {}
     ~MixerAudioEngine() override;
 
-    bool open();
+    bool openDevice() override;
 
-    void preloadEffect(const std::string& file) override { chunkFor(file); }
+    void preloadEffect(const std::string& file) override;
     unsigned playEffect(const std::string& file, bool loop) override;
     void stopEffect(unsigned handle) override;
     void stopAllEffects() override;
     float getEffectsVolume() const override { return effectsVolume_; }
     void setEffectsVolume(float volume) override;
 
-    void preloadBackgroundMusic(const std::string& file) override { musicFor(file); }
+    void preloadBackgroundMusic(const std::string& file) override;
     void playBackgroundMusic(const std::string& file, bool loop) override;
     void stopBackgroundMusic() override;
     void pauseBackgroundMusic() override;
     void resumeBackgroundMusic() override;
-    bool isBackgroundMusicPlaying() const override { return Mix_PlayingMusic() && !Mix_PausedMusic(); }
+    bool isBackgroundMusicPlaying() const override;
     float getBackgroundMusicVolume() const override { return musicVolume_; }
     void setBackgroundMusicVolume(float volume) override;
 
@@ -45,10 +50,13 @@ public:
     void resumeAll() override;
 
 private:
+    bool open() { return device_ == Device::Waiting ? openDevice() : device_ == Device::Open; }
     Mix_Chunk* chunkFor(const std::string& file);
     Mix_Music* musicFor(const std::string& file);
+    void startMusic(const std::string& file, bool loop);
 
-    bool opened_ = false;
+    const MixerLibrary* mix_ = nullptr;
+    Device device_ = Device::Waiting;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<std::string, Mix_Music*> music_;
     std::vector<unsigned> channelHandles_;
@@ -56,35 +64,53 @@ private:
     float effectsVolume_ = 1, musicVolume_ = 1;
     bool musicPausedByUser_ = false;
     bool musicPausedByApp_ = false;
+    // Asked for while the device waits.
+    std::set<std::string> effectsToPreload_, musicToPreload_;
+    std::string waitingMusic_;
+    bool waitingMusicLoops_ = false;
 };
 
 MixerAudioEngine::~MixerAudioEngine() {
-    if (!opened_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [file, chunk] : chunks_) Mix_FreeChunk(chunk);
-    for (auto& [file, music] : music_) Mix_FreeMusic(music);
-    Mix_CloseAudio();
-    Mix_Quit();
+    if (device_ != Device::Open) return;
+    mix_->haltChannel(-1);
+    mix_->haltMusic();
+    for (auto& [file, chunk] : chunks_) mix_->freeChunk(chunk);
+    for (auto& [file, music] : music_) mix_->freeMusic(music);
+    mix_->closeAudio();
+    mix_->quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool MixerAudioEngine::open() {
+bool MixerAudioEngine::openDevice() {
+    if (device_ != Device::Waiting) return device_ == Device::Open;
+    device_ = Device::Failed;
+    mix_ = MixerLibrary::Open();
+    if (!mix_) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log("audio: no audio device (%s)", SDL_GetError());
         return false;
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    mix_->init(MIX_INIT_OGG);
+    if (mix_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Log("audio: cannot open the mixer (%s)", Mix_GetError());
-        Mix_Quit();
+        mix_->quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    opened_ = true;
-    Mix_AllocateChannels(kChannels);
-    Mix_Volume(-1, toMixerVolume(effectsVolume_));
-    Mix_VolumeMusic(toMixerVolume(musicVolume_));
+    device_ = Device::Open;
+    mix_->allocateChannels(kChannels);
+    mix_->volume(-1, toMixerVolume(effectsVolume_));
+    mix_->volumeMusic(toMixerVolume(musicVolume_));
+    for (const std::string& file : effectsToPreload_) chunkFor(file);
+    for (const std::string& file : musicToPreload_) musicFor(file);
+    effectsToPreload_.clear();
+    musicToPreload_.clear();
+    if (!waitingMusic_.empty()) {
+        const bool pausedByUser = musicPausedByUser_;
+        startMusic(waitingMusic_, waitingMusicLoops_);
+        waitingMusic_.clear();
+        if (pausedByUser) pauseBackgroundMusic();
+    }
     return true;
 }
 
@@ -92,7 +118,7 @@ Mix_Chunk* MixerAudioEngine::chunkFor(const std::string& file) {
     auto it = chunks_.find(file);
     if (it != chunks_.end()) return it->second;
     std::string path = FileUtils::instance().fullPathForFilename(file);
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = mix_->loadWavRw(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!chunk) {
         Log("audio: cannot load effect %s (%s)", file.c_str(), Mix_GetError());
         return nullptr;
@@ -105,7 +131,7 @@ Mix_Music* MixerAudioEngine::musicFor(const std::string& file) {
     auto it = music_.find(file);
     if (it != music_.end()) return it->second;
     std::string path = FileUtils::instance().fullPathForFilename(file);
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    Mix_Music* music = mix_->loadMus(path.c_str());
     if (!music) {
         Log("audio: cannot load music %s (%s)", file.c_str(), Mix_GetError());
         return nullptr;
@@ -114,10 +140,18 @@ Mix_Music* MixerAudioEngine::musicFor(const std::string& file) {
     return music;
 }
 
+void MixerAudioEngine::preloadEffect(const std::string& file) {
+    if (device_ == Device::Open)
+        chunkFor(file);
+    else if (device_ == Device::Waiting)
+        effectsToPreload_.insert(file);
+}
+
 unsigned MixerAudioEngine::playEffect(const std::string& file, bool loop) {
+    if (!open()) return 0;
     Mix_Chunk* chunk = chunkFor(file);
     if (!chunk) return 0;
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = mix_->playChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     if (channel < 0 || channel >= kChannels) {
         Log("audio: cannot play effect %s (%s)", file.c_str(), Mix_GetError());
         return 0;
@@ -129,74 +163,107 @@ unsigned MixerAudioEngine::playEffect(const std::string& file, bool loop) {
 }
 
 void MixerAudioEngine::stopEffect(unsigned handle) {
-    if (handle == 0) return;
+    if (handle == 0 || device_ != Device::Open) return;
     auto it = std::find(channelHandles_.begin(), channelHandles_.end(), handle);
     if (it == channelHandles_.end()) return;
     int channel = static_cast<int>(it - channelHandles_.begin());
     *it = 0;
-    if (Mix_Playing(channel)) Mix_HaltChannel(channel);
+    if (mix_->playing(channel)) mix_->haltChannel(channel);
 }
 
 void MixerAudioEngine::stopAllEffects() {
-    Mix_HaltChannel(-1);
+    if (device_ == Device::Open) mix_->haltChannel(-1);
     std::fill(channelHandles_.begin(), channelHandles_.end(), 0);
 }
 
 void MixerAudioEngine::setEffectsVolume(float volume) {
     effectsVolume_ = std::clamp(volume, 0.0f, 1.0f);
-    Mix_Volume(-1, toMixerVolume(effectsVolume_));
+    if (device_ == Device::Open) mix_->volume(-1, toMixerVolume(effectsVolume_));
 }
 
-void MixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+void MixerAudioEngine::preloadBackgroundMusic(const std::string& file) {
+    if (device_ == Device::Open)
+        musicFor(file);
+    else if (device_ == Device::Waiting)
+        musicToPreload_.insert(file);
+}
+
+void MixerAudioEngine::startMusic(const std::string& file, bool loop) {
     Mix_Music* music = musicFor(file);
     if (!music) return;
-    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+    if (mix_->playMusic(music, loop ? -1 : 1) != 0) {
         Log("audio: cannot play music %s (%s)", file.c_str(), Mix_GetError());
         return;
     }
     musicPausedByUser_ = false;
-    if (musicPausedByApp_) Mix_PauseMusic();
+    if (musicPausedByApp_) mix_->pauseMusic();
+}
+
+void MixerAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    if (device_ == Device::Open) {
+        startMusic(file, loop);
+    } else if (device_ == Device::Waiting) {
+        waitingMusic_ = file;
+        waitingMusicLoops_ = loop;
+        musicPausedByUser_ = false;
+    }
 }
 
 void MixerAudioEngine::stopBackgroundMusic() {
-    Mix_HaltMusic();
+    if (device_ == Device::Open) mix_->haltMusic();
+    waitingMusic_.clear();
     musicPausedByUser_ = false;
 }
 
 void MixerAudioEngine::pauseBackgroundMusic() {
-    if (!Mix_PlayingMusic()) return;
-    Mix_PauseMusic();
+    if (device_ == Device::Open) {
+        if (!mix_->playingMusic()) return;
+        mix_->pauseMusic();
+    } else if (waitingMusic_.empty()) {
+        return;
+    }
     musicPausedByUser_ = true;
 }
 
 void MixerAudioEngine::resumeBackgroundMusic() {
     musicPausedByUser_ = false;
-    if (!musicPausedByApp_) Mix_ResumeMusic();
+    if (device_ == Device::Open && !musicPausedByApp_) mix_->resumeMusic();
+}
+
+bool MixerAudioEngine::isBackgroundMusicPlaying() const {
+    if (device_ == Device::Open) return mix_->playingMusic() && !mix_->pausedMusic();
+    return !waitingMusic_.empty() && !musicPausedByUser_ && !musicPausedByApp_;
 }
 
 void MixerAudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
-    Mix_VolumeMusic(toMixerVolume(musicVolume_));
+    if (device_ == Device::Open) mix_->volumeMusic(toMixerVolume(musicVolume_));
 }
 
 void MixerAudioEngine::pauseAll() {
     musicPausedByApp_ = true;
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    if (device_ != Device::Open) return;
+    mix_->pause(-1);
+    mix_->pauseMusic();
 }
 
 void MixerAudioEngine::resumeAll() {
     musicPausedByApp_ = false;
-    Mix_Resume(-1);
-    if (!musicPausedByUser_) Mix_ResumeMusic();
+    if (device_ != Device::Open) return;
+    mix_->resume(-1);
+    if (!musicPausedByUser_) mix_->resumeMusic();
 }
 
 } // namespace
 
 std::unique_ptr<AudioEngine> CreateMixerAudioEngine() {
     auto engine = std::make_unique<MixerAudioEngine>();
-    if (!engine->open()) return nullptr;
+    if (!engine->openDevice()) return nullptr;
     return engine;
+}
+
+std::unique_ptr<AudioEngine> CreateDeferredMixerAudioEngine() {
+    return std::make_unique<MixerAudioEngine>();
 }
 
 } // namespace eng

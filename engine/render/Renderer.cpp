@@ -1,11 +1,11 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/StretchedBlend.h"
 #include "engine/render/StretchedCopy.h"
 #include "engine/render/Texture2D.h"
 
-#include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
 
@@ -398,8 +398,9 @@ bool Renderer::screenshot(const std::string& pngPath) {
         Log("Renderer: cannot wrap the screenshot: %s", SDL_GetError());
         return false;
     }
-    const bool ok = IMG_SavePNG(surface, pngPath.c_str()) == 0;
-    if (!ok) Log("Renderer: cannot write \"%s\": %s", pngPath.c_str(), IMG_GetError());
+    std::string error;
+    const bool ok = WritePicturePng(surface, pngPath, error);
+    if (!ok) Log("Renderer: cannot write \"%s\": %s", pngPath.c_str(), error.c_str());
     SDL_FreeSurface(surface);
     return ok;
 }

@@ -2,10 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,7 +15,7 @@ namespace eng {
 namespace {
 
 // The largest side we accept; bigger pictures are corrupt files or mistakes.
-constexpr int kMaxSide = 8192;
+constexpr int kMaxSide = kMaxPictureSide;
 
 // Never destroyed: textures may die during static destruction, after a local static would have.
 std::vector<Texture2D*>& liveTextures() {
@@ -25,35 +25,10 @@ std::vector<Texture2D*>& liveTextures() {
 
 // Reads a picture file into RGBA bytes (R, G, B, A in memory, top row first).
 bool loadRgba(const std::string& path, std::vector<uint8_t>& out, int& wide, int& high) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        Log("Texture2D: cannot load \"%s\": %s", path.c_str(), IMG_GetError());
-        return false;
-    }
-    // RGBA32 is the byte order R, G, B, A on every machine (ABGR8888 on little-endian ones).
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log("Texture2D: cannot convert \"%s\": %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    if (rgba->w <= 0 || rgba->h <= 0 || rgba->w > kMaxSide || rgba->h > kMaxSide) {
-        Log("Texture2D: \"%s\" has an unusable size %dx%d", path.c_str(), rgba->w, rgba->h);
-        SDL_FreeSurface(rgba);
-        return false;
-    }
-    wide = rgba->w;
-    high = rgba->h;
-    out.resize(size_t(wide) * size_t(high) * 4);
-    SDL_LockSurface(rgba);
-    for (int row = 0; row < high; ++row) {
-        std::memcpy(out.data() + size_t(row) * size_t(wide) * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(row) * size_t(rgba->pitch),
-                    size_t(wide) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return true;
+    std::string error;
+    if (ReadPictureRgba(path, out, wide, high, error)) return true;
+    Log("Texture2D: cannot load \"%s\": %s", path.c_str(), error.c_str());
+    return false;
 }
 
 } // namespace
@@ -83,8 +58,15 @@ void Texture2D::dropDeviceTextures(const Renderer* owner) {
 bool Texture2D::initWithFile(const std::string& fullPath) {
     std::vector<uint8_t> pixels;
     int wide = 0, high = 0;
-    if (!loadRgba(fullPath, pixels, wide, high)) return false;
+    std::string error;
+    const PictureKind kind = ReadPngSize(fullPath, wide, high, error);
+    if (kind == PictureKind::Unreadable) {
+        Log("Texture2D: cannot load \"%s\": %s", fullPath.c_str(), error.c_str());
+        return false;
+    }
+    if (kind == PictureKind::Other && !loadRgba(fullPath, pixels, wide, high)) return false;
     pixels_ = std::move(pixels);
+    decodePending_ = kind == PictureKind::Png;
     pixelsWide_ = wide;
     pixelsHigh_ = high;
     contentSize_ = Size(float(wide), float(high));
@@ -101,6 +83,7 @@ bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, c
     }
     const size_t bytes = size_t(pixelsWide) * size_t(pixelsHigh) * 4;
     pixels_.assign(static_cast<const uint8_t*>(rgba), static_cast<const uint8_t*>(rgba) + bytes);
+    decodePending_ = false;
     if (pixelsWide != pixelsWide_ || pixelsHigh != pixelsHigh_) dropDeviceTexture();
     pixelsWide_ = pixelsWide;
     pixelsHigh_ = pixelsHigh;
@@ -121,7 +104,22 @@ void Texture2D::setAntiAliasTexParameters() {
     aliased_ = false;
 }
 
+void Texture2D::decodeIfPending() const {
+    if (!decodePending_) return;
+    decodePending_ = false;
+    std::vector<uint8_t> pixels;
+    int wide = 0, high = 0;
+    const bool read = loadRgba(path_, pixels, wide, high);
+    if (read && (wide != pixelsWide_ || high != pixelsHigh_))
+        Log("Texture2D: \"%s\" changed size since it was opened", path_.c_str());
+    if (read && wide == pixelsWide_ && high == pixelsHigh_)
+        pixels_ = std::move(pixels);
+    else // what draws and reads it sees the size it was opened with, all transparent
+        pixels_.assign(size_t(pixelsWide_) * size_t(pixelsHigh_) * 4, 0);
+}
+
 void Texture2D::updatePixels(const void* rgba) {
+    decodeIfPending();
     if (!rgba || pixels_.empty()) return;
     std::memcpy(pixels_.data(), rgba, pixels_.size());
     dirty_ = true;
@@ -129,6 +127,7 @@ void Texture2D::updatePixels(const void* rgba) {
 }
 
 bool Texture2D::isRegionTransparent(const Rect& pixelRect) const {
+    decodeIfPending();
     // Pixels outside the texture count as transparent.
     const int x0 = std::max(0, int(std::floor(pixelRect.getMinX())));
     const int y0 = std::max(0, int(std::floor(pixelRect.getMinY())));
@@ -144,6 +143,7 @@ bool Texture2D::isRegionTransparent(const Rect& pixelRect) const {
 }
 
 bool Texture2D::isRegionOpaque(const Rect& pixelRect) const {
+    decodeIfPending();
     const int x0 = int(std::floor(pixelRect.getMinX())), y0 = int(std::floor(pixelRect.getMinY()));
     const int x1 = int(std::ceil(pixelRect.getMaxX())), y1 = int(std::ceil(pixelRect.getMaxY()));
     if (x0 < 0 || y0 < 0 || x1 > pixelsWide_ || y1 > pixelsHigh_ || x0 >= x1 || y0 >= y1) return false;
@@ -171,6 +171,7 @@ bool Texture2D::reloadFromFile() {
     if (!loadRgba(path_, pixels, wide, high)) return false; // keeps the pixels it had
     if (wide != pixelsWide_ || high != pixelsHigh_) dropDeviceTexture();
     pixels_ = std::move(pixels);
+    decodePending_ = false;
     pixelsWide_ = wide;
     pixelsHigh_ = high;
     contentSize_ = Size(float(wide), float(high));
@@ -180,6 +181,7 @@ bool Texture2D::reloadFromFile() {
 }
 
 SDL_Texture* Texture2D::deviceTexture(Renderer& renderer) {
+    decodeIfPending();
     if (pixels_.empty()) return nullptr;
     if (device_ && deviceOwner_ != &renderer) dropDeviceTexture();
     if (!device_) {

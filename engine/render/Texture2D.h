@@ -22,7 +22,9 @@ public:
     Texture2D();
     ~Texture2D() override;
 
-    // Loads a PNG (any format, converted to RGBA). False with one log line on failure.
+    // Loads a PNG (any format, converted to RGBA). False with one log line on failure. A PNG is only
+    // sized from its header here and decoded when its pixels are first needed (drawn or read), so a
+    // picture that is never shown costs no decoding.
     bool initWithFile(const std::string& fullPath);
     // RGBA 8888, pixelsWide x pixelsHigh, top row first; the content size may be smaller.
     virtual bool initWithData(const void* rgba, int pixelsWide, int pixelsHigh, const Size& contentSize);
@@ -38,7 +40,10 @@ public:
 
     // Replaces the whole pixel store and uploads it on the next draw.
     void updatePixels(const void* rgba);
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const {
+        decodeIfPending();
+        return pixels_;
+    }
     // True when every pixel of the rectangle (texture pixels, origin top-left) has alpha 0.
     bool isRegionTransparent(const Rect& pixelRect) const;
     // True when every pixel of the rectangle has alpha 255 (answers are kept until the pixels change).
@@ -60,7 +65,11 @@ public:
     static void dropDeviceTextures(const Renderer* owner = nullptr);
 
 private:
-    std::vector<uint8_t> pixels_;
+    // Decodes the file named at initWithFile, once; a file that fails then leaves no pixels.
+    void decodeIfPending() const;
+
+    mutable std::vector<uint8_t> pixels_;
+    mutable bool decodePending_ = false;
     mutable std::map<std::array<int, 4>, bool> opaqueRegions_;
     int pixelsWide_ = 0, pixelsHigh_ = 0;
     Size contentSize_;

@@ -1,6 +1,6 @@
 #include "engine/scene/PixelText.h"
 #include "engine/io/FileUtils.h"
-#include <SDL_image.h>
+#include "engine/render/PngFile.h"
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <map>
@@ -46,24 +46,16 @@ std::shared_ptr<const PixelText> PixelText::load(const std::string& fntFile) {
     auto config = BMFontConfig::load(fntFile);
     if (!config) return nullptr;
     const std::string pagePath = FileUtils::instance().fullPathForFilename(config->pageFile);
-    SDL_Surface* loaded = IMG_Load(pagePath.c_str());
-    if (!loaded) return nullptr;
-    SDL_Surface* page = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!page) return nullptr;
+    std::vector<uint8_t> page;
+    int wide = 0, high = 0;
+    std::string error;
+    if (!ReadPictureRgba(pagePath, page, wide, high, error)) return nullptr;
     auto text = std::make_shared<PixelText>();
     text->config_ = config;
-    text->pageWidth_ = page->w;
-    text->pageHeight_ = page->h;
-    text->pageAlpha_.resize(static_cast<size_t>(page->w) * page->h);
-    SDL_LockSurface(page);
-    for (int y = 0; y < page->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(page->pixels) + static_cast<size_t>(y) * page->pitch;
-        for (int x = 0; x < page->w; ++x)
-            text->pageAlpha_[static_cast<size_t>(y) * page->w + x] = row[x * 4 + 3];
-    }
-    SDL_UnlockSurface(page);
-    SDL_FreeSurface(page);
+    text->pageWidth_ = wide;
+    text->pageHeight_ = high;
+    text->pageAlpha_.resize(static_cast<size_t>(wide) * high);
+    for (size_t i = 0; i < text->pageAlpha_.size(); ++i) text->pageAlpha_[i] = page[i * 4 + 3];
     cache[key] = text;
     return text;
 }

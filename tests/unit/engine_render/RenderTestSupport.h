@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -47,6 +48,23 @@ inline bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, 
     const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
     return ok;
+}
+
+// What SDL_image makes of a picture file, as RGBA bytes (empty when it cannot read it).
+inline std::vector<uint8_t> ReadWithSdlImage(const std::string& path, int& w, int& h) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return {};
+    w = rgba->w;
+    h = rgba->h;
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out[size_t(y) * size_t(w) * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    size_t(w) * 4);
+    SDL_FreeSurface(rgba);
+    return out;
 }
 
 inline eng::Color4B PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y) {

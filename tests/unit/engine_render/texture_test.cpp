@@ -3,6 +3,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -50,6 +51,41 @@ TEST_F(TextureTest, UnreadableFilesFailAndKeepNothing) {
     EXPECT_FALSE(t->initWithFile(dir_.file("junk.png")));
     EXPECT_TRUE(t->pixels().empty());
     EXPECT_EQ(0, t->getPixelsWide());
+}
+
+// A picture is decoded when first drawn or read; one whose data turns out damaged then has its size
+// and no visible pixel, so drawing it shows nothing and reads stay inside it.
+TEST_F(TextureTest, APictureDamagedPastItsHeaderIsSizedAndTransparent) {
+    QuietLog quiet;
+    std::vector<uint8_t> rgba(size_t(16 * 9 * 4));
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 7 | 0x80);
+    ASSERT_TRUE(WritePng(dir_.file("good.png"), rgba, 16, 9));
+    std::string bytes;
+    {
+        std::ifstream in(dir_.file("good.png"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string damaged = bytes;
+    damaged[bytes.size() - 20] = char(damaged[bytes.size() - 20] ^ 0x33);
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {{"cut in its data", bytes.substr(0, 45)}, {"a damaged chunk", damaged}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_.file("bad.png"), std::ios::binary | std::ios::trunc) << c.content;
+        auto t = MakeTexture();
+        ASSERT_TRUE(t->initWithFile(dir_.file("bad.png")));
+        EXPECT_EQ(16, t->getPixelsWide());
+        EXPECT_EQ(9, t->getPixelsHigh());
+        EXPECT_EQ(std::vector<uint8_t>(rgba.size(), 0), t->pixels());
+        EXPECT_TRUE(t->isRegionTransparent(Rect(0, 0, 16, 9)));
+        EXPECT_FALSE(t->isRegionOpaque(Rect(0, 0, 16, 9)));
+    }
+    // The good one, read only now, is whole.
+    auto good = MakeTexture();
+    ASSERT_TRUE(good->initWithFile(dir_.file("good.png")));
+    EXPECT_EQ(rgba, good->pixels());
 }
 
 TEST_F(TextureTest, InitWithDataRejectsBadSizes) {

@@ -141,3 +141,57 @@ TEST(MixerAudioEngine, PlaysLoadedFilesAndIgnoresMissingOnes) {
 }
 
 } // namespace
+
+namespace {
+
+// The window's engine waits for the first frame to open the library and the device: what the game asked
+// of the music before then is what plays once it opens.
+TEST(DeferredMixerAudioEngine, PlaysOnceOpenedWhatWasAskedBefore) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    services_test::TempDir dir;
+    services_test::writeFile(dir.file("beep.wav"), silentWav(22050));
+    const struct {
+        const char* name;
+        bool pausedBeforeOpening;
+        bool stoppedBeforeOpening;
+        bool playingOnceOpen;
+    } cases[] = {
+        {"playing", false, false, true},
+        {"paused by the game", true, false, false},
+        {"stopped", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto audio = eng::CreateDeferredMixerAudioEngine();
+        audio->preloadEffect(dir.file("beep.wav"));
+        audio->setBackgroundMusicVolume(0.25f);
+        audio->playBackgroundMusic(dir.file("beep.wav"), true);
+        if (c.pausedBeforeOpening) audio->pauseBackgroundMusic();
+        if (c.stoppedBeforeOpening) audio->stopBackgroundMusic();
+        EXPECT_EQ(audio->isBackgroundMusicPlaying(), c.playingOnceOpen);
+        if (!audio->openDevice()) GTEST_SKIP() << "no audio device, even the dummy one";
+        EXPECT_EQ(audio->isBackgroundMusicPlaying(), c.playingOnceOpen);
+        EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.25f);
+        if (c.pausedBeforeOpening) {
+            audio->resumeBackgroundMusic();
+            EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+        }
+    }
+}
+
+TEST(DeferredMixerAudioEngine, TheFirstEffectOpensTheDevice) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    services_test::TempDir dir;
+    services_test::writeFile(dir.file("beep.wav"), silentWav(22050));
+    auto audio = eng::CreateDeferredMixerAudioEngine();
+    audio->pauseAll(); // the window lost focus before any sound
+    const unsigned handle = audio->playEffect(dir.file("beep.wav"), false);
+    if (handle == 0) GTEST_SKIP() << "no audio device, even the dummy one";
+    audio->playBackgroundMusic(dir.file("beep.wav"), true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying()); // still in the background
+    audio->resumeAll();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio->openDevice()); // already open
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "engine/io/TextEditBox.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Sprite.h"
+#include "engine_render/RenderTestSupport.h"
 #include "front/DemoScene.h"
 #include "front/GameHooks.h"
 #include "front/HeadlessRunner.h"
@@ -226,22 +227,6 @@ TEST_F(HeadlessRunnerTest, TheDemoPassesStrictArt) {
     EXPECT_EQ(run("start launch\nwaitsec 3\n", &err), 0) << err;
 }
 
-std::vector<uint8_t> readRgba(const std::string& path, int& w, int& h) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return {};
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return {};
-    w = rgba->w;
-    h = rgba->h;
-    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&out[size_t(y) * size_t(w) * 4], static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    size_t(w) * 4);
-    SDL_FreeSurface(rgba);
-    return out;
-}
-
 // MG_UPDATE_GOLDEN=1 writes the current picture as the new golden file.
 TEST_F(HeadlessRunnerTest, DemoSceneMatchesTheGoldenScreenshot) {
     const std::string golden = std::string(MG_TEST_DATA_DIR) + "/desktop/demo_scene.png";
@@ -257,8 +242,8 @@ TEST_F(HeadlessRunnerTest, DemoSceneMatchesTheGoldenScreenshot) {
         GTEST_SKIP() << "golden screenshot rewritten: " << golden;
     }
     int gw = 0, gh = 0, sw = 0, sh = 0;
-    const std::vector<uint8_t> expected = readRgba(golden, gw, gh);
-    const std::vector<uint8_t> actual = readRgba(shot, sw, sh);
+    const std::vector<uint8_t> expected = render_test::ReadWithSdlImage(golden, gw, gh);
+    const std::vector<uint8_t> actual = render_test::ReadWithSdlImage(shot, sw, sh);
     ASSERT_FALSE(expected.empty()) << "no golden file " << golden << " (run with MG_UPDATE_GOLDEN=1)";
     ASSERT_EQ(sw, 320);
     ASSERT_EQ(sh, 480);
