@@ -2,9 +2,11 @@
 // PostgreSQL, under 64 concurrent clients making the game's mix of requests (half score writes, four in
 // ten ranking reads, one in ten friend ID checks). Each figure has its floors measured in the same run,
 // the runs taken in turn for five rounds (MG_BENCH_ROUNDS): as many bare server processes moving the
-// same bytes (bench/EchoServer.h), and on PostgreSQL pgbench running the same statements with as many
-// connections as there are clients. Figures are the medians of the rounds; latencies are percentiles
-// of every request. PostgreSQL is a throwaway cluster with fsync on; the figures stop where it cannot start.
+// same bytes (bench/EchoServer.h) on as many threads each as the server has game loops, and on
+// PostgreSQL pgbench running the same statements with as many connections as there are clients. The
+// servers run their default loops and database connections (MG_BENCH_LOOPS=N gives N loops to both). Figures
+// are the medians of the rounds; latencies are percentiles of every request. PostgreSQL is a throwaway
+// cluster with fsync on; the figures stop where it cannot start.
 #include "bench/BenchFigures.h"
 #include "bench/EchoServer.h"
 #include "bench/LoadRun.h"
@@ -12,6 +14,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
+#include "server/ServerConfig.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/unit/server/test_server_harness.h"
 
@@ -82,10 +85,11 @@ struct Mix {
     }
 };
 
-// count bare servers on one port, each its own process, answering as the game server answered.
+// count bare servers on one port, each its own process of threads loops, answering as the game server
+// answered.
 class EchoProcesses {
 public:
-    EchoProcesses(int count, const Bytes& accept, const std::map<size_t, Bytes>& answers) {
+    EchoProcesses(int count, int threads, const Bytes& accept, const std::map<size_t, Bytes>& answers) {
         // A socket bound but not listening holds the port until every process has bound it.
         const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int on = 1;
@@ -106,10 +110,18 @@ public:
                 close(ready[0]);
                 // The other bare servers' stop pipes: held here, they would never see their end.
                 for (const auto& [other, otherStop] : children_) close(otherStop);
-                bench::EchoServer echo(accept, answers, port_, true);
-                const char ok = echo.port() == port_ ? 1 : 0;
+                std::vector<std::unique_ptr<bench::EchoServer>> loops;
+                char ok = 1;
+                for (int t = 0; t < threads; ++t) {
+                    loops.push_back(std::make_unique<bench::EchoServer>(accept, answers, port_, true));
+                    ok = ok && loops.back()->port() == port_;
+                }
                 [[maybe_unused]] const ssize_t n = write(ready[1], &ok, 1);
-                if (ok) echo.Run(stop[0]); // until the parent closes its end
+                if (ok) {
+                    for (size_t t = 1; t < loops.size(); ++t) loops[t]->Start();
+                    loops[0]->Run(stop[0]); // until the parent closes its end
+                }
+                loops.clear(); // stops the others
                 _exit(0);
             }
             close(stop[0]);
@@ -194,10 +206,19 @@ double Pgbench(const pgtest::PgCluster& cluster, const std::string& database, co
     return tps;
 }
 
+// The game loops each server process runs: its default for the database, or MG_BENCH_LOOPS.
+int LoopsFor(const std::string& database) {
+    if (const char* loops = getenv("MG_BENCH_LOOPS")) return std::max(1, atoi(loops));
+    ServerConfig config;
+    config.databasePath = database;
+    return EffectiveGameLoops(config);
+}
+
 // count server processes on one port; nothing when they did not start.
 std::vector<std::unique_ptr<testserver::ServerProcess>> StartServers(const std::string& database, int count) {
-    const std::vector<std::string> common = {"--db", database,       "--quiet",           "--http-listen",
-                                             "off",  "--reuse-port", "--max-connections", "1024"};
+    std::vector<std::string> common = {"--db", database,       "--quiet",           "--http-listen",
+                                       "off",  "--reuse-port", "--max-connections", "1024"};
+    if (getenv("MG_BENCH_LOOPS")) common.insert(common.end(), {"--game-loops", getenv("MG_BENCH_LOOPS")});
     std::vector<std::unique_ptr<testserver::ServerProcess>> servers;
     servers.push_back(std::make_unique<testserver::ServerProcess>(common));
     const int port = servers[0]->port();
@@ -243,7 +264,8 @@ void Measure(const std::string& what, const std::string& database, int count, in
         std::fprintf(stderr, "  %s: the mix's frames are not of three lengths\n", what.c_str());
         return;
     }
-    EchoProcesses echo(count, acceptFrame, answers);
+    const int loops = LoopsFor(database);
+    EchoProcesses echo(count, loops, acceptFrame, answers);
     if (echo.port() <= 0) {
         std::fprintf(stderr, "  %s: the bare servers did not start\n", what.c_str());
         return;
@@ -278,8 +300,8 @@ void Measure(const std::string& what, const std::string& database, int count, in
     }
     std::filesystem::remove_all(dir);
     const double rate = bench::Median(rates), echoRate = bench::Median(echoRates);
-    std::printf("  %-24s %8.0f req/s = %.2fx the bare servers' %.0f", what.c_str(), rate,
-                echoRate > 0 ? rate / echoRate : 0, echoRate);
+    std::printf("  %-24s %8.0f req/s = %.2fx the bare servers' %.0f (%d loop%s each)", what.c_str(), rate,
+                echoRate > 0 ? rate / echoRate : 0, echoRate, loops, loops > 1 ? "s" : "");
     benchfig::Record("server scaling", what + " vs bare servers", rate, "req/s", echoRate);
     if (cluster) {
         const double pg = bench::Median(pgRates);

@@ -111,8 +111,15 @@ std::vector<ServerOption> MakeOptions() {
          "SQLite database file (default marrowgate-server.db), or a PostgreSQL\n"
          "connection string (postgresql://... or key=value)",
          "a file or a connection string", TextField(&ServerConfig::databasePath)},
-        {"db-workers", "N", "database connections, 1..64 (default 1 for SQLite, 4 for PostgreSQL)", "1..64",
-         IntField(&ServerConfig::databaseWorkers, 1, ServerConfig::kMaxDatabaseWorkers)},
+        {"db-workers", "N",
+         "database connections, 1..64, shared out among the game loops (at\n"
+         "least one each; default 1 for SQLite, 4 for PostgreSQL)",
+         "1..64", IntField(&ServerConfig::databaseWorkers, 1, ServerConfig::kMaxDatabaseWorkers)},
+        {"game-loops", "N",
+         "threads serving the game port, 1..64, each with its share of the\n"
+         "database connections and the connection limits in each (default 1\n"
+         "for SQLite, 2 for PostgreSQL)",
+         "1..64", IntField(&ServerConfig::gameLoops, 1, ServerConfig::kMaxGameLoops)},
         {"db-timeout", "MS",
          "answer a request the database has not finished by then with the\n"
          "failure answer, 100..600000 (default 5000)",
@@ -207,6 +214,11 @@ bool OptionLayer::Apply(const ServerOption& option, const std::string& value, Se
 int EffectiveDatabaseWorkers(const ServerConfig& config) {
     if (config.databaseWorkers > 0) return config.databaseWorkers;
     return IsPostgresTarget(config.databasePath) ? 4 : 1;
+}
+
+int EffectiveGameLoops(const ServerConfig& config) {
+    if (config.gameLoops > 0) return config.gameLoops;
+    return IsPostgresTarget(config.databasePath) ? ServerConfig::kPostgresGameLoops : 1;
 }
 
 std::string ServerUsage() {

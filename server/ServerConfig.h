@@ -10,8 +10,12 @@ struct ServerConfig {
     int listenPort = 10005; // 0: any free port (tests)
     // A SQLite file, or a PostgreSQL connection string (see IsPostgresTarget); MARROWGATE_DB sets it too.
     std::string databasePath = "marrowgate-server.db";
-    // Database worker threads, one connection each; 0: 1 for SQLite (one writer), 4 for PostgreSQL.
+    // Database worker threads, one connection each, shared out among the game loops; 0: 1 for SQLite
+    // (one writer), 4 for PostgreSQL.
     int databaseWorkers = 0;
+    // Threads serving the game port, each an epoll loop with its share of the database workers and the
+    // connection limits in each; 0: 1 for SQLite, kPostgresGameLoops for PostgreSQL.
+    int gameLoops = 0;
     // A request the database has not finished in this time gets the failure answer (closed unanswered).
     int databaseTimeoutMs = 5000;
     // Several server processes may listen on one port (SO_REUSEPORT); the kernel spreads connections.
@@ -52,10 +56,14 @@ struct ServerConfig {
     // Frames with a bad CRC a connection may send before it is closed.
     static constexpr size_t kMaxBadFrames = 3;
     static constexpr int kMaxDatabaseWorkers = 64;
+    static constexpr int kMaxGameLoops = 64;
+    static constexpr int kPostgresGameLoops = 2;
 };
 
 // The worker count to use: databaseWorkers, or the store's default.
 int EffectiveDatabaseWorkers(const ServerConfig& config);
+// The game loop count to use: gameLoops, or the store's default.
+int EffectiveGameLoops(const ServerConfig& config);
 // Parses the flags into config. False with a message for unknown flags or bad values; help is set
 // for --help. Words that are not options go to positional when given, else they are refused.
 bool ParseServerArgs(int argc, const char* const* argv, ServerConfig& config, std::string& error, bool& help,

@@ -39,7 +39,9 @@ std::optional<Bytes> Exchange(int port, const CPacketBase& request, bool* closed
     return answer;
 }
 
-class GameServerTest : public ::testing::Test {
+// Each case runs on one game loop and on several, whose connections and database workers are apart:
+// a write through one loop must show in a ranking read through any other.
+class GameServerTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { ASSERT_TRUE(server_.started()) << server_.error(); }
 
@@ -95,12 +97,19 @@ protected:
         config.enableIMobileIconAd = true;
         config.adRefreshTime = 45;
         config.rankingSize = 3;
+        config.gameLoops = GetParam();
+        config.databaseWorkers = GetParam();
         return config;
     }
     RunningServer server_{Config()};
 };
 
-TEST_F(GameServerTest, AccountIdsHaveTheirFormatsAndAreUnique) {
+INSTANTIATE_TEST_SUITE_P(Loops, GameServerTest, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Loops";
+                         });
+
+TEST_P(GameServerTest, AccountIdsHaveTheirFormatsAndAreUnique) {
     std::set<std::string> accounts, friends;
     for (int i = 0; i < 20; ++i) {
         Account a = MakeAccount();
@@ -114,7 +123,7 @@ TEST_F(GameServerTest, AccountIdsHaveTheirFormatsAndAreUnique) {
     EXPECT_EQ(friends.size(), 20u);
 }
 
-TEST_F(GameServerTest, FriendIdCheckAndAvatarInfo) {
+TEST_P(GameServerTest, FriendIdCheckAndAvatarInfo) {
     Account a = MakeAccount();
     Account b = MakeAccount();
     SetAvatar(a, "\xE3\x81\x82nick", 12);
@@ -152,7 +161,7 @@ TEST_F(GameServerTest, FriendIdCheckAndAvatarInfo) {
     EXPECT_EQ(records.GetAvatarResInfo()[1].score, 15000);
 }
 
-TEST_F(GameServerTest, NicknameRulesAndUnknownAccount) {
+TEST_P(GameServerTest, NicknameRulesAndUnknownAccount) {
     Account a = MakeAccount();
     SetAvatar(a, "good", 1);
     struct Case {
@@ -176,7 +185,7 @@ TEST_F(GameServerTest, NicknameRulesAndUnknownAccount) {
     EXPECT_EQ(res.GetNickname(), std::string(32, 'y'));
 }
 
-TEST_F(GameServerTest, ScoreRulesAndRankingOrder) {
+TEST_P(GameServerTest, ScoreRulesAndRankingOrder) {
     Account a = MakeAccount(), b = MakeAccount(), c = MakeAccount(), d = MakeAccount(), e = MakeAccount();
     SetAvatar(a, "a", 1);
     SetAvatar(b, "b", 2);
@@ -213,7 +222,7 @@ TEST_F(GameServerTest, ScoreRulesAndRankingOrder) {
     EXPECT_EQ(CountRows("score_submissions"), 8); // the refused one is not stored
 }
 
-TEST_F(GameServerTest, AppIconClicksAreRecordedAndAdAnswersComeFromConfig) {
+TEST_P(GameServerTest, AppIconClicksAreRecordedAndAdAnswersComeFromConfig) {
     CPacketSystemSendAppIconClick click;
     click.Create(2, 0, 1);
     bool closed = false;
@@ -243,7 +252,7 @@ TEST_F(GameServerTest, AppIconClicksAreRecordedAndAdAnswersComeFromConfig) {
     EXPECT_EQ(refreshRes.GetRefreshTime(), 45);
 }
 
-TEST_F(GameServerTest, UnknownOrShortRequestClosesWithoutAnswer) {
+TEST_P(GameServerTest, UnknownOrShortRequestClosesWithoutAnswer) {
     const Bytes bodies[] = {{0, 0, 0, 4, 0, 0, 0, 1},            // no category 4
                             {0, 0, 0, 1, 0, 0, 0, 5, 'x', 0, 0}, // a server packet
                             {0, 0, 0, 3, 0, 0, 0, 1, 'a', 'b'}}; // score without its fields
@@ -256,7 +265,7 @@ TEST_F(GameServerTest, UnknownOrShortRequestClosesWithoutAnswer) {
     }
 }
 
-TEST_F(GameServerTest, BadFrameHeaderClosesAndServerKeepsServing) {
+TEST_P(GameServerTest, BadFrameHeaderClosesAndServerKeepsServing) {
     for (uint32_t length : {0u, 7u, 65537u, 0x7FFFFFFFu}) {
         RawClient client(server_.port());
         Bytes accept;
@@ -270,7 +279,7 @@ TEST_F(GameServerTest, BadFrameHeaderClosesAndServerKeepsServing) {
 }
 
 // Random bytes and mutated valid frames: none may crash or wedge the server, and it serves afterwards.
-TEST_F(GameServerTest, SurvivesRandomAndMutatedInput) {
+TEST_P(GameServerTest, SurvivesRandomAndMutatedInput) {
     std::mt19937 rng(20261223);
     Account a = MakeAccount();
     std::vector<Bytes> seeds;
@@ -475,35 +484,74 @@ TEST(GameServerStorageTest, CommittedWritesSurviveARestartAndSchemaIsVersioned) 
     std::filesystem::remove_all(dir);
 }
 
-// 1,000 requests from 50 concurrent clients; every one answered.
+// 1,000 requests from 50 concurrent clients, on one loop and on several; every one answered.
 TEST(GameServerLoadTest, ThousandRequestsFromFiftyClients) {
-    ServerConfig config;
-    RunningServer server(config);
-    ASSERT_TRUE(server.started()) << server.error();
-    std::atomic<int> answered{0};
-    std::vector<std::thread> clients;
-    for (int c = 0; c < 50; ++c) {
-        clients.emplace_back([&, c] {
-            for (int i = 0; i < 20; ++i) {
-                if ((c + i) % 2 == 0) {
-                    CPacketScoreReqRanking req;
-                    req.Create("");
-                    auto answer = Exchange(server.port(), req);
-                    CPacketScoreResRanking res;
-                    if (answer && res.SetPacket(answer->data(), answer->size())) ++answered;
-                } else {
-                    CPacketSystemReqMakeAccount req;
-                    req.Create(1);
-                    auto answer = Exchange(server.port(), req);
-                    CPacketSystemResMakeAccount res;
-                    if (answer && res.SetPacket(answer->data(), answer->size())) ++answered;
+    for (const int loops : {1, 4}) {
+        SCOPED_TRACE(std::to_string(loops) + " loops");
+        ServerConfig config;
+        config.gameLoops = loops;
+        RunningServer server(config);
+        ASSERT_TRUE(server.started()) << server.error();
+        std::atomic<int> answered{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 50; ++c) {
+            clients.emplace_back([&, c] {
+                for (int i = 0; i < 20; ++i) {
+                    if ((c + i) % 2 == 0) {
+                        CPacketScoreReqRanking req;
+                        req.Create("");
+                        auto answer = Exchange(server.port(), req);
+                        CPacketScoreResRanking res;
+                        if (answer && res.SetPacket(answer->data(), answer->size())) ++answered;
+                    } else {
+                        CPacketSystemReqMakeAccount req;
+                        req.Create(1);
+                        auto answer = Exchange(server.port(), req);
+                        CPacketSystemResMakeAccount res;
+                        if (answer && res.SetPacket(answer->data(), answer->size())) ++answered;
+                    }
                 }
-            }
-        });
+            });
+        }
+        for (auto& t : clients) t.join();
+        EXPECT_EQ(answered.load(), 1000);
+        EXPECT_EQ(server.server().ServedCount(), 1000u);
     }
-    for (auto& t : clients) t.join();
-    EXPECT_EQ(answered.load(), 1000);
-    EXPECT_EQ(server.server().ServedCount(), 1000u);
+}
+
+// Each loop's share of the database connections, rounded up so that none gets nothing; the connection
+// limits in each loop; every loop after the first on the first one's port, shared.
+TEST(ServerConfigTest, LoopsShareTheLimitsAndThePort) {
+    struct Case {
+        const char* db;
+        int loops, workers, maxConnections, perAddress;
+        int wantWorkers, wantMax, wantPerAddress;
+    };
+    const Case cases[] = {
+        {"game.db", 1, 0, 128, 64, 0, 128, 64},            // one loop: the settings as given
+        {"host=/tmp dbname=x", 0, 0, 128, 64, 2, 128, 64}, // PostgreSQL's defaults: 4 workers, 2 loops
+        {"game.db", 3, 5, 10, 7, 2, 10, 7},                // workers rounded up; limits in each loop
+        {"game.db", 4, 1, 2, 1, 1, 2, 1},                  // never none
+    };
+    for (const Case& c : cases) {
+        ServerConfig config;
+        config.databasePath = c.db;
+        config.gameLoops = c.loops;
+        config.databaseWorkers = c.workers;
+        config.maxConnections = c.maxConnections;
+        config.maxConnectionsPerAddress = c.perAddress;
+        config.listenPort = 0;
+        const int n = EffectiveGameLoops(config);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(std::string(c.db) + " loop " + std::to_string(i) + " of " + std::to_string(n));
+            const ServerConfig loop = GameServer::LoopConfig(config, i, n, 4321);
+            EXPECT_EQ(loop.databaseWorkers, c.wantWorkers);
+            EXPECT_EQ(loop.maxConnections, c.wantMax);
+            EXPECT_EQ(loop.maxConnectionsPerAddress, c.wantPerAddress);
+            EXPECT_EQ(loop.listenPort, i == 0 ? 0 : 4321);
+            EXPECT_EQ(loop.reusePort, n > 1);
+        }
+    }
 }
 
 TEST(ServerConfigTest, FlagsParseAndBadValuesAreRefused) {
@@ -516,6 +564,9 @@ TEST(ServerConfigTest, FlagsParseAndBadValuesAreRefused) {
         {{"--ad-game-feat", "0", "--ad-imobile-icon", "1", "--ad-refresh-time", "60"}, true},
         {{"--max-connections", "10", "--idle-timeout", "3", "--quiet", "--full-sync"}, true},
         {{"--max-connections-per-address", "4", "--request-deadline", "2"}, true},
+        {{"--game-loops", "3", "--db-workers", "5"}, true},
+        {{"--game-loops", "0"}, false},
+        {{"--game-loops", "x"}, false},
         {{"--max-connections-per-address", "0"}, false},
         {{"--request-deadline", "0"}, false},
         {{"--listen", "localhost:9000"}, false},

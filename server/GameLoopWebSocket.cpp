@@ -1,6 +1,6 @@
 // The game server's WebSocket connections: adopted from the HTTP side after the handshake, then served
 // like game connections, with the game's byte stream inside binary messages (one frame a message).
-#include "server/GameServer.h"
+#include "server/GameLoop.h"
 
 #include "server/EpollKey.h"
 
@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxMessage = FrameLimits::kHeaderSize + FrameLimits::kMaxBodySize;
 } // namespace
 
-void GameServer::AdoptWebSocket(HttpHandover handover) {
+void GameLoop::AdoptWebSocket(HttpHandover handover) {
     {
         std::lock_guard<std::mutex> lock(adoptMutex_);
         adopted_.push_back(std::move(handover));
@@ -23,7 +23,7 @@ void GameServer::AdoptWebSocket(HttpHandover handover) {
     [[maybe_unused]] const ssize_t n = write(adoptEvent_, &one, sizeof one);
 }
 
-void GameServer::TakeAdopted() {
+void GameLoop::TakeAdopted() {
     uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = read(adoptEvent_, &count, sizeof count);
     std::vector<HttpHandover> taken;
@@ -45,7 +45,7 @@ void GameServer::TakeAdopted() {
     }
 }
 
-void GameServer::OnWebSocketBytes(ServerConnection& connection, const uint8_t* data, size_t length) {
+void GameLoop::OnWebSocketBytes(ServerConnection& connection, const uint8_t* data, size_t length) {
     const int fd = connection.Fd();
     uint16_t failCode = 0;
     const char* failure = nullptr;
@@ -127,7 +127,7 @@ void GameServer::OnWebSocketBytes(ServerConnection& connection, const uint8_t* d
     Pump(connection);
 }
 
-void GameServer::EndWebSocket(ServerConnection& connection, uint16_t code) {
+void GameLoop::EndWebSocket(ServerConnection& connection, uint16_t code) {
     if (connection.GetState() == ServerConnection::StateDraining) {
         CloseConnection(connection.Fd());
         return;
