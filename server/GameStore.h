@@ -69,6 +69,9 @@ public:
     // A value that changes when another connection commits, so that a cached answer can be kept
     // until then; nothing when the store cannot tell (read every time).
     virtual std::optional<uint64_t> ChangeToken() { return std::nullopt; }
+    // Whether the token also moves when this connection's own write commits a change to a ranking;
+    // if not, the caller forgets its cached answer after each of its own writes.
+    virtual bool ChangeTokenSeesOwnWrites() const { return false; }
     // Whether the database answered its last use; Ping asks it now.
     virtual bool Healthy() const = 0;
     virtual bool Ping() = 0;

@@ -60,6 +60,9 @@ public:
     // Changes when any process commits a score or an avatar (LISTEN/NOTIFY), so that a ranking
     // answer is kept until then; nothing while the feed is not listening (read every time).
     std::optional<uint64_t> ChangeToken() override;
+    // The feed's counter moves at the commit of any of this process's ranking writes, before their
+    // answers go out; a write that changes no ranking (most scores) keeps the answer.
+    bool ChangeTokenSeesOwnWrites() const override { return true; }
     bool Healthy() const override;
     bool Ping() override;
     bool PingWithin(int deadlineMs) override;

@@ -162,7 +162,7 @@ RequestResult RequestHandler::SetAvatarInfo(const uint8_t* body, size_t length) 
         return Refused("set-avatar");
     if (!store_->SetAvatarInfo(request.GetAccountID(), request.GetNickname(), request.GetType()))
         return Refused("set-avatar");
-    rankingAnswerValid_ = false;
+    if (!store_->ChangeTokenSeesOwnWrites()) rankingAnswerValid_ = false;
     return Served("set-avatar type=" + std::to_string(request.GetType()));
 }
 
@@ -192,7 +192,7 @@ RequestResult RequestHandler::SendScore(const uint8_t* body, size_t length) {
     if (!store_->SubmitScore(request.GetAccountID(), request.GetScore(), request.GetFirstTime(),
                              request.GetCoinCount()))
         return Refused("send-score");
-    rankingAnswerValid_ = false;
+    if (!store_->ChangeTokenSeesOwnWrites()) rankingAnswerValid_ = false;
     return Served("send-score time=" + std::to_string(request.GetScore()) +
                   " coins=" + std::to_string(request.GetCoinCount()));
 }

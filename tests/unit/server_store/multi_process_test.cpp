@@ -81,7 +81,8 @@ protected:
 };
 
 TEST_F(PostgresServersTest, AnAccountMadeThroughOneServerIsFoundThroughTheOther) {
-    auto a = Start(), b = Start();
+    // b on one connection: its rankings are read by the worker that made its writes.
+    auto a = Start(), b = Start({"--game-loops", "1", "--db-workers", "1"});
     ASSERT_TRUE(a->port() > 0 && b->port() > 0);
     auto made = MakeAccount(a->port());
     ASSERT_TRUE(made);
@@ -97,17 +98,23 @@ TEST_F(PostgresServersTest, AnAccountMadeThroughOneServerIsFoundThroughTheOther)
     EXPECT_GT(checked.GetResult(), 0);
     EXPECT_EQ(checked.GetNickname(), "Kai");
 
-    // Rankings read through either server follow writes made through the other.
+    // Rankings read through either server follow writes made through the other, and through the
+    // writer itself.
     for (int score : {15000, 14000}) {
-        ASSERT_TRUE(Ranking(a->port())); // a ranking read before the write must not go stale
+        // Rankings read before the write must not go stale.
+        ASSERT_TRUE(Ranking(a->port()));
+        ASSERT_TRUE(Ranking(b->port()));
         CPacketScoreSendScore send;
         send.Create(made->accountID, score, 15000, 2);
         EXPECT_TRUE(SendWithoutAnswer(b->port(), send));
-        auto ranking = Ranking(a->port());
-        ASSERT_TRUE(ranking);
-        ASSERT_EQ(ranking->GetScoreResRankingInfo().size(), 1u);
-        EXPECT_EQ(ranking->GetScoreResRankingInfo()[0].score, score);
-        EXPECT_EQ(ranking->GetScoreResRankingInfo()[0].nickname, "Kai");
+        for (const int port : {a->port(), b->port()}) {
+            SCOPED_TRACE(port == a->port() ? "read through the other" : "read through the writer");
+            auto ranking = Ranking(port);
+            ASSERT_TRUE(ranking);
+            ASSERT_EQ(ranking->GetScoreResRankingInfo().size(), 1u);
+            EXPECT_EQ(ranking->GetScoreResRankingInfo()[0].score, score);
+            EXPECT_EQ(ranking->GetScoreResRankingInfo()[0].nickname, "Kai");
+        }
     }
     CPacketAvatarReqInfo info;
     info.AddFriendID(made->friendID);
