@@ -28,13 +28,19 @@ bool onWholePoints(const Vec2 c[4]) {
     return true;
 }
 
-// `corners` as in addColorQuad, GL points; `height` turns them into SDL's y-down positions.
-void fillOpaqueRect(SDL_Renderer* renderer, const Vec2 corners[4], float height, const Color4B& color) {
+// `corners` as in addColorQuad, GL points on whole points; `height` turns them into SDL's y-down
+// positions. Empty when the quad is.
+SDL_Rect OpaqueRect(const Vec2 corners[4], float height) {
     const float left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
     const float top = height - std::max(corners[0].y, corners[2].y);
     const float bottom = height - std::min(corners[0].y, corners[2].y);
-    if (right <= left || bottom <= top) return;
-    const SDL_Rect rect{int(left), int(top), int(right - left), int(bottom - top)};
+    if (right <= left || bottom <= top) return {0, 0, 0, 0};
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+void fillOpaqueRect(SDL_Renderer* renderer, const Vec2 corners[4], float height, const Color4B& color) {
+    const SDL_Rect rect = OpaqueRect(corners, height);
+    if (rect.w <= 0 || rect.h <= 0) return;
     // Opaque: replacing the pixels gives what blending at full alpha gives.
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
@@ -167,7 +173,39 @@ void Renderer::beginFrame(const Color4B& clear) {
     batchTexture_ = nullptr;
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    // On the engine's own target the clear waits for the first drawing: a picture or colour layer
+    // that covers the whole screen opaquely replaces it (filling the screen twice costs, and SDL's
+    // fill bypasses the cache the next drawing reads).
+    clearPending_ = blend_ != nullptr;
+    clearColor_ = clear;
+    if (!clearPending_) SDL_RenderClear(renderer_);
+}
+
+void Renderer::applyClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    fillOwnTarget({0, 0, surface_->w, surface_->h}, clearColor_);
+}
+
+static_assert(Renderer::kDeviceFormat == SDL_PIXELFORMAT_ARGB8888, "the own target is filled as ARGB words");
+
+void Renderer::fillOwnTarget(const SDL_Rect& rect, const Color4B& color) {
+    // SDL's fill streams past the cache, which the drawing that follows then reads back from memory.
+    SDL_RenderFlush(renderer_); // SDL's queued drawing lands first
+    SDL_Rect visible;
+    const SDL_Rect screen{0, 0, surface_->w, surface_->h};
+    if (!SDL_IntersectRect(&rect, &screen, &visible)) return;
+    const uint32_t word =
+        (uint32_t(color.a) << 24) | (uint32_t(color.r) << 16) | (uint32_t(color.g) << 8) | color.b;
+    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    for (int y = visible.y; y < visible.y + visible.h; ++y)
+        std::fill_n(reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(surface_->pitch)) + visible.x,
+                    visible.w, word);
+}
+
+bool Renderer::coversScreen(const SDL_Rect& rect) const {
+    return rect.x <= 0 && rect.y <= 0 && rect.x + rect.w >= int(design_.width) &&
+           rect.y + rect.h >= int(design_.height);
 }
 
 void Renderer::addQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Color4B& color,
@@ -216,12 +254,16 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
         return true;
     const bool untinted = color == Color4B{255, 255, 255, 255};
     if (blend_) {
+        if (coversScreen({spanX.dst, spanY.dst, spanX.dstLen, spanY.dstLen}) && color.a == 255 &&
+            texture->isRegionOpaque(Rect(float(spanX.src), float(spanY.src), float(sw), float(sh))))
+            clearPending_ = false;
         // SDL blits an untinted picture at its own size with a rule of its own, and an untinted stretch
         // cut by the edges or mirrored too (from a scratch it stretches or turns it into); the rest goes
         // through its generic blender.
         const BlendRule rule =
             untinted && (!stretched || !inside || mirrored) ? BlendRule::Blit : BlendRule::Generic;
         flush();
+        applyClear();
         SDL_RenderFlush(renderer_); // SDL's queued drawing lands first
         blend_->draw(*surface_, *texture, spanX, spanY, color, rule);
         // Counted like the geometry it replaces: once per run of a texture.
@@ -296,7 +338,15 @@ void Renderer::addColorQuad(const Vec2 corners[4], const Color4B& color) {
     // plain fill of it is far cheaper than rasterising them (the full-screen colour layers).
     if (color.a == 255 && isUprightRectangle(corners) && onWholePoints(corners)) {
         flush();
-        fillOpaqueRect(renderer_, corners, design_.height, color);
+        const SDL_Rect rect = OpaqueRect(corners, design_.height);
+        if (coversScreen(rect))
+            clearPending_ = false;
+        else
+            applyClear();
+        if (blend_)
+            fillOwnTarget(rect, color);
+        else
+            fillOpaqueRect(renderer_, corners, design_.height, color);
         ++drawCalls_; // counted like the geometry call it replaces
         runTexture_ = nullptr;
         return;
@@ -320,6 +370,7 @@ void Renderer::flush() {
         drawable = device != nullptr;
     }
     if (drawable) {
+        applyClear();
         SDL_RenderGeometry(renderer_, device, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size()));
         // A run of one texture counts once, however often direct blends cut it.
@@ -344,6 +395,7 @@ void Renderer::flushWithoutBlending() {
 
 void Renderer::endFrame() {
     flush();
+    applyClear();
     if (window_ && target_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -356,6 +408,7 @@ void Renderer::endFrame() {
 
 std::vector<uint8_t> Renderer::readPixels() {
     flush();
+    applyClear();
     const int w = int(design_.width), h = int(design_.height);
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0);
     if (!window_ || target_) {

@@ -78,6 +78,13 @@ private:
     void emitQuad(Texture2D* texture, const Vec2 corners[4], const Rect& source, const Vec2& uvTopLeft,
                   const Vec2& uvBottomRight, const Color4B& color);
     bool createTarget();
+    // The frame's clear, unless something opaque already covered the whole screen.
+    void applyClear();
+    bool coversScreen(const SDL_Rect& rect) const;
+    // Fills the part of `rect` on the engine's own target with an opaque colour.
+    void fillOwnTarget(const SDL_Rect& rect, const Color4B& color);
+    bool clearPending_ = false;
+    Color4B clearColor_;
     int drawCalls_ = 0;
     std::unique_ptr<StretchedCopy> stretched_; // software renderers only
     std::unique_ptr<StretchedBlend> blend_;    // software renderers on their own surface only

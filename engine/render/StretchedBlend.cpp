@@ -206,6 +206,22 @@ uint32_t TintRow(uint32_t* words, int count, const Color4B& tint) {
     return (orAlpha << 8) | andAlpha;
 }
 
+// Each word of `run` twice into `count` words of `out`; `halfway` when the row starts on the second
+// copy of the first word.
+void DoubleRow(const uint32_t* run, uint32_t* out, int count, bool halfway) {
+    int i = 0;
+    if (halfway && count > 0) out[i++] = *run++;
+#ifdef __SSE2__
+    for (; i + 8 <= count; i += 8, run += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi32(words, words));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi32(words, words));
+    }
+#endif
+    for (; i + 2 <= count; i += 2, ++run) out[i] = out[i + 1] = *run;
+    if (i < count) out[i] = *run;
+}
+
 // One row of straight-alpha device words over the target, by the generic rule.
 void BlendRowGeneric(uint32_t* out, const uint32_t* row, int count) {
     int i = 0;
@@ -271,9 +287,11 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
     const int lastColumn = StretchSource(x, x.mirrored ? left : right - 1);
     const int runLength = lastColumn - firstColumn + 1;
     const bool unstretchedX = x.srcLen == x.dstLen && !x.mirrored;
+    // Exactly twice as wide (2x art): destination column dst + i shows source column src + i / 2.
+    const bool doubledX = x.dstLen == 2 * x.srcLen && !x.mirrored;
     run_.resize(size_t(runLength));
-    if (!unstretchedX) {
-        row_.resize(size_t(area.w));
+    if (!unstretchedX) row_.resize(size_t(area.w));
+    if (!unstretchedX && !doubledX) {
         columns_.resize(size_t(area.w));
         for (int i = 0; i < area.w; ++i) columns_[size_t(i)] = StretchSource(x, left + i) - firstColumn;
     }
@@ -291,7 +309,9 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
             const uint8_t* source = &pixels[(size_t(sourceRow) * size_t(tw) + size_t(firstColumn)) * 4];
             uint32_t alphas = ConvertRow(source, run_.data(), runLength);
             if (!untinted) alphas = TintRow(run_.data(), runLength, tint);
-            if (!unstretchedX)
+            if (doubledX)
+                DoubleRow(run_.data(), row_.data(), area.w, (left - x.dst) % 2 != 0);
+            else if (!unstretchedX)
                 for (int i = 0; i < area.w; ++i) row_[size_t(i)] = run_[size_t(columns_[size_t(i)])];
             anyShows = (alphas >> 8) != 0;
             allOpaque = (alphas & 0xFF) == 0xFF;

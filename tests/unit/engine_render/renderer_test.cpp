@@ -224,6 +224,47 @@ TEST_F(RendererTest, ColourAndOpacityModulateTheTexture) {
     EXPECT_EQ(half.r, half.b);
 }
 
+TEST_F(RendererTest, TheClearShowsWhereNothingOpaqueCoversTheScreen) {
+    // The quad texture (red, green / blue, white) with its white texel see-through, and fully opaque.
+    std::vector<uint8_t> holed = QuadPixels();
+    holed[15] = 0;
+    RefPtr<Texture2D> withHole = autoreleased(new Texture2D);
+    ASSERT_TRUE(withHole->initWithData(holed.data(), 2, 2, Size(2, 2)));
+    withHole->setAliasTexParameters();
+    const Vec2 full[4] = {{0, 0}, {float(kW), 0}, {0, float(kH)}, {float(kW), float(kH)}};
+    const Vec2 left[4] = {{0, 0}, {float(kW / 2), 0}, {0, float(kH)}, {float(kW / 2), float(kH)}};
+    const Rect whole(0, 0, 2, 2);
+    struct Case {
+        const char* what;
+        Texture2D* picture; // null: an opaque white colour layer
+        const Vec2* corners;
+        Color4B tint;
+        Color4B expectedBottomRight, expectedTopRight; // at (300, 460) and (300, 20)
+    };
+    const Case cases[] = {
+        {"opaque picture over the screen", texture_.get(), full, kWhite, kWhite, kGreen},
+        {"picture with a see-through texel", withHole.get(), full, kWhite, kBlue, kGreen},
+        {"opaque picture, faded", texture_.get(), full, {255, 255, 255, 0}, kBlue, kBlue},
+        {"opaque colour layer", nullptr, full, kWhite, kWhite, kWhite},
+        {"half the screen", texture_.get(), left, kWhite, kBlue, kBlue},
+        {"nothing", nullptr, nullptr, kWhite, kBlue, kBlue},
+    };
+    for (const Case& c : cases) {
+        // A red frame first, so that a clear left out shows its pixels.
+        renderer_->beginFrame(kRed);
+        renderer_->endFrame();
+        renderer_->beginFrame(kBlue);
+        if (c.corners && c.picture)
+            renderer_->addQuad(c.picture, c.corners, whole, c.tint);
+        else if (c.corners)
+            renderer_->addColorQuad(c.corners, c.tint);
+        renderer_->endFrame();
+        const auto pixels = renderer_->readPixels();
+        EXPECT_EQ(c.expectedBottomRight, PixelAt(pixels, kW, 300, 460)) << c.what;
+        EXPECT_EQ(c.expectedTopRight, PixelAt(pixels, kW, 300, 20)) << c.what;
+    }
+}
+
 TEST_F(RendererTest, HiddenAndEmptySpritesDrawNothing) {
     RefPtr<Node> root = Node::create();
     Sprite* hidden = Sprite::createWithTexture(texture_);
