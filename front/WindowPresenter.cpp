@@ -1,5 +1,6 @@
 #include "front/WindowPresenter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace front {
@@ -29,31 +30,31 @@ bool WindowPresenter::ensureTexture(int width, int height, Uint32 format) {
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     textureW_ = width;
     textureH_ = height;
-    shown_ = false;
+    // A new texture holds nothing yet.
+    shown_.forget();
+    redraw_ = true;
     return true;
 }
 
 bool WindowPresenter::present(const SDL_Surface& frame, const SDL_Rect& screen) {
-    const size_t rowBytes = size_t(frame.w) * frame.format->BytesPerPixel;
-    const auto* pixels = static_cast<const uint8_t*>(frame.pixels);
-    const bool sameScreen = std::memcmp(&screen, &lastScreen_, sizeof screen) == 0;
-    if (shown_ && sameScreen && last_.size() == rowBytes * frame.h) {
-        bool same = true;
-        for (int y = 0; y < frame.h && same; ++y)
-            same = std::memcmp(pixels + size_t(y) * frame.pitch, last_.data() + y * rowBytes, rowBytes) == 0;
-        if (same) return false;
-    }
     if (!ensureTexture(frame.w, frame.h, frame.format->format)) return false;
-    last_.resize(rowBytes * frame.h);
-    for (int y = 0; y < frame.h; ++y)
-        std::memcpy(last_.data() + y * rowBytes, pixels + size_t(y) * frame.pitch, rowBytes);
-    SDL_UpdateTexture(texture_, nullptr, last_.data(), int(rowBytes));
+    const SDL_Rect changed = shown_.take(frame);
+    if (std::memcmp(&screen, &lastScreen_, sizeof screen) != 0) redraw_ = true;
+    if (changed.w == 0 && !redraw_) return false;
+    if (changed.w > 0) {
+        const size_t offset =
+            size_t(changed.y) * size_t(frame.pitch) + size_t(changed.x) * frame.format->BytesPerPixel;
+        SDL_UpdateTexture(texture_, &changed, static_cast<const uint8_t*>(frame.pixels) + offset,
+                          frame.pitch);
+        uploadedPixels_ += (long long)changed.w * changed.h;
+    }
+    // The window's buffer does not keep the last picture (a page's canvas never does): all of it again.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &screen);
     SDL_RenderPresent(renderer_);
     lastScreen_ = screen;
-    shown_ = true;
+    redraw_ = false;
     ++presents_;
     return true;
 }
@@ -62,7 +63,8 @@ void WindowPresenter::handleDeviceReset() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     textureW_ = textureH_ = 0;
-    shown_ = false;
+    shown_.forget();
+    redraw_ = true;
 }
 
 } // namespace front

@@ -2,13 +2,14 @@
 // Shows frames drawn off screen in the game's window (the desktop's, or the page's canvas). The game draws
 // its 320 x 480 screen with the software renderer (the same pixels as a headless run); the presenter copies a
 // frame to the window only when its pixels changed since the last one shown, scaled once by the letterbox's
-// factor. An idle screen then costs a comparison per frame instead of a scale and a present, which matters
-// most where the window's GL is itself drawn in software.
+// factor, and uploads only the rectangle of pixels that changed. An idle screen then costs a comparison per
+// frame instead of a scale and a present, which matters most where the window's GL is itself drawn in
+// software; a moving sprite costs its own rectangle's upload, not the screen's.
+#include "front/ShownFrame.h"
+
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace front {
 
@@ -26,11 +27,13 @@ public:
     // stay black. Returns whether it presented.
     bool present(const SDL_Surface& frame, const SDL_Rect& screen);
     // The next present shows its frame whatever it holds: the window was resized, exposed or reset.
-    void invalidate() { shown_ = false; }
+    void invalidate() { redraw_ = true; }
     // SDL reported its render targets or device reset: the streaming texture is made again.
     void handleDeviceReset();
 
     int presents() const { return presents_; }
+    // Pixels uploaded to the window's texture over all presents.
+    long long uploadedPixels() const { return uploadedPixels_; }
 
 private:
     explicit WindowPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -39,10 +42,11 @@ private:
     SDL_Renderer* renderer_;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
-    std::vector<uint8_t> last_; // the pixels last shown, rows packed
+    ShownFrame shown_; // what the texture holds
     SDL_Rect lastScreen_{0, 0, 0, 0};
-    bool shown_ = false;
+    bool redraw_ = true;
     int presents_ = 0;
+    long long uploadedPixels_ = 0;
 };
 
 } // namespace front
