@@ -27,8 +27,12 @@ if [ -z "$assetgen" ]; then
   assetgen="$root/build/host-tools/tools/assetgen/assetgen"
 fi
 
+# WebAssembly's 128-bit SIMD, and the SSE2 intrinsics on it: the software renderer's blending loops take
+# their SSE2 paths here as on the desktop (the same integer arithmetic, so the same pixels).
+simd="-msimd128 -msse2"
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . -B "$out" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=$simd" "-DCMAKE_C_FLAGS=$simd" \
+  "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" \
   "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=$opt" -DMG_ASSETGEN="$assetgen" \
   "-DMG_WEB_SERVER=${MG_WEB_SERVER:-}" "-DMG_WEB_DOWNLOAD_HOST=${MG_WEB_DOWNLOAD_HOST:-}" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
