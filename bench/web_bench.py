@@ -9,8 +9,12 @@ phone). Five runs of everything, the browser's and the runner's in turn; the med
   web_bench.py PAGE_DIR BUILD_DIR        (BUILD_DIR: the release build, for the server and the runner)
   web_bench.py --profile ROOM PAGE_DIR BUILD_DIR
       where a stepped frame of ROOM (1-based) goes in the browser: the sampling profiler's functions by
-      their own time (a page built with --profiling-funcs names the game's functions)"""
+      their own time (a page built with --profiling-funcs names the game's functions)
+  web_bench.py --rooms 21,23 [--runs N] [--pages OTHER_PAGE_DIR] PAGE_DIR BUILD_DIR
+      only those rooms' frames (no download or first-frame figures), N runs; with --pages, another
+      build's page in turn with the first, run by run, each against the same desktop runs"""
 
+import argparse
 import glob
 import os
 import subprocess
@@ -76,9 +80,16 @@ def open_room(browser, served, room):
     page.step(60)
 
 
-# readPixels makes the browser finish the frame's drawing before the clock is read again. The frame's
-# time, and of it the time spent waiting in readPixels (the GL work, or only the round trip to the GPU
-# process on a frame that showed nothing new).
+# readPixels makes the browser finish the GL work issued so far before the clock is read again. Two ways:
+# ONCE steps the frames back to back and waits once at the end, so the GPU process's work of every frame
+# is in the span while it runs beside the page's thread, as it does for a player (the page never waits
+# for it); SYNCED waits after every frame, a round trip to the GPU process each time even when the frame
+# drew nothing (the benchmark's own cost, which grows with the machine's load), and also returns the
+# time spent in those waits.
+STEP_ONCE = ("(() => {{ const c = Module.canvas; const gl = c.getContext('webgl2') || c.getContext('webgl');"
+             " const px = new Uint8Array(4); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);"
+             " const t = performance.now(); for (let i = 0; i < {frames}; ++i) Module._mg_web_step(1);"
+             " gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); return (performance.now() - t) / {frames}; }})()")
 STEP_FRAMES = ("(() => {{ const c = Module.canvas; const gl = c.getContext('webgl2') || c.getContext('webgl');"
                " const px = new Uint8Array(4); let wait = 0; const t = performance.now();"
                " for (let i = 0; i < {frames}; ++i) {{ Module._mg_web_step(1); const w = performance.now();"
@@ -87,15 +98,17 @@ STEP_FRAMES = ("(() => {{ const c = Module.canvas; const gl = c.getContext('webg
 
 
 def browser_frame_ms(browser, served, room):
-    """The room's frame in the browser: as this machine runs it, and with the CPU slowed."""
+    """The room's frame in the browser: waited for once and after every frame (with the time of those
+    waits), and after every frame with the CPU slowed."""
     open_room(browser, served, room)
-    plain, wait = browser.js(STEP_FRAMES.format(frames=FRAMES))
+    once = browser.js(STEP_ONCE.format(frames=FRAMES))
+    synced, wait = browser.js(STEP_FRAMES.format(frames=FRAMES))
     browser.page("Emulation.setCPUThrottlingRate", rate=THROTTLE)
     try:
         slowed = browser.js(STEP_FRAMES.format(frames=FRAMES // 4))[0]
     finally:
         browser.page("Emulation.setCPUThrottlingRate", rate=1)
-    return plain, wait, slowed
+    return once, synced, wait, slowed
 
 
 def profile_room(browser, served, room):
@@ -104,7 +117,7 @@ def profile_room(browser, served, room):
     browser.page("Profiler.enable")
     browser.page("Profiler.setSamplingInterval", interval=100)
     browser.page("Profiler.start")
-    frame = browser.js(STEP_FRAMES.format(frames=FRAMES))[0]
+    frame = browser.js(STEP_ONCE.format(frames=FRAMES))
     profile = browser.page("Profiler.stop")["profile"]
     nodes = {node["id"]: node for node in profile["nodes"]}
     own = {}
@@ -136,72 +149,109 @@ def desktop_frame_ms(runner, room):
     return (run(60 + frames) - run(60)) * 1000 / frames
 
 
+def frame_table(pages, build, rooms, runs):
+    """Each room's frame in every page's browser and in the desktop runner, the pages and the runner
+    taken in turn, run after run; the medians, as [room] -> {"desk": ms, page: (frame, wait, slowed)}."""
+    runner = os.path.join(build, "desktop", "marrowgate")
+    server = os.path.join(build, "server", "marrowgate-server")
+    served = [web_test.Served(server, page) for page in pages]
+    samples = {room: {"desk": [], **{page: [] for page in pages}} for room in rooms}
+    browser = None
+    try:
+        browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
+        for _ in range(runs):
+            for room in rooms:
+                for page, serving in zip(pages, served):
+                    samples[room][page].append(browser_frame_ms(browser, serving, room))
+                samples[room]["desk"].append(desktop_frame_ms(runner, room))
+    finally:
+        if browser:
+            browser.close()
+        for serving in served:
+            serving.close()
+    table = {}
+    for room in rooms:
+        table[room] = {"desk": statistics.median(samples[room]["desk"])}
+        for page in pages:
+            table[room][page] = tuple(statistics.median(run[i] for run in samples[room][page]) for i in range(4))
+    return table
+
+
+def print_frames(table, pages, runs):
+    """The frame table, the first page's figures into the CSV; with a second page, its frame and its
+    change beside them."""
+    print(f"web: frame cost, update and draw, mean of {FRAMES} frames ({FRAMES // 4} slowed), median of {runs}"
+          f" (browser: the software renderer, shown through WebGL on SwiftShader; floor: the desktop's headless"
+          f" runner). 'browser': the frames stepped back to back, the GPU process's work waited for once at the"
+          f" end; 'synced': a readPixels round trip to the GPU process after every frame, and of it the wait"
+          f" (the benchmark's own cost on a frame that drew nothing); slowed: synced, the CPU at 1/{THROTTLE},"
+          f" aim 8 ms")
+    page = pages[0]
+    worst = worst_synced = worst_slow = 0.0
+    for room, row in table.items():
+        desk = row["desk"]
+        once, synced, wait, slow = row[page]
+        worst, worst_synced = max(worst, once / desk), max(worst_synced, synced / desk)
+        worst_slow = max(worst_slow, slow)
+        line = (f"  room {room + 1:2d}: browser {once:5.2f} ms   desktop {desk:5.2f} ms   {once / desk:5.2f}x"
+                f"   synced {synced:5.2f} ms (wait {wait:4.2f}) {synced / desk:5.2f}x   slowed {slow:5.2f} ms")
+        if len(pages) > 1:
+            old_once, old_synced, old_wait, old_slow = row[pages[1]]
+            line += (f"   | other page {old_once:5.2f} ms {old_once / desk:5.2f}x, synced {old_synced:5.2f},"
+                     f" slowed {old_slow:5.2f}; this one {100 * (once / old_once - 1):+4.0f} %")
+        print(line)
+        figure("web", f"room {room + 1} frame GPU once", once, "ms", desk)
+        figure("web", f"room {room + 1} frame", synced, "ms", desk)
+        figure("web", f"room {room + 1} frame GPU wait", wait, "ms")
+        figure("web", f"room {room + 1} frame slowed {THROTTLE}x", slow, "ms", desk)
+    print(f"  worst room: {worst:.2f}x the desktop (aim: 1.5x); synced after every frame, {worst_synced:.2f}x;"
+          f" slowed, {worst_slow:.2f} ms (aim: 8 ms)")
+
+
 def main():
-    args = sys.argv[1:]
-    profile = None
-    if args[:1] == ["--profile"]:
-        profile, args = int(args[1]) - 1, args[2:]
-    page_dir, build = args[0], args[1]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--profile", type=int, metavar="ROOM")
+    parser.add_argument("--rooms", metavar="LIST", help="1-based rooms, comma-separated")
+    parser.add_argument("--runs", type=int, default=RUNS)
+    parser.add_argument("--pages", metavar="OTHER_PAGE_DIR", help="another build's page, run in turn")
+    parser.add_argument("page_dir")
+    parser.add_argument("build")
+    opts = parser.parse_args()
+    page_dir, build = opts.page_dir, opts.build
     if not cdp.find_chromium():
         print("web: no chromium, no browser figures")
         return 0
-    if profile is not None:
+    if opts.profile is not None:
         served = web_test.Served(os.path.join(build, "server", "marrowgate-server"), page_dir)
         browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
         try:
-            profile_room(browser, served, profile)
+            profile_room(browser, served, opts.profile - 1)
         finally:
             browser.close()
             served.close()
         return 0
-    size = download_size(page_dir, DOWNLOAD)
-    if size is None:
-        print(f"web: {page_dir} lacks one of {', '.join(DOWNLOAD)}")
-        return 1
-    print(f"web: the page's download, compressed: {size / 1e6:.2f} MB (aim: under 8 MB)")
-    figure("web", "download compressed", size / 1e6, "MB")
-    extra = download_size(page_dir, JAPANESE)
-    if extra is not None:
-        print(f"web: in Japanese, with the Japanese font: {(size + extra) / 1e6:.2f} MB")
-    served = web_test.Served(os.path.join(build, "server", "marrowgate-server"), page_dir)
-    try:
-        first, title = first_frames(served)
+    pages = [page_dir] + ([opts.pages] if opts.pages else [])
+    rooms = [int(r) - 1 for r in opts.rooms.split(",")] if opts.rooms else ROOMS
+    if not opts.rooms:
+        size = download_size(page_dir, DOWNLOAD)
+        if size is None:
+            print(f"web: {page_dir} lacks one of {', '.join(DOWNLOAD)}")
+            return 1
+        print(f"web: the page's download, compressed: {size / 1e6:.2f} MB (aim: under 8 MB)")
+        figure("web", "download compressed", size / 1e6, "MB")
+        extra = download_size(page_dir, JAPANESE)
+        if extra is not None:
+            print(f"web: in Japanese, with the Japanese font: {(size + extra) / 1e6:.2f} MB")
+        served = web_test.Served(os.path.join(build, "server", "marrowgate-server"), page_dir)
+        try:
+            first, title = first_frames(served)
+        finally:
+            served.close()
         print(f"web: opening the page to its first frame: {first:.0f} ms (aim: 1500 ms); to the title"
               f" (after the launch scene's own fade): {title:.0f} ms (medians of {RUNS}, a fresh browser each)")
         figure("web", "first frame", first, "ms")
         figure("web", "title shown", title, "ms")
-        runner = os.path.join(build, "desktop", "marrowgate")
-        web_runs = {room: [] for room in ROOMS}
-        wait_runs = {room: [] for room in ROOMS}
-        slow_runs = {room: [] for room in ROOMS}
-        desk_runs = {room: [] for room in ROOMS}
-        browser = cdp.Browser(web_test.WIDTH, web_test.HEIGHT)
-        try:
-            for _ in range(RUNS):
-                for room in ROOMS:
-                    plain, wait, slowed = browser_frame_ms(browser, served, room)
-                    web_runs[room].append(plain)
-                    wait_runs[room].append(wait)
-                    slow_runs[room].append(slowed)
-                    desk_runs[room].append(desktop_frame_ms(runner, room))
-        finally:
-            browser.close()
-        print(f"web: frame cost, update and draw, waited for on the GPU, mean of {FRAMES} frames ({FRAMES // 4}"
-              f" slowed), median of {RUNS} (browser: the software renderer, shown through WebGL on SwiftShader;"
-              f" floor: the desktop's headless runner; slowed: the CPU at 1/{THROTTLE}, aim 8 ms)")
-        worst = worst_cpu = 0.0
-        for room in ROOMS:
-            web, desk = statistics.median(web_runs[room]), statistics.median(desk_runs[room])
-            slow, wait = statistics.median(slow_runs[room]), statistics.median(wait_runs[room])
-            worst, worst_cpu = max(worst, web / desk), max(worst_cpu, (web - wait) / desk)
-            print(f"  room {room + 1:2d}: browser {web:6.2f} ms (GPU wait {wait:4.2f})   desktop {desk:6.2f} ms"
-                  f"   {web / desk:5.2f}x   slowed {slow:6.2f} ms   {slow / desk:5.2f}x")
-            figure("web", f"room {room + 1} frame", web, "ms", desk)
-            figure("web", f"room {room + 1} frame GPU wait", wait, "ms")
-            figure("web", f"room {room + 1} frame slowed {THROTTLE}x", slow, "ms", desk)
-        print(f"  worst room: {worst:.2f}x the desktop (aim: 1.5x); less the GPU wait, {worst_cpu:.2f}x")
-    finally:
-        served.close()
+    print_frames(frame_table(pages, build, rooms, opts.runs), pages, opts.runs)
     return 0
 
 

@@ -2,8 +2,33 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace front {
+namespace {
+
+// Whether two rows hold the same bytes. WebAssembly's C library compares a byte at a time; here 64
+// bytes a step (SSE2, or WebAssembly SIMD through its SSE2 header), which an unchanged screen pays
+// for every frame.
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+#ifdef __SSE2__
+    auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (; i + 64 <= n; i += 64) {
+        const __m128i d0 = _mm_xor_si128(load(a + i), load(b + i));
+        const __m128i d1 = _mm_xor_si128(load(a + i + 16), load(b + i + 16));
+        const __m128i d2 = _mm_xor_si128(load(a + i + 32), load(b + i + 32));
+        const __m128i d3 = _mm_xor_si128(load(a + i + 48), load(b + i + 48));
+        const __m128i any = _mm_or_si128(_mm_or_si128(d0, d1), _mm_or_si128(d2, d3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) return false;
+    }
+#endif
+    return std::memcmp(a + i, b + i, n - i) == 0;
+}
+
+} // namespace
 
 SDL_Rect ShownFrame::take(const SDL_Surface& frame) {
     const int bpp = frame.format->BytesPerPixel;
@@ -20,10 +45,10 @@ SDL_Rect ShownFrame::take(const SDL_Surface& frame) {
         return {0, 0, frame.w, frame.h};
     }
     int top = 0;
-    while (top < frame.h && std::memcmp(row(top), kept(top), rowBytes) == 0) ++top;
+    while (top < frame.h && SameBytes(row(top), kept(top), rowBytes)) ++top;
     if (top == frame.h) return {0, 0, 0, 0};
     int bottom = frame.h - 1;
-    while (bottom > top && std::memcmp(row(bottom), kept(bottom), rowBytes) == 0) --bottom;
+    while (bottom > top && SameBytes(row(bottom), kept(bottom), rowBytes)) --bottom;
     // Byte bounds of the change over the rows between: each row needs searching only outside them.
     size_t left = rowBytes, right = 0;
     for (int y = top; y <= bottom; ++y) {

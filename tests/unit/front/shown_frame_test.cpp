@@ -52,6 +52,7 @@ TEST(ShownFrameTest, ChangedRectangleBoundsEveryChangedPixel) {
         {"one pixel", {{5, 7, 0xFF}}, "5,7 1x1"},
         {"one byte of the first pixel", {{0, 0, 0x01}}, "0,0 1x1"},
         {"the top byte of the last pixel", {{19, 11, 0x80000000u}}, "19,11 1x1"},
+        {"the last byte of a row's first 64", {{15, 4, 0x80000000u}}, "15,4 1x1"},
         {"opposite corners", {{0, 0, 1}, {19, 11, 1}}, "0,0 20x12"},
         {"left and right edges on different rows", {{0, 3, 1}, {19, 8, 1}}, "0,3 20x6"},
         {"the widest row in the middle", {{6, 2, 1}, {2, 5, 1}, {15, 5, 1}, {9, 9, 1}}, "2,2 14x8"},
