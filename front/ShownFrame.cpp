@@ -28,6 +28,24 @@ bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
     return std::memcmp(a + i, b + i, n - i) == 0;
 }
 
+// Widens [left, right), in units of Unit, to hold every unit where the rows differ: only the units
+// outside the bounds need comparing.
+template <typename Unit>
+void WidenChange(const uint8_t* now, const uint8_t* before, size_t units, size_t& left, size_t& right) {
+    auto at = [](const uint8_t* p, size_t i) {
+        Unit u;
+        std::memcpy(&u, p + i * sizeof(Unit), sizeof u);
+        return u;
+    };
+    size_t i = 0;
+    while (i < left && at(now, i) == at(before, i)) ++i;
+    left = std::min(left, i);
+    // Every unit of this row that differs lies at or right of `left`.
+    size_t j = units;
+    while (j > right && j > left && at(now, j - 1) == at(before, j - 1)) --j;
+    right = std::max(right, j);
+}
+
 } // namespace
 
 SDL_Rect ShownFrame::take(const SDL_Surface& frame) {
@@ -49,21 +67,21 @@ SDL_Rect ShownFrame::take(const SDL_Surface& frame) {
     if (top == frame.h) return {0, 0, 0, 0};
     int bottom = frame.h - 1;
     while (bottom > top && SameBytes(row(bottom), kept(bottom), rowBytes)) --bottom;
-    // Byte bounds of the change over the rows between: each row needs searching only outside them.
-    size_t left = rowBytes, right = 0;
+    // The change's bounds across the rows between, in 32-bit words where rows hold whole words.
+    const size_t unit = rowBytes % 4 == 0 ? 4 : 1;
+    size_t left = rowBytes / unit, right = 0;
     for (int y = top; y <= bottom; ++y) {
-        const uint8_t* now = row(y);
-        const uint8_t* before = kept(y);
-        size_t i = 0;
-        while (i < left && now[i] == before[i]) ++i;
-        left = std::min(left, i);
-        // Every byte of this row that differs lies at or right of `left`.
-        size_t j = rowBytes;
-        while (j > right && j > left && now[j - 1] == before[j - 1]) --j;
-        right = std::max(right, j);
-        std::memcpy(kept(y), now, rowBytes);
+        if (unit == 4)
+            WidenChange<uint32_t>(row(y), kept(y), rowBytes / 4, left, right);
+        else
+            WidenChange<uint8_t>(row(y), kept(y), rowBytes, left, right);
     }
-    const int x0 = int(left) / bpp, x1 = int(right + size_t(bpp) - 1) / bpp;
+    if (size_t(frame.pitch) == rowBytes) {
+        std::memcpy(kept(top), row(top), rowBytes * size_t(bottom - top + 1));
+    } else {
+        for (int y = top; y <= bottom; ++y) std::memcpy(kept(y), row(y), rowBytes);
+    }
+    const int x0 = int(left * unit) / bpp, x1 = int(right * unit + size_t(bpp) - 1) / bpp;
     return {x0, top, x1 - x0, bottom - top + 1};
 }
 

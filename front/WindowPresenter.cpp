@@ -48,9 +48,17 @@ bool WindowPresenter::present(const SDL_Surface& frame, const SDL_Rect& screen) 
                           frame.pitch);
         uploadedPixels_ += (long long)changed.w * changed.h;
     }
-    // The window's buffer does not keep the last picture (a page's canvas never does): all of it again.
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (redraw_) {
+        int ow = 0, oh = 0;
+        outputSize(ow, oh);
+        covers_ = screen.x <= 0 && screen.y <= 0 && screen.x + screen.w >= ow && screen.y + screen.h >= oh;
+    }
+    // The window's buffer does not keep the last picture (a page's canvas never does): all of it again,
+    // the black borders too where there are any (the page's canvas is the screen alone).
+    if (!covers_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &screen);
     SDL_RenderPresent(renderer_);
     lastScreen_ = screen;

@@ -45,6 +45,7 @@ private:
     ShownFrame shown_; // what the texture holds
     SDL_Rect lastScreen_{0, 0, 0, 0};
     bool redraw_ = true;
+    bool covers_ = false; // the screen covers the whole output: no borders to clear
     int presents_ = 0;
     long long uploadedPixels_ = 0;
 };

@@ -86,6 +86,19 @@ TEST(ShownFrameTest, ComparesRowsByPitchAndStartsOverOnANewSizeOrAfterForget) {
     EXPECT_EQ(Str(shown.take(*other)), "0,0 10x5") << "forgotten";
 }
 
+TEST(ShownFrameTest, BoundsAChangeInFramesOfThreeBytesAPixel) {
+    // 5 pixels of 3 bytes: rows of 15 bytes, not whole 32-bit words.
+    Surface frame(SDL_CreateRGBSurfaceWithFormat(0, 5, 4, 24, SDL_PIXELFORMAT_RGB24));
+    ShownFrame shown;
+    shown.take(*frame);
+    auto* bytes = static_cast<uint8_t*>(frame->pixels);
+    bytes[1 * frame->pitch + 3 * 3 + 1] ^= 1; // pixel 3 of row 1, its middle byte
+    bytes[2 * frame->pitch + 0] ^= 1;         // pixel 0 of row 2
+    EXPECT_EQ(Str(shown.take(*frame)), "0,1 4x2");
+    bytes[3 * frame->pitch + 14] ^= 1; // the last byte of the last row
+    EXPECT_EQ(Str(shown.take(*frame)), "4,3 1x1");
+}
+
 // The presenter on SDL's software renderer in a window of the dummy video driver: what the window shows
 // after each present is the frame, though only the changed rectangle went up.
 class WindowPresenterTest : public ::testing::Test {
@@ -104,7 +117,7 @@ protected:
         SDL_Quit();
     }
 
-    // The window's pixels at `screen` against the frame's, as ARGB words.
+    // The window's pixels at `screen` against the frame's, as ARGB words, and black around them.
     void ExpectShows(const SDL_Surface& frame, const SDL_Rect& screen, const char* what) {
         SDL_Surface* shown = SDL_GetWindowSurface(window_);
         ASSERT_NE(shown, nullptr);
@@ -116,6 +129,14 @@ protected:
                 if (Pixel(copy.get(), screen.x + x, screen.y + y) != want) ++wrong;
             }
         EXPECT_EQ(wrong, 0) << what;
+        int border = 0; // pixels outside the screen that are not black
+        for (int y = 0; y < copy->h; ++y)
+            for (int x = 0; x < copy->w; ++x) {
+                const bool inside =
+                    x >= screen.x && x < screen.x + frame.w && y >= screen.y && y < screen.y + frame.h;
+                if (!inside && (Pixel(copy.get(), x, y) & 0xFFFFFFu) != 0) ++border;
+            }
+        EXPECT_EQ(border, 0) << what << ": the borders";
     }
 
     SDL_Window* window_ = nullptr;
