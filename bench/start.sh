@@ -4,7 +4,8 @@
 # game names, built here in the run, so the loader's share shows. The first title frame is a headless run
 # with drawing, a nickname saved (no first-launch dialog), that ends after the title's first drawn frame;
 # its floor is the bare start. Every line runs in turn, round after round (MG_BENCH_RUNS rounds, 11 unless
-# set, never fewer), and each figure is the median of its rounds. With OLD_BUILD_DIR, that build's bare
+# set, never fewer), and each figure is the median of its rounds. The nickname is saved once per build
+# before the rounds (a save folder of its own), so the rounds time the start and not the script's setup. With OLD_BUILD_DIR, that build's bare
 # start and title frame run in the same rounds (old, new, old, new...), for a before/after comparison.
 # usage: start.sh BUILD_DIR [OLD_BUILD_DIR]
 set -euo pipefail
@@ -63,16 +64,21 @@ libs=()
 while read -r lib; do libs+=("-l:$lib"); done < <(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
     grep -v '^ld-linux')
 "$cc" -O2 -o "$work/empty-linked" "$work/empty.c" -Wl,--no-as-needed "${libs[@]}"
-printf 'save avatarInfo.nickName Kai\nstart title\nwait 1\n' > "$work/title.play"
+printf 'save avatarInfo.nickName Kai\nstart title\nwait 1\n' > "$work/nickname.play"
+printf 'start title\nwait 1\n' > "$work/title.play"
+# TITLE_COMMAND GAME SAVE_DIR: the title run of GAME, its save folder prepared with the nickname.
+title_command() {
+    "$1" --headless --save-dir "$2" --script "$work/nickname.play" >/dev/null 2>&1 || true
+    echo "$1 --headless --draw --save-dir $2 --script $work/title.play"
+}
 
 names=(empty linked version title)
-commands=("$work/empty" "$work/empty-linked" "$game --version"
-    "$game --headless --draw --script $work/title.play")
+commands=("$work/empty" "$work/empty-linked" "$game --version" "$(title_command "$game" "$work/save")")
 if [ -n "$old" ]; then
     old_game="$(cd "$old" && pwd)/desktop/marrowgate"
     names=(empty linked old-version version old-title title)
     commands=("$work/empty" "$work/empty-linked" "$old_game --version" "$game --version"
-        "$old_game --headless --draw --script $work/title.play" "$game --headless --draw --script $work/title.play")
+        "$(title_command "$old_game" "$work/old-save")" "$(title_command "$game" "$work/save")")
 fi
 for ((round = 0; round < runs; round++)); do
     for i in "${!names[@]}"; do
