@@ -6,6 +6,8 @@ PKGS=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libcurl4-openssl-dev libtinyxml2-dev libvorbis-dev libsqlite3-dev sqlite3
   libpng-dev zlib1g-dev
+  # the game inflates its pictures in one pass
+  libdeflate-dev
   # the asset generator reads the Japanese pixel font's glyphs
   libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev

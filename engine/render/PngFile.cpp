@@ -1,4 +1,5 @@
 #include "engine/render/PngFile.h"
+#include "engine/render/PngQuickDecoder.h"
 
 #include <SDL_image.h>
 #include <cstdio>
@@ -23,9 +24,23 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-// The decoding itself, kept free of C++ objects with destructors between setjmp and the reads, since
-// libpng reports errors by longjmp back here.
-bool decode(FILE* file, std::vector<uint8_t>& out, int& wide, int& high, std::string& error) {
+// Feeds libpng from the file's bytes in memory.
+struct MemoryReader {
+    const std::vector<uint8_t>* bytes;
+    size_t at;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (reader->bytes->size() - reader->at < length) png_error(png, "the file is cut short");
+    std::memcpy(out, reader->bytes->data() + reader->at, length);
+    reader->at += length;
+}
+
+// Every other layout, through libpng; kept free of C++ objects with destructors between setjmp and the
+// reads, since libpng reports errors by longjmp back here.
+bool decodeWithLibpng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, int& wide, int& high,
+                      std::string& error) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
     if (!png) {
         error = "out of memory";
@@ -33,12 +48,13 @@ bool decode(FILE* file, std::vector<uint8_t>& out, int& wide, int& high, std::st
     }
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
+    MemoryReader reader{&bytes, 0};
     if (!info || setjmp(png_jmpbuf(png))) {
         if (error.empty()) error = "out of memory";
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return false;
     }
-    png_init_io(png, file);
+    png_set_read_fn(png, &reader, readFromMemory);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (w == 0 || h == 0 || w > png_uint_32(kMaxPictureSide) || h > png_uint_32(kMaxPictureSide)) {
@@ -129,22 +145,37 @@ const PngWriter* pngWriter(std::string& error) {
 
 bool ReadPictureRgba(const std::string& path, std::vector<uint8_t>& out, int& wide, int& high,
                      std::string& error) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = "cannot open the file";
-        return false;
+    std::vector<uint8_t> bytes;
+    {
+        std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+        if (!file) {
+            error = "cannot open the file";
+            return false;
+        }
+        uint8_t chunk[16384];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        if (std::ferror(file.get())) {
+            error = "cannot read the file";
+            return false;
+        }
     }
-    unsigned char signature[8];
-    const size_t got = std::fread(signature, 1, sizeof signature, file.get());
-    if (got >= 2 && signature[0] == 'B' && signature[1] == 'M')
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
         return readBitmap(path, out, wide, high, error);
-    if (got != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
         error = "neither a PNG file nor a bitmap";
         return false;
     }
-    std::rewind(file.get());
     error.clear();
-    return decode(file.get(), out, wide, high, error);
+    switch (DecodePngQuickly(bytes, kMaxPictureSide, out, wide, high, error)) {
+    case QuickDecode::Decoded:
+        return true;
+    case QuickDecode::Broken:
+        return false;
+    case QuickDecode::NotHandled:
+        break;
+    }
+    return decodeWithLibpng(bytes, out, wide, high, error);
 }
 
 bool WritePicturePng(SDL_Surface* surface, const std::string& path, std::string& error) {

@@ -1,7 +1,7 @@
 #pragma once
-// PNG files in and out. Reading decodes with libpng alone (the desktop loads neither SDL_image nor the
-// dozen image libraries behind it); writing goes through SDL_image, opened at the first screenshot, so
-// screenshots keep their exact bytes.
+// PNG files in and out. Reading decodes the game's own layouts with libdeflate (PngQuickDecoder) and any
+// other with libpng, so the desktop loads neither SDL_image nor the dozen image libraries behind it;
+// writing goes through SDL_image, opened at the first screenshot, so screenshots keep their exact bytes.
 #include <SDL.h>
 #include <cstdint>
 #include <string>

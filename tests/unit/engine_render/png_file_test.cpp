@@ -2,6 +2,7 @@
 // layout, and the files it must refuse.
 #include "RenderTestSupport.h"
 #include "engine/render/PngFile.h"
+#include "engine/render/PngQuickDecoder.h"
 
 #include <SDL_image.h>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -20,6 +22,8 @@ struct Layout {
     int bitDepth;
     bool transparentEntry; // a tRNS chunk: one palette entry, or one grey or RGB value, transparent
     bool interlaced;
+    int filters = PNG_ALL_FILTERS; // the row filters the writer may choose from
+    bool manyDataChunks = false;   // the picture data split over many small chunks
 };
 
 // Writes a w x h picture of LAYOUT whose samples are a pattern of x and y, with libpng.
@@ -34,6 +38,8 @@ bool WriteLayout(const std::string& path, const Layout& layout, int w, int h) {
         return false;
     }
     png_init_io(png, file);
+    png_set_filter(png, 0, layout.filters);
+    if (layout.manyDataChunks) png_set_compression_buffer_size(png, 16);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), layout.bitDepth, layout.colourType,
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -88,9 +94,23 @@ bool WriteLayout(const std::string& path, const Layout& layout, int w, int h) {
     return std::fclose(file) == 0;
 }
 
+// The file's bytes.
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(PictureReading, EveryLayoutDecodesToTheSameRgbaAsSdlImage) {
     const Layout layouts[] = {
         {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+        {"rgba8 unfiltered", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_NONE},
+        {"rgba8 left", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_SUB},
+        {"rgba8 up", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_UP},
+        {"rgba8 average", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_AVG},
+        {"rgba8 Paeth", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_FILTER_PAETH},
+        {"rgba8 in many data chunks", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_ALL_FILTERS, true},
+        {"rgb8 average", PNG_COLOR_TYPE_RGB, 8, false, false, PNG_FILTER_AVG},
+        {"rgb8 Paeth", PNG_COLOR_TYPE_RGB, 8, false, false, PNG_FILTER_PAETH},
         {"rgba8 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true},
         {"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
         {"rgb8", PNG_COLOR_TYPE_RGB, 8, false, false},
@@ -120,6 +140,19 @@ TEST(PictureReading, EveryLayoutDecodesToTheSameRgbaAsSdlImage) {
         EXPECT_EQ(w, sdlW);
         EXPECT_EQ(h, sdlH);
         EXPECT_EQ(pixels, expected);
+
+        // The game's own layouts take the one-pass decoder; the others are left to libpng.
+        const bool own =
+            layout.bitDepth == 8 && !layout.interlaced && !layout.transparentEntry &&
+            (layout.colourType == PNG_COLOR_TYPE_RGB_ALPHA || layout.colourType == PNG_COLOR_TYPE_RGB);
+        const std::string bytes = Contents(path);
+        std::vector<uint8_t> quick;
+        const eng::QuickDecode outcome = eng::DecodePngQuickly(
+            std::vector<uint8_t>(bytes.begin(), bytes.end()), eng::kMaxPictureSide, quick, w, h, error);
+        EXPECT_EQ(outcome, own ? eng::QuickDecode::Decoded : eng::QuickDecode::NotHandled);
+        if (own) {
+            EXPECT_EQ(quick, expected);
+        }
     }
 }
 
@@ -161,36 +194,66 @@ TEST(PictureReading, ABitmapIsReadToo) {
     EXPECT_EQ(render_test::PixelAt(pixels, w, 2, 1), (eng::Color4B{160, 200, 33, 255}));
 }
 
+// A PNG with its last chunk's body patched: the chunk's CRC made right again, so only what the body
+// says is wrong.
+std::string WithDataPatched(std::string png, const std::string& patch) {
+    // The last IDAT: find it from the end.
+    const size_t type = png.rfind("IDAT");
+    const size_t length = (uint32_t(uint8_t(png[type - 4])) << 24) |
+                          (uint32_t(uint8_t(png[type - 3])) << 16) | (uint32_t(uint8_t(png[type - 2])) << 8) |
+                          uint32_t(uint8_t(png[type - 1]));
+    std::string body = patch.substr(0, std::min(patch.size(), length));
+    png.replace(type + 4, body.size(), body);
+    const uLong crc =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(png.data() + type), uInt(length + 4));
+    for (int i = 0; i < 4; ++i) png[type + 4 + length + size_t(i)] = char((crc >> (24 - 8 * i)) & 0xff);
+    return png;
+}
+
 TEST(PictureReading, RefusesWhatIsNotAUsablePng) {
     ScratchDir dir;
-    const std::string good = dir.file("good.png");
-    ASSERT_TRUE(WriteLayout(good, {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false}, 40, 30));
-    std::string bytes;
-    {
-        std::ifstream in(good, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
     const std::string huge = dir.file("huge.png");
     ASSERT_TRUE(
         WriteLayout(huge, {"grey1", PNG_COLOR_TYPE_GRAY, 1, false, false}, eng::kMaxPictureSide + 1, 1));
-    std::string flipped = bytes;
-    flipped[bytes.size() / 2] = char(flipped[bytes.size() / 2] ^ 0x5a); // a chunk's CRC no longer holds
+    { std::ofstream(dir.file("empty.png")); }
     const struct {
         const char* name;
         std::string content; // written unless empty
         std::string path;
-    } cases[] = {
+    } kinds[] = {
         {"missing", "", dir.file("missing.png")},
         {"empty", "", dir.file("empty.png")},
         {"neither a PNG nor a bitmap", "GIF89a not a png at all", dir.file("text.png")},
         {"a bitmap cut short", "BM\x10\0\0\0", dir.file("cut.bmp")},
-        {"cut after the header", bytes.substr(0, 40), dir.file("cut.png")},
-        {"cut in the picture data", bytes.substr(0, bytes.size() - 20), dir.file("short.png")},
-        {"a damaged chunk", flipped, dir.file("flipped.png")},
         {"wider than the largest side", "", huge},
     };
-    { std::ofstream(dir.file("empty.png")); }
-    for (const auto& c : cases) {
+    // Each damage on a layout the game's own decoder reads and on one left to libpng.
+    std::vector<std::pair<std::string, std::string>> damaged;
+    for (const Layout& layout : {Layout{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+                                 Layout{"palette8", PNG_COLOR_TYPE_PALETTE, 8, false, false}}) {
+        const std::string good = dir.file("good.png");
+        ASSERT_TRUE(WriteLayout(good, layout, 40, 30));
+        const std::string bytes = Contents(good);
+        std::string flipped = bytes;
+        flipped[bytes.size() / 2] = char(flipped[bytes.size() / 2] ^ 0x5a); // a chunk's CRC no longer holds
+        const std::string name = layout.name;
+        damaged.emplace_back(name + " cut after the header", bytes.substr(0, 40));
+        damaged.emplace_back(name + " cut in the picture data", bytes.substr(0, bytes.size() - 20));
+        damaged.emplace_back(name + " without its end", bytes.substr(0, bytes.size() - 12));
+        damaged.emplace_back(name + " with a damaged chunk", flipped);
+        damaged.emplace_back(name + " with data that is not deflate",
+                             WithDataPatched(bytes, std::string(64, '\xff')));
+    }
+    for (const auto& [name, content] : damaged) {
+        SCOPED_TRACE(name);
+        std::ofstream(dir.file("damaged.png"), std::ios::binary | std::ios::trunc) << content;
+        std::vector<uint8_t> pixels;
+        int w = -1, h = -1;
+        std::string error;
+        EXPECT_FALSE(eng::ReadPictureRgba(dir.file("damaged.png"), pixels, w, h, error));
+        EXPECT_FALSE(error.empty());
+    }
+    for (const auto& c : kinds) {
         SCOPED_TRACE(c.name);
         if (!c.content.empty()) std::ofstream(c.path, std::ios::binary) << c.content;
         std::vector<uint8_t> pixels;
