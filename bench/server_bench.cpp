@@ -7,6 +7,7 @@
 // (MG_BENCH_ROUNDS; MG_BENCH_SECONDS a run, 0.25 unless set); throughputs are the medians of the
 // rounds, percentiles over all the rounds' requests. The store runs as the server's default does
 // (commits durable against a crash of the process); MG_BENCH_FULL_SYNC=1 measures it with --full-sync.
+// MG_BENCH_ONLY=TEXT runs only the pairs whose label starts with TEXT (to profile one of them).
 #include "bench/BenchFigures.h"
 #include "bench/EchoServer.h"
 #include "bench/LoadRun.h"
@@ -290,6 +291,8 @@ int main() {
         {"ranking read with writes", 1, {"read", "write"}, gameMixed, echoMixed, {}, {}, {}, {}},
         {"WebSocket ranking read", 1, {"read"}, wsRead, gameReadForWs, {}, {}, {}, {}},
     };
+    if (const char* only = getenv("MG_BENCH_ONLY"))
+        std::erase_if(pairs, [only](const Pair& p) { return Label(p).rfind(only, 0) != 0; });
     for (int round = 0; round < rounds; ++round) {
         for (Pair& p : pairs) {
             const int kinds = int(p.kinds.size());

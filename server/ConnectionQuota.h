@@ -25,6 +25,9 @@ public:
     // An empty address is a newcomer not named yet (its proxy's PROXY header is awaited): only the total
     // counts for it.
     int VictimFor(const std::string& address, const std::vector<Holder>& holders) const;
+    // Whether a newcomer fits beside this many holders whoever they are (no limit can be reached), so
+    // that the holders need not be looked at.
+    bool FitsBeside(size_t holders) const { return holders < maxTotal_ && holders < maxPerAddress_; }
 
 private:
     size_t maxTotal_;

@@ -31,7 +31,8 @@ GameLoop::GameLoop(const ServerConfig& config)
     log_.SetFormat(config_.logJson ? LogFormat::Json : LogFormat::Text);
     CPacketSystemAcceptConnect accept;
     accept.Create();
-    acceptBody_.assign(accept.GetData(), accept.GetData() + accept.GetDataSize());
+    // Framed once: every connection starts with the same bytes.
+    CFrameWriter().Append(accept.GetData(), accept.GetDataSize(), acceptFrame_);
 }
 
 GameLoop::~GameLoop() {
@@ -125,6 +126,7 @@ ServerConnection& GameLoop::AddConnection(std::unique_ptr<ServerConnection> conn
     event.events = EPOLLIN;
     event.data.u64 = EpollKey::Make(fd, ref.Serial());
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_ADD, fd, &event);
+    ref.SetWatched(event.events);
     return ref;
 }
 
@@ -143,7 +145,7 @@ void GameLoop::AcceptAll() {
         }
         MakeRoomFor(text);
         auto connection = std::make_unique<ServerConnection>(fd, text, ++serial_);
-        connection->QueueFrame(acceptBody_);
+        connection->QueueFramed(acceptFrame_);
         ServerConnection& ref = AddConnection(std::move(connection));
         Pump(ref);
     }
@@ -153,6 +155,7 @@ void GameLoop::MakeRoomFor(const std::string& address, int except) {
     // Connections that were answered and wait for the peer's close go first, then those still
     // waiting for their request or their proxy's header (the oldest first), and only then those being
     // answered.
+    if (quota_.FitsBeside(connections_.size() - (connections_.count(except) ? 1 : 0))) return;
     std::vector<ConnectionQuota::Holder> holders;
     holders.reserve(connections_.size());
     for (const auto& [fd, c] : connections_) {
@@ -226,7 +229,7 @@ bool GameLoop::OnProxyBytes(ServerConnection& connection, const uint8_t* data, s
     const std::vector<uint8_t> rest(bytes.begin() + static_cast<std::ptrdiff_t>(header.length), bytes.end());
     connection.ProxyHeaderDone();
     connection.SetFirstBytesChecked();
-    connection.QueueFrame(acceptBody_);
+    connection.QueueFramed(acceptFrame_);
     if (!Pump(connection)) return false;
     if (!rest.empty()) OnGameBytes(connection, rest.data(), rest.size());
     return true;
@@ -333,7 +336,7 @@ bool GameLoop::Pump(ServerConnection& connection) {
         return false;
     }
     if (connection.GetState() == ServerConnection::StateAnswering && !connection.HasOutput()) {
-        if (connection.PeerDone()) {
+        if (connection.PeerDone() || NothingMoreToRead(connection)) {
             CloseConnection(connection.Fd());
             return false;
         }
@@ -344,9 +347,20 @@ bool GameLoop::Pump(ServerConnection& connection) {
     return true;
 }
 
+bool GameLoop::NothingMoreToRead(ServerConnection& connection) {
+    // A WebSocket peer answers our close frame, so it is always waited for.
+    if (connection.IsWebSocket()) return false;
+    uint8_t byte;
+    const ssize_t n = recv(connection.Fd(), &byte, sizeof byte, MSG_DONTWAIT);
+    if (n == 0) connection.SetPeerDone();
+    return n == 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
 void GameLoop::UpdateInterest(ServerConnection& connection) {
     epoll_event event{};
     event.events = (connection.PeerDone() ? 0u : EPOLLIN) | (connection.HasOutput() ? EPOLLOUT : 0u);
+    if (event.events == connection.Watched()) return;
+    connection.SetWatched(event.events);
     event.data.u64 = EpollKey::Make(connection.Fd(), connection.Serial());
     epoll_ctl(socket_.Epoll(), EPOLL_CTL_MOD, connection.Fd(), &event);
 }
@@ -359,7 +373,8 @@ void GameLoop::CloseConnection(int fd) {
         it->second->QueueWebSocketClose(websocket::kCloseGoingAway);
         it->second->Flush();
     }
-    epoll_ctl(socket_.Epoll(), EPOLL_CTL_DEL, fd, nullptr);
+    // The close takes the socket out of the epoll set: no other descriptor refers to it (every one is
+    // close-on-exec and none is duplicated); a late event for it is told apart by its serial.
     close(fd);
     if (it->second->GetState() == ServerConnection::StateAwaitStore) waiting_.erase(it->second->Ticket());
     connections_.erase(it);
@@ -419,6 +434,7 @@ void GameLoop::SweepIdle() {
 }
 
 void GameLoop::LogRequest(const ServerConnection& connection, const std::string& summary) {
+    if (config_.quiet) return;
     AccessEntry entry;
     entry.kind = connection.IsWebSocket() ? "ws" : "game";
     entry.client = connection.Peer();

@@ -73,6 +73,10 @@ private:
     void DeliverDone();
     // Writes pending output and moves the connection on; false when it was closed.
     bool Pump(ServerConnection& connection);
+    // After the answer on the game port: whether the peer has sent nothing more. Our close then ends in
+    // order (a FIN after the answer) at once; unread bytes would turn it into a reset, so a peer that
+    // sent more is waited for as before.
+    bool NothingMoreToRead(ServerConnection& connection);
     void UpdateInterest(ServerConnection& connection);
     void CloseConnection(int fd);
     // Ends a connection with a reset instead of the orderly close: on the game port that says the
@@ -103,7 +107,7 @@ private:
     std::map<int, std::unique_ptr<ServerConnection>> connections_;
     std::atomic<size_t> connectionCount_{0};
     std::atomic<uint64_t> served_{0};
-    std::vector<uint8_t> acceptBody_;
+    std::vector<uint8_t> acceptFrame_;
     uint32_t serial_ = 0; // of the last connection accepted
     // Connections handed over by the HTTP side, waiting for this loop; adoptEvent_ wakes it.
     std::mutex adoptMutex_;

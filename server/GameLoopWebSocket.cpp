@@ -38,7 +38,7 @@ void GameLoop::TakeAdopted() {
         connection->UseWebSocket(kMaxMessage);
         connection->QueueRaw(reinterpret_cast<const uint8_t*>(handover.output.data()),
                              handover.output.size());
-        connection->QueueFrame(acceptBody_);
+        connection->QueueFramed(acceptFrame_);
         ServerConnection& ref = AddConnection(std::move(connection));
         // What the client sent behind its handshake is read as if it came now.
         OnWebSocketBytes(ref, reinterpret_cast<const uint8_t*>(handover.input.data()), handover.input.size());

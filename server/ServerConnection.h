@@ -83,6 +83,11 @@ public:
         return state_ == StateAwaitStore && now >= storeDeadline_;
     }
 
+    // The epoll events the loop last registered for this connection, so that an unchanged interest
+    // costs no system call.
+    uint32_t Watched() const { return watched_; }
+    void SetWatched(uint32_t events) { watched_ = events; }
+
     // The peer closed its sending side; nothing more will be read.
     void SetPeerDone() { peerDone_ = true; }
     bool PeerDone() const { return peerDone_; }
@@ -119,6 +124,7 @@ private:
     Clock::time_point frameStarted_{};
     uint64_t ticket_ = 0;
     bool peerDone_ = false;
+    uint32_t watched_ = 0;
     Clock::time_point storeDeadline_;
     std::unique_ptr<websocket::Reader> webSocket_;
     bool closeSent_ = false;

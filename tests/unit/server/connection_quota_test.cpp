@@ -36,4 +36,28 @@ TEST(ConnectionQuota, DropsTheRightHolderOrNone) {
     EXPECT_EQ(ConnectionQuota(1, 1).VictimFor(a, {}), -1);
 }
 
+// The quick "fits" answer never lets in a newcomer that would need someone dropped: every pair of
+// limits up to one past the holders, every count of them, every newcomer.
+TEST(ConnectionQuota, FitsBesideNeverHidesAVictim) {
+    const std::string a = "10.0.0.1", b = "10.0.0.2", unnamed;
+    std::vector<Holder> all;
+    for (int i = 0; i < 6; ++i)
+        all.push_back(
+            {i, i % 3 ? &a : &b, i % 3, ConnectionQuota::Clock::time_point(std::chrono::seconds(i))});
+    for (size_t maxTotal = 1; maxTotal <= all.size() + 1; ++maxTotal)
+        for (size_t maxPerAddress = 1; maxPerAddress <= all.size() + 1; ++maxPerAddress)
+            for (size_t count = 0; count <= all.size(); ++count) {
+                const ConnectionQuota quota(maxTotal, maxPerAddress);
+                const std::vector<Holder> holders(all.begin(), all.begin() + std::ptrdiff_t(count));
+                bool anyVictim = false;
+                for (const std::string* newcomer : {&a, &b, &unnamed})
+                    anyVictim = anyVictim || quota.VictimFor(*newcomer, holders) >= 0;
+                if (quota.FitsBeside(count)) {
+                    EXPECT_FALSE(anyVictim)
+                        << maxTotal << " total, " << maxPerAddress << " an address, " << count << " holders";
+                }
+            }
+    EXPECT_TRUE(ConnectionQuota(10, 10).FitsBeside(5));
+}
+
 } // namespace

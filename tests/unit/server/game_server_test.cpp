@@ -440,6 +440,30 @@ TEST(GameServerLimitsTest, AnswerGoesOutBeforeABadHeaderCloses) {
     EXPECT_TRUE(client.WaitClosed());
 }
 
+// After its answer the connection ends in order (a FIN, never a reset that could take the answer with
+// it), whether the client sent its request alone or more behind it than one read takes.
+TEST(GameServerLimitsTest, AnswerEndsInOrderWhateverFollowsTheRequest) {
+    RunningServer server;
+    ASSERT_TRUE(server.started()) << server.error();
+    CPacketAdReqRefreshTime req; // answered at once, without the store
+    req.Create();
+    Bytes request;
+    CFrameWriter().Append(req.GetData(), req.GetDataSize(), request);
+    for (const size_t behind : {size_t(0), size_t(40000)}) {
+        RawClient client(server.port());
+        Bytes accept, reply;
+        ASSERT_TRUE(client.ReadBody(accept));
+        Bytes stream = request;
+        stream.resize(request.size() + behind, 0xEE);
+        ASSERT_TRUE(client.WriteRaw(stream));
+        ASSERT_TRUE(client.ReadBody(reply)) << behind << " bytes behind";
+        CPacketAdResRefreshTime res;
+        EXPECT_TRUE(res.SetPacket(reply.data(), reply.size()));
+        EXPECT_TRUE(client.WaitClosed()) << behind << " bytes behind";
+        EXPECT_FALSE(client.reset()) << behind << " bytes behind";
+    }
+}
+
 TEST(GameServerStorageTest, CommittedWritesSurviveARestartAndSchemaIsVersioned) {
     const std::string dir = testserver::MakeTempDir();
     std::string friendID;
