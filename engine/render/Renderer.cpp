@@ -254,9 +254,13 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
         return true;
     const bool untinted = color == Color4B{255, 255, 255, 255};
     if (blend_) {
-        if (coversScreen({spanX.dst, spanY.dst, spanX.dstLen, spanY.dstLen}) && color.a == 255 &&
-            texture->isRegionOpaque(Rect(float(spanX.src), float(spanY.src), float(sw), float(sh))))
-            clearPending_ = false;
+        // Large pictures ask whether they are opaque (the answer is kept): they then replace what is
+        // under them, the clear included.
+        const bool covers = coversScreen({spanX.dst, spanY.dst, spanX.dstLen, spanY.dstLen});
+        const bool opaque =
+            (covers || float(sw) * float(sh) >= kOpaqueCopyMinArea) &&
+            texture->isRegionOpaque(Rect(float(spanX.src), float(spanY.src), float(sw), float(sh)));
+        if (covers && opaque && color.a == 255) clearPending_ = false;
         // SDL blits an untinted picture at its own size with a rule of its own, and an untinted stretch
         // cut by the edges or mirrored too (from a scratch it stretches or turns it into); the rest goes
         // through its generic blender.
@@ -265,7 +269,7 @@ bool Renderer::addClippedQuad(Texture2D* texture, const Vec2 corners[4], const R
         flush();
         applyClear();
         SDL_RenderFlush(renderer_); // SDL's queued drawing lands first
-        blend_->draw(*surface_, *texture, spanX, spanY, color, rule);
+        blend_->draw(*surface_, *texture, spanX, spanY, color, rule, opaque);
         // Counted like the geometry it replaces: once per run of a texture.
         if (runTexture_ != texture) ++drawCalls_;
         runTexture_ = texture;

@@ -44,29 +44,29 @@ inline uint32_t Word(const Premultiplied& s) {
 }
 
 #ifdef __SSE2__
-// Over() for four pixels: x / 255 is (x + 1 + (x >> 8)) >> 8 for every product of two bytes.
-inline __m128i OverFour(__m128i d, __m128i k, __m128i s, __m128i one) {
+// x / 255 for every 16-bit lane: (x * 0x8081) >> 23.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(0x8081))), 7);
+}
+
+// Over() for four pixels.
+inline __m128i OverFour(__m128i d, __m128i k, __m128i s) {
     const __m128i zero = _mm_setzero_si128();
-    __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k);
-    __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k);
-    lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+    const __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k));
+    const __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k));
     return _mm_packus_epi16(_mm_add_epi16(lo, s), _mm_add_epi16(hi, s));
 }
 
 // Over() for four straight-alpha source pixels, each weighed by its own alpha (its alpha channel by 255).
-inline __m128i OverFourStraight(__m128i src, __m128i d, __m128i one) {
+inline __m128i OverFourStraight(__m128i src, __m128i d) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     auto half = [&](__m128i c, __m128i t) {
         // Each pixel's alpha in its four lanes, 255 in the alpha lane itself.
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
         const __m128i w = _mm_or_si128(_mm_andnot_si128(alphaLane, a), _mm_and_si128(alphaLane, full));
-        __m128i p = _mm_mullo_epi16(c, w);
-        p = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
-        __m128i q = _mm_mullo_epi16(t, _mm_sub_epi16(full, a));
-        q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(q, one), _mm_srli_epi16(q, 8)), 8);
-        return _mm_add_epi16(p, q);
+        return _mm_add_epi16(Div255(_mm_mullo_epi16(c, w)),
+                             Div255(_mm_mullo_epi16(t, _mm_sub_epi16(full, a))));
     };
     const __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
     const __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
@@ -123,6 +123,19 @@ inline __m128i DeviceWords(__m128i rgba) {
 }
 #endif
 
+#ifdef __SSE2__
+// Folds the alphas of the words OR-ed into `ors` and AND-ed into `ands` into the running OR and AND.
+inline void AddAlphas(__m128i ors, __m128i ands, uint32_t& orAlpha, uint32_t& andAlpha) {
+    alignas(16) uint32_t o[4], a[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o), ors);
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), ands);
+    for (int lane = 0; lane < 4; ++lane) {
+        orAlpha |= o[lane] >> 24;
+        andAlpha &= a[lane] >> 24;
+    }
+}
+#endif
+
 // `count` texels in a row of the source as untinted device words; returns the OR and the AND of their
 // alphas, (or << 8) | and.
 uint32_t ConvertRow(const uint8_t* source, uint32_t* out, int count) {
@@ -136,13 +149,7 @@ uint32_t ConvertRow(const uint8_t* source, uint32_t* out, int count) {
         ands = _mm_and_si128(ands, words);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), DeviceWords(words));
     }
-    alignas(16) uint32_t o[4], a[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(o), ors);
-    _mm_store_si128(reinterpret_cast<__m128i*>(a), ands);
-    for (int lane = 0; lane < 4; ++lane) {
-        orAlpha |= o[lane] >> 24;
-        andAlpha &= a[lane] >> 24;
-    }
+    AddAlphas(ors, ands, orAlpha, andAlpha);
 #endif
     for (; i < count; ++i) {
         const uint8_t* p = source + size_t(i) * 4;
@@ -158,7 +165,7 @@ void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& 
     if (s.a == 0) return;
     auto* base = static_cast<uint8_t*>(target.pixels);
 #ifdef __SSE2__
-    const __m128i k = _mm_set1_epi16(short(255 - s.a)), one = _mm_set1_epi16(1);
+    const __m128i k = _mm_set1_epi16(short(255 - s.a));
     // One pixel's channels in memory order (B, G, R, A), twice.
     const __m128i add = _mm_setr_epi16(short(s.b), short(s.g), short(s.r), short(s.a), short(s.b), short(s.g),
                                        short(s.r), short(s.a));
@@ -173,7 +180,7 @@ void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& 
 #ifdef __SSE2__
         for (; i + 4 <= area.w; i += 4) {
             auto* at = reinterpret_cast<__m128i*>(out + i);
-            _mm_storeu_si128(at, OverFour(_mm_loadu_si128(at), k, add, one));
+            _mm_storeu_si128(at, OverFour(_mm_loadu_si128(at), k, add));
         }
 #endif
         for (; i < area.w; ++i) out[i] = Over(s, out[i]);
@@ -195,7 +202,26 @@ inline Coverage CoverageOf(__m128i words) {
 // Tints straight-alpha device words in place; returns the OR and the AND of their alphas as ConvertRow.
 uint32_t TintRow(uint32_t* words, int count, const Color4B& tint) {
     uint32_t orAlpha = 0, andAlpha = 0xFF;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#ifdef __SSE2__
+    // Each lane times its tint channel, in the words' memory order (B, G, R, A).
+    const __m128i factors = _mm_setr_epi16(short(tint.b), short(tint.g), short(tint.r), short(tint.a),
+                                           short(tint.b), short(tint.g), short(tint.r), short(tint.a));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i ors = zero, ands = _mm_set1_epi32(-1);
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(words + i);
+        const __m128i w = _mm_loadu_si128(at);
+        const __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(w, zero), factors));
+        const __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(w, zero), factors));
+        const __m128i tinted = _mm_packus_epi16(lo, hi);
+        ors = _mm_or_si128(ors, tinted);
+        ands = _mm_and_si128(ands, tinted);
+        _mm_storeu_si128(at, tinted);
+    }
+    AddAlphas(ors, ands, orAlpha, andAlpha);
+#endif
+    for (; i < count; ++i) {
         const uint32_t w = words[i];
         const uint32_t a = Mul255(w >> 24, tint.a);
         orAlpha |= a;
@@ -226,13 +252,12 @@ void DoubleRow(const uint32_t* run, uint32_t* out, int count, bool halfway) {
 void BlendRowGeneric(uint32_t* out, const uint32_t* row, int count) {
     int i = 0;
 #ifdef __SSE2__
-    const __m128i one = _mm_set1_epi16(1);
     for (; i + 4 <= count; i += 4) {
         auto* at = reinterpret_cast<__m128i*>(out + i);
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
         const Coverage c = CoverageOf(src);
         if (c == Coverage::Clear) continue;
-        _mm_storeu_si128(at, c == Coverage::Opaque ? src : OverFourStraight(src, _mm_loadu_si128(at), one));
+        _mm_storeu_si128(at, c == Coverage::Opaque ? src : OverFourStraight(src, _mm_loadu_si128(at)));
     }
 #endif
     for (; i < count; ++i) {
@@ -244,25 +269,31 @@ void BlendRowGeneric(uint32_t* out, const uint32_t* row, int count) {
     }
 }
 
-// The same by the rule of SDL's blit.
-void BlendRowBlit(uint32_t* out, const uint32_t* row, int count) {
+// The same by the rule of SDL's blit, from device words or (kRgba) straight from the texture's bytes.
+template <bool kRgba> void BlendRowBlit(uint32_t* out, const void* row, int count) {
+    const auto* bytes = static_cast<const uint8_t*>(row);
     int i = 0;
 #ifdef __SSE2__
     for (; i + 4 <= count; i += 4) {
         auto* at = reinterpret_cast<__m128i*>(out + i);
-        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + size_t(i) * 4));
+        if (kRgba) src = DeviceWords(src);
         const Coverage c = CoverageOf(src);
         if (c == Coverage::Clear) continue;
         _mm_storeu_si128(at, c == Coverage::Opaque ? src : OverFourBlit(src, _mm_loadu_si128(at)));
     }
 #endif
-    for (; i < count; ++i) out[i] = OverBlit(row[i], out[i]);
+    for (; i < count; ++i) {
+        const uint32_t word =
+            kRgba ? DeviceWord(bytes + size_t(i) * 4) : static_cast<const uint32_t*>(row)[size_t(i)];
+        out[i] = OverBlit(word, out[i]);
+    }
 }
 
 } // namespace
 
 void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const StretchSpan& x,
-                          const StretchSpan& y, const Color4B& tint, BlendRule rule) {
+                          const StretchSpan& y, const Color4B& tint, BlendRule rule, bool sourceOpaque) {
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
     const std::vector<uint8_t>& pixels = texture.pixels();
     if (x.srcLen <= 0 || y.srcLen <= 0 || x.dstLen <= 0 || y.dstLen <= 0) return;
@@ -295,8 +326,23 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
         columns_.resize(size_t(area.w));
         for (int i = 0; i < area.w; ++i) columns_[size_t(i)] = StretchSource(x, left + i) - firstColumn;
     }
-    const uint32_t* row = unstretchedX ? run_.data() : row_.data();
     auto* base = static_cast<uint8_t*>(target.pixels);
+    if (untinted && unstretchedX && (blit || sourceOpaque)) {
+        // Straight from the texture's rows: an opaque picture's converted into place, another's
+        // blended four texels at a time.
+        for (int rowIndex = 0; rowIndex < area.h; ++rowIndex) {
+            const uint8_t* source =
+                &pixels[(size_t(StretchSource(y, top + rowIndex)) * size_t(tw) + size_t(firstColumn)) * 4];
+            auto* out =
+                reinterpret_cast<uint32_t*>(base + size_t(top + rowIndex) * size_t(target.pitch)) + left;
+            if (sourceOpaque)
+                ConvertRow(source, out, area.w);
+            else
+                BlendRowBlit<true>(out, source, area.w);
+        }
+        return;
+    }
+    const uint32_t* row = unstretchedX ? run_.data() : row_.data();
     int sampledRow = -1;
     bool anyShows = false, allOpaque = false;
     for (int rowIndex = 0; rowIndex < area.h; ++rowIndex) {
@@ -323,7 +369,7 @@ void StretchedBlend::draw(SDL_Surface& target, const Texture2D& texture, const S
             continue;
         }
         if (blit)
-            BlendRowBlit(out, row, area.w);
+            BlendRowBlit<false>(out, row, area.w);
         else
             BlendRowGeneric(out, row, area.w);
     }

@@ -24,9 +24,9 @@ enum class BlendRule { Generic, Blit };
 class StretchedBlend {
 public:
     // Blends the part of `texture` stretched over the spans that falls inside `target` (kDeviceFormat).
-    // The blit rule takes no tint.
+    // The blit rule takes no tint. `sourceOpaque`: every texel of the spans' source is opaque.
     void draw(SDL_Surface& target, const Texture2D& texture, const StretchSpan& x, const StretchSpan& y,
-              const Color4B& tint, BlendRule rule = BlendRule::Generic);
+              const Color4B& tint, BlendRule rule = BlendRule::Generic, bool sourceOpaque = false);
 
 private:
     std::vector<int> columns_;  // each visible destination column's texel in the run

@@ -385,10 +385,11 @@ TEST_F(RendererTest, WindowRendererShowsTheSameFrameLetterboxed) {
 // shows, whether the engine blends it itself or draws only its visible part.
 struct StretchCase {
     float scale, left, top;
-    Rect source; // texels of the 37 x 23 pattern
+    Rect source; // texels of the 37 x 23 pattern (148 x 92 when opaque)
     Color4B tint;
     bool smooth = false; // linear sampling instead of nearest
     bool flipX = false, flipY = false;
+    bool opaque = false; // a larger pattern with every texel opaque
 };
 
 class StretchedPastTheScreenTest : public ::testing::TestWithParam<StretchCase> {};
@@ -412,8 +413,10 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
     const float scale = param.scale, left = param.left, top = param.top;
     const Rect source = param.source;
     const Color4B tint = param.tint;
-    constexpr int kTexW = 37, kTexH = 23;
-    const std::vector<uint8_t> rgba = PatternPixels(kTexW, kTexH);
+    const int kTexW = param.opaque ? 148 : 37, kTexH = param.opaque ? 92 : 23;
+    std::vector<uint8_t> rgba = PatternPixels(kTexW, kTexH);
+    if (param.opaque)
+        for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     const float width = source.size.width * scale, height = source.size.height * scale;
     // SDL positions (y down) of the quad, and the GL corners the engine takes.
     const Vec2 corners[4] = {{left, kH - (top + height)},
@@ -550,3 +553,16 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{-1.0f, 330.0f, 5.0f, kWhole, kUntinted},                // negative, cut
                       StretchCase{-2.0f, 150.0f, 30.0f, kPatch, kUntinted, false, true},  // and flipped
                       StretchCase{2.0f, 100.0f, 50.0f, kPatch, kUntinted, true, true}));  // smooth: SDL's
+
+// Large opaque pictures replace what is under them.
+INSTANTIATE_TEST_SUITE_P(Opaque, StretchedPastTheScreenTest,
+                         ::testing::Values(StretchCase{1.0f, 10.0f, 10.0f, Rect(3, 2, 141, 87), kUntinted,
+                                                       false, false, false, true}, // inside
+                                           StretchCase{1.0f, -9.0f, 400.0f, Rect(0, 0, 148, 92), kUntinted,
+                                                       false, false, false, true}, // cut
+                                           StretchCase{1.0f, 10.0f, 10.0f, Rect(0, 0, 148, 92), kWarm, false,
+                                                       false, false, true}, // tinted
+                                           StretchCase{2.0f, 250.0f, -30.0f, Rect(0, 0, 148, 92), kUntinted,
+                                                       false, false, false, true}, // 2x, cut
+                                           StretchCase{1.0f, 10.0f, 10.0f, Rect(0, 0, 148, 92), kUntinted,
+                                                       false, true, false, true})); // mirrored
