@@ -35,6 +35,12 @@ bool KeepPrivate(const std::string& path, std::string& error) {
     return true;
 }
 
+// SQLite's memory statistics take a process-wide mutex on every allocation, and nothing here reads
+// them. Only possible before SQLite's first use in the process; later it is refused, harmlessly.
+void SkipMemoryStatistics() {
+    [[maybe_unused]] static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 // Resets a statement on every path out of the scope that used it.
 class StatementScope {
 public:
@@ -154,6 +160,7 @@ bool SqliteGameStore::CreateSchema(std::string& error) {
 bool SqliteGameStore::Open(const std::string& path, bool fullSync, std::string& error) {
     Close();
     if (!KeepPrivate(path, error)) return false;
+    SkipMemoryStatistics();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : "cannot open database";
@@ -431,10 +438,11 @@ ModerationResult SqliteGameStore::Moderate(std::initializer_list<const char*> st
 }
 
 ModerationResult SqliteGameStore::RemoveScores(const std::string& friendID) {
-    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = ?1)",
-                     "UPDATE players SET best_time = NULL, best_time_seq = NULL, first_time = NULL, coins = 0,"
-                     " coins_seq = NULL WHERE friend_id = ?1"},
-                    friendID);
+    return Moderate(
+        {"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = ?1)",
+         "UPDATE players SET best_time = NULL, best_time_seq = NULL, first_time = NULL, coins = 0,"
+         " coins_seq = NULL WHERE friend_id = ?1"},
+        friendID);
 }
 
 ModerationResult SqliteGameStore::ResetNickname(const std::string& friendID) {
@@ -442,7 +450,8 @@ ModerationResult SqliteGameStore::ResetNickname(const std::string& friendID) {
 }
 
 ModerationResult SqliteGameStore::RemovePlayer(const std::string& friendID) {
-    return Moderate({"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = ?1)",
-                     "DELETE FROM players WHERE friend_id = ?1"},
-                    friendID);
+    return Moderate(
+        {"DELETE FROM score_submissions WHERE player_id = (SELECT id FROM players WHERE friend_id = ?1)",
+         "DELETE FROM players WHERE friend_id = ?1"},
+        friendID);
 }
