@@ -72,7 +72,12 @@ for name in "${names[@]}"; do
     fi
 done
 echo "  worst room: $worst_room, $worst ms a frame = $(awk -v w="$worst" -v t="$title_total" \
-    'BEGIN { if (t <= 0) t = 0.0001; printf "%.1f", w / t }') x the idle title (aim: at most 2 ms, within 4 x the title)"
+    'BEGIN { if (t <= 0) t = 0.0001; printf "%.1f", w / t }') x the idle title (aim: no screen above 0.3 ms)"
+if [ "$(median_run "$work/dialog.runs")" != failed ]; then
+    read -r _ _ dialog_total _ < <(median_run "$work/dialog.runs")
+    echo "  first-launch dialog: $dialog_total ms a frame = $(awk -v d="$dialog_total" -v t="$title_total" \
+        'BEGIN { if (t <= 0) t = 0.0001; printf "%.1f", d / t }') x the idle title (aim: within 2 x)"
+fi
 
 # The peak memory of a whole play-through drawn, against the idle title's: interleaved too, medians.
 for ((round = 0; round < runs; round++)); do
