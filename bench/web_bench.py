@@ -80,21 +80,63 @@ def open_room(browser, served, room):
     page.step(60)
 
 
-# readPixels makes the browser finish the GL work issued so far before the clock is read again. Two ways:
-# ONCE steps the frames back to back and waits once at the end, so the GPU process's work of every frame
-# is in the span while it runs beside the page's thread, as it does for a player (the page never waits
-# for it); SYNCED waits after every frame, a round trip to the GPU process each time even when the frame
-# drew nothing (the benchmark's own cost, which grows with the machine's load), and also returns the
-# time spent in those waits.
-STEP_ONCE = ("(() => {{ const c = Module.canvas; const gl = c.getContext('webgl2') || c.getContext('webgl');"
-             " const px = new Uint8Array(4); gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px);"
-             " const t = performance.now(); for (let i = 0; i < {frames}; ++i) Module._mg_web_step(1);"
-             " gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); return (performance.now() - t) / {frames}; }})()")
-STEP_FRAMES = ("(() => {{ const c = Module.canvas; const gl = c.getContext('webgl2') || c.getContext('webgl');"
-               " const px = new Uint8Array(4); let wait = 0; const t = performance.now();"
+# Reading a pixel back makes the browser finish the drawing issued so far before the clock is read again
+# (readPixels where the page shows its frames through WebGL, getImageData where it puts them into a 2D
+# canvas). Two ways: ONCE steps the frames back to back and waits once at the end, so the work of every
+# frame left to the GPU process is in the span while it runs beside the page's thread, as it does for a
+# player (the page never waits for it); SYNCED waits after every frame, a round trip to the GPU process
+# each time even when the frame drew nothing (the benchmark's own cost, which grows with the machine's
+# load), and also returns the time spent in those waits.
+SYNC = ("const c = Module.canvas; const gl = Module.mgCanvas2d ? null : (c.getContext('webgl2') || c.getContext('webgl'));"
+        " const px = new Uint8Array(4); const sync = gl ? () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px)"
+        " : () => Module.mgCanvas2d.getImageData(0, 0, 1, 1);")
+STEP_ONCE = ("(() => {{ " + SYNC + " sync(); const t = performance.now();"
+             " for (let i = 0; i < {frames}; ++i) Module._mg_web_step(1);"
+             " sync(); return (performance.now() - t) / {frames}; }})()")
+STEP_FRAMES = ("(() => {{ " + SYNC + " let wait = 0; const t = performance.now();"
                " for (let i = 0; i < {frames}; ++i) {{ Module._mg_web_step(1); const w = performance.now();"
-               " gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, px); wait += performance.now() - w; }}"
+               " sync(); wait += performance.now() - w; }}"
                " return [(performance.now() - t) / {frames}, wait / {frames}]; }})()")
+
+
+# PLAYED: the frames at the browser's own pace, one step an animation frame, so that every frame is also
+# composited and shown as a player's is; the CPU time of all the browser's processes (the page's, the GPU
+# process's, the browser's own) over those frames, each a frame's share.
+PLAYED_FRAMES = 120
+STEP_PLAYED = ("new Promise((done) => {{ let n = 0; const next = () => {{ if (n++ === {frames}) return done(0);"
+               " Module._mg_web_step(1); requestAnimationFrame(next); }}; requestAnimationFrame(next); }})")
+
+
+def cpu_seconds(root_pid):
+    """The CPU time of a process and all its descendants, every thread, in seconds."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+    total, todo = 0, [root_pid]
+    while todo:
+        pid = todo.pop()
+        todo.extend(children.get(pid, []))
+        try:
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+        except (OSError, ValueError):
+            pass
+    return total / 1e9
+
+
+def played_cpu_ms(browser, served, room):
+    """The browser's CPU time a frame, the room played at the browser's pace."""
+    open_room(browser, served, room)
+    start = cpu_seconds(browser.process.pid)
+    browser.js(STEP_PLAYED.format(frames=PLAYED_FRAMES), await_promise=True)
+    return (cpu_seconds(browser.process.pid) - start) * 1000 / PLAYED_FRAMES
 
 
 def browser_frame_ms(browser, served, room):
@@ -108,7 +150,7 @@ def browser_frame_ms(browser, served, room):
         slowed = browser.js(STEP_FRAMES.format(frames=FRAMES // 4))[0]
     finally:
         browser.page("Emulation.setCPUThrottlingRate", rate=1)
-    return once, synced, wait, slowed
+    return once, synced, wait, slowed, played_cpu_ms(browser, served, room)
 
 
 def profile_room(browser, served, room):
@@ -173,7 +215,7 @@ def frame_table(pages, build, rooms, runs):
     for room in rooms:
         table[room] = {"desk": statistics.median(samples[room]["desk"])}
         for page in pages:
-            table[room][page] = tuple(statistics.median(run[i] for run in samples[room][page]) for i in range(4))
+            table[room][page] = tuple(statistics.median(run[i] for run in samples[room][page]) for i in range(5))
     return table
 
 
@@ -181,29 +223,33 @@ def print_frames(table, pages, runs):
     """The frame table, the first page's figures into the CSV; with a second page, its frame and its
     change beside them."""
     print(f"web: frame cost, update and draw, mean of {FRAMES} frames ({FRAMES // 4} slowed), median of {runs}"
-          f" (browser: the software renderer, shown through WebGL on SwiftShader; floor: the desktop's headless"
+          f" (browser: the software renderer, its frames shown through the page's canvas; floor: the desktop's headless"
           f" runner). 'browser': the frames stepped back to back, the GPU process's work waited for once at the"
-          f" end; 'synced': a readPixels round trip to the GPU process after every frame, and of it the wait"
+          f" end; 'synced': a pixel read back after every frame (a round trip to the GPU process through WebGL), and of it the wait"
           f" (the benchmark's own cost on a frame that drew nothing); slowed: synced, the CPU at 1/{THROTTLE},"
-          f" aim 8 ms")
+          f" aim 8 ms; played: one frame an animation frame, composited and shown, the CPU time of all the"
+          f" browser's processes a frame, mean of {PLAYED_FRAMES}")
     page = pages[0]
     worst = worst_synced = worst_slow = 0.0
     for room, row in table.items():
         desk = row["desk"]
-        once, synced, wait, slow = row[page]
+        once, synced, wait, slow, played = row[page]
         worst, worst_synced = max(worst, once / desk), max(worst_synced, synced / desk)
         worst_slow = max(worst_slow, slow)
         line = (f"  room {room + 1:2d}: browser {once:5.2f} ms   desktop {desk:5.2f} ms   {once / desk:5.2f}x"
-                f"   synced {synced:5.2f} ms (wait {wait:4.2f}) {synced / desk:5.2f}x   slowed {slow:5.2f} ms")
+                f"   synced {synced:5.2f} ms (wait {wait:4.2f}) {synced / desk:5.2f}x   slowed {slow:5.2f} ms"
+                f"   played {played:5.2f} ms CPU")
         if len(pages) > 1:
-            old_once, old_synced, old_wait, old_slow = row[pages[1]]
+            old_once, old_synced, old_wait, old_slow, old_played = row[pages[1]]
             line += (f"   | other page {old_once:5.2f} ms {old_once / desk:5.2f}x, synced {old_synced:5.2f},"
-                     f" slowed {old_slow:5.2f}; this one {100 * (once / old_once - 1):+4.0f} %")
+                     f" slowed {old_slow:5.2f}, played {old_played:5.2f}; this one {100 * (once / old_once - 1):+4.0f} %,"
+                     f" played {100 * (played / old_played - 1):+4.0f} %")
         print(line)
         figure("web", f"room {room + 1} frame GPU once", once, "ms", desk)
         figure("web", f"room {room + 1} frame", synced, "ms", desk)
         figure("web", f"room {room + 1} frame GPU wait", wait, "ms")
         figure("web", f"room {room + 1} frame slowed {THROTTLE}x", slow, "ms", desk)
+        figure("web", f"room {room + 1} played CPU", played, "ms")
     print(f"  worst room: {worst:.2f}x the desktop (aim: 1.5x); synced after every frame, {worst_synced:.2f}x;"
           f" slowed, {worst_slow:.2f} ms (aim: 8 ms)")
 

@@ -4,12 +4,16 @@
 // frame to the window only when its pixels changed since the last one shown, scaled once by the letterbox's
 // factor, and uploads only the rectangle of pixels that changed. An idle screen then costs a comparison per
 // frame instead of a scale and a present, which matters most where the window's GL is itself drawn in
-// software; a moving sprite costs its own rectangle's upload, not the screen's.
+// software; a moving sprite costs its own rectangle's upload, not the screen's. The page's presenter
+// (WindowPresenter.web.cpp) puts that rectangle straight into its canvas's 2D context, which keeps the
+// rest: no GL draws the whole screen again for it.
 #include "front/ShownFrame.h"
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace front {
 
@@ -28,7 +32,8 @@ public:
     bool present(const SDL_Surface& frame, const SDL_Rect& screen);
     // The next present shows its frame whatever it holds: the window was resized, exposed or reset.
     void invalidate() { redraw_ = true; }
-    // SDL reported its render targets or device reset: the streaming texture is made again.
+    // SDL reported its render targets or device reset (or the page's canvas lost its pixels): the
+    // streaming texture is made again and the next present shows all of its frame.
     void handleDeviceReset();
 
     int presents() const { return presents_; }
@@ -48,6 +53,7 @@ private:
     bool covers_ = false; // the screen covers the whole output: no borders to clear
     int presents_ = 0;
     long long uploadedPixels_ = 0;
+    std::vector<uint32_t> canvasRows_; // the page's: the changed rectangle in the canvas's byte order
 };
 
 } // namespace front

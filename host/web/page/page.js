@@ -12,7 +12,6 @@
   const texts = {
     en: {
       noWasm: "This browser cannot run WebAssembly, which the game needs. Please open it in a current browser.",
-      noWebGL: "This browser has no WebGL, which the game needs to draw. Please turn on hardware acceleration or use another browser.",
       failed: "The game could not start: ",
       noSensor: "No motion sensor here: the pad under the room tilts, shakes and turns the phone over.",
       loading: "Loading…",
@@ -37,7 +36,6 @@
     },
     ja: {
       noWasm: "このブラウザは WebAssembly に対応していないため、ゲームを動かせません。新しいブラウザで開いてください。",
-      noWebGL: "このブラウザでは WebGL が使えないため、ゲームを表示できません。",
       failed: "ゲームを開始できませんでした: ",
       noSensor: "モーションセンサーがありません。部屋の下のパッドで傾け、振り、逆さにできます。",
       loading: "読み込み中…",
@@ -83,25 +81,10 @@
     $("message").style.display = "block";
   }
 
-  function hasWebGL() {
-    try {
-      const probe = document.createElement("canvas");
-      return !!(probe.getContext("webgl2") || probe.getContext("webgl"));
-    } catch (e) {
-      return false;
-    }
-  }
-
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     showMessage(texts.noWasm);
     return;
   }
-  // A scripted run draws with the game's own software renderer; only the game itself needs WebGL.
-  if (!script && !hasWebGL()) {
-    showMessage(texts.noWebGL);
-    return;
-  }
-
   // ---- The game's place on the screen ----
   // The design screen is 320 x 480. It is shown as large as the safe area allows: at a whole number of
   // device pixels per game pixel when that fills at least 90 % of the limiting side (sharp pixels),
