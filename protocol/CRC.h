@@ -1,6 +1,7 @@
 #pragma once
-// CRC-32 as zlib, PNG and IEEE 802.3 compute it (reflected, polynomial 0xEDB88320). The table is one
-// for the whole program, made at compile time, so a CRC object costs nothing to make.
+// CRC-32 as zlib, PNG and IEEE 802.3 compute it (reflected, polynomial 0xEDB88320), eight bytes a step.
+// The tables are one set for the whole program, made at compile time, so a CRC object costs nothing to
+// make.
 #include <cstddef>
 #include <cstdint>
 
