@@ -117,9 +117,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME "${MG_PACKAGE_GAME}")
 # libcurl is opened at run time (downloads), so no linked library names it: 7.85 for the protocol lists.
-# SDL_mixer (sound, after the first frame) and SDL_image (screenshots) are opened at run time too.
+# SDL_mixer (sound, after the first frame), SDL_image (screenshots) and OpenSSL (the first TLS
+# connection) are opened at run time too.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
-    "${MG_PACKAGE_DATA} (= ${PROJECT_VERSION}), libcurl4 (>= 7.85.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libsdl2-image-2.0-0 (>= 2.6.0), fonts-liberation2, fonts-ipafont-gothic | fonts-noto-cjk")
+    "${MG_PACKAGE_DATA} (= ${PROJECT_VERSION}), libcurl4 (>= 7.85.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libsdl2-image-2.0-0 (>= 2.6.0), libssl3 (>= 3.0.0), fonts-liberation2, fonts-ipafont-gothic | fonts-noto-cjk")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "xdg-utils")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "pixel-art escape-the-room puzzle game
 Marrowgate is a chain of 25 puzzle rooms drawn in pixel art. In each room a

@@ -44,9 +44,10 @@ void SetAudioEngine(std::unique_ptr<AudioEngine> engine);
 
 // SDL_mixer engine; null when no audio device can be opened (the caller falls back).
 std::unique_ptr<AudioEngine> CreateMixerAudioEngine();
-// SDL_mixer engine that loads the library and opens the device at the first effect played or at
-// openDevice(), keeping the music asked for until then. Without a device it plays silent.
-std::unique_ptr<AudioEngine> CreateDeferredMixerAudioEngine();
+// SDL_mixer engine that loads the library (SDL_mixer's own unless named) and opens the device at the
+// first effect played or at openDevice(), keeping the music asked for until then. Without the library
+// or a device it plays silent.
+std::unique_ptr<AudioEngine> CreateDeferredMixerAudioEngine(const std::string& library = "");
 
 // Plays nothing and records what was asked, for headless runs and tests.
 class RecordingAudioEngine : public AudioEngine {

@@ -25,7 +25,8 @@ class MixerAudioEngine : public AudioEngine {
 public:
     enum class Device { Waiting, Open, Failed };
 
-    MixerAudioEngine() : channelHandles_(kChannels, 0) {}
+    explicit MixerAudioEngine(std::string library)
+        : library_(std::move(library)), channelHandles_(kChannels, 0) {}
     ~MixerAudioEngine() override;
 
     bool openDevice() override;
@@ -55,6 +56,7 @@ private:
     Mix_Music* musicFor(const std::string& file);
     void startMusic(const std::string& file, bool loop);
 
+    std::string library_;
     const MixerLibrary* mix_ = nullptr;
     Device device_ = Device::Waiting;
     std::map<std::string, Mix_Chunk*> chunks_;
@@ -83,8 +85,14 @@ MixerAudioEngine::~MixerAudioEngine() {
 
 bool MixerAudioEngine::openDevice() {
     if (device_ != Device::Waiting) return device_ == Device::Open;
+    // Whatever happens, nothing waits any more: it plays now or never.
     device_ = Device::Failed;
-    mix_ = MixerLibrary::Open();
+    std::set<std::string> effects, music;
+    effects.swap(effectsToPreload_);
+    music.swap(musicToPreload_);
+    std::string waitingMusic;
+    waitingMusic.swap(waitingMusic_);
+    mix_ = MixerLibrary::Open(library_);
     if (!mix_) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log("audio: no audio device (%s)", SDL_GetError());
@@ -101,14 +109,11 @@ bool MixerAudioEngine::openDevice() {
     mix_->allocateChannels(kChannels);
     mix_->volume(-1, toMixerVolume(effectsVolume_));
     mix_->volumeMusic(toMixerVolume(musicVolume_));
-    for (const std::string& file : effectsToPreload_) chunkFor(file);
-    for (const std::string& file : musicToPreload_) musicFor(file);
-    effectsToPreload_.clear();
-    musicToPreload_.clear();
-    if (!waitingMusic_.empty()) {
+    for (const std::string& file : effects) chunkFor(file);
+    for (const std::string& file : music) musicFor(file);
+    if (!waitingMusic.empty()) {
         const bool pausedByUser = musicPausedByUser_;
-        startMusic(waitingMusic_, waitingMusicLoops_);
-        waitingMusic_.clear();
+        startMusic(waitingMusic, waitingMusicLoops_);
         if (pausedByUser) pauseBackgroundMusic();
     }
     return true;
@@ -257,13 +262,13 @@ void MixerAudioEngine::resumeAll() {
 } // namespace
 
 std::unique_ptr<AudioEngine> CreateMixerAudioEngine() {
-    auto engine = std::make_unique<MixerAudioEngine>();
+    auto engine = std::make_unique<MixerAudioEngine>(MixerLibrary::kName);
     if (!engine->openDevice()) return nullptr;
     return engine;
 }
 
-std::unique_ptr<AudioEngine> CreateDeferredMixerAudioEngine() {
-    return std::make_unique<MixerAudioEngine>();
+std::unique_ptr<AudioEngine> CreateDeferredMixerAudioEngine(const std::string& library) {
+    return std::make_unique<MixerAudioEngine>(library.empty() ? MixerLibrary::kName : library);
 }
 
 } // namespace eng

@@ -1,24 +1,23 @@
 #include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 #include <dlfcn.h>
+#include <map>
 #include <memory>
 
 namespace eng {
 
 namespace {
 
-constexpr const char* kLibraryName = "libSDL2_mixer-2.0.so.0";
-
 template <typename Fn> bool resolve(void* handle, const char* symbol, Fn& out) {
     out = reinterpret_cast<Fn>(dlsym(handle, symbol));
     return out != nullptr;
 }
 
-std::unique_ptr<MixerLibrary> load() {
+std::unique_ptr<MixerLibrary> load(const std::string& name) {
     // Never closed: the mixer's audio thread may run until exit.
-    void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        Log("audio: cannot load %s (%s); playing silent", kLibraryName, dlerror());
+        Log("audio: cannot load %s (%s); playing silent", name.c_str(), dlerror());
         return nullptr;
     }
     auto lib = std::make_unique<MixerLibrary>();
@@ -41,7 +40,7 @@ std::unique_ptr<MixerLibrary> load() {
         resolve(handle, "Mix_PlayingMusic", lib->playingMusic) &&
         resolve(handle, "Mix_PausedMusic", lib->pausedMusic);
     if (!ok) {
-        Log("audio: %s lacks a function the mixer needs; playing silent", kLibraryName);
+        Log("audio: %s lacks a function the mixer needs; playing silent", name.c_str());
         return nullptr;
     }
     return lib;
@@ -49,10 +48,12 @@ std::unique_ptr<MixerLibrary> load() {
 
 } // namespace
 
-const MixerLibrary* MixerLibrary::Open() {
-    // Opened by the main thread only; never freed, like the library.
-    static const MixerLibrary* opened = load().release();
-    return opened;
+const MixerLibrary* MixerLibrary::Open(const std::string& name) {
+    // Opened by the main thread only; never freed, like the libraries.
+    static auto* opened = new std::map<std::string, std::unique_ptr<MixerLibrary>>; // null: failed
+    auto it = opened->find(name);
+    if (it == opened->end()) it = opened->emplace(name, load(name)).first;
+    return it->second.get();
 }
 
 } // namespace eng

@@ -2,13 +2,16 @@
 // SDL_mixer opened at run time, when the game first wants sound: the game starts without loading it
 // and the decoders it pulls in. Only the functions the mixer engine calls are resolved.
 #include <SDL_mixer.h>
+#include <string>
 
 namespace eng {
 
 struct MixerLibrary {
-    // Opens the library once; later calls return the same table. Null when it cannot be opened or lacks
-    // a function (logged once).
-    static const MixerLibrary* Open();
+    static constexpr const char* kName = "libSDL2_mixer-2.0.so.0";
+
+    // Opens the library once per name; later calls return the same table. Null when it cannot be opened
+    // or lacks a function (logged once per name).
+    static const MixerLibrary* Open(const std::string& name = kName);
 
     decltype(&Mix_Init) init;
     decltype(&Mix_Quit) quit;

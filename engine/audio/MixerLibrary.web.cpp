@@ -3,7 +3,7 @@
 
 namespace eng {
 
-const MixerLibrary* MixerLibrary::Open() {
+const MixerLibrary* MixerLibrary::Open(const std::string&) {
     static const MixerLibrary linked{Mix_Init,
                                      Mix_Quit,
                                      Mix_OpenAudio,

@@ -194,4 +194,25 @@ TEST(DeferredMixerAudioEngine, TheFirstEffectOpensTheDevice) {
     EXPECT_TRUE(audio->openDevice()); // already open
 }
 
+TEST(DeferredMixerAudioEngine, WithoutTheLibraryItPlaysSilent) {
+    services_test::TempDir dir;
+    services_test::writeFile(dir.file("beep.wav"), silentWav(22050));
+    eng::SetLogQuiet(true);
+    auto audio = eng::CreateDeferredMixerAudioEngine("libmarrowgate-no-such-mixer.so");
+    audio->preloadEffect(dir.file("beep.wav"));
+    audio->playBackgroundMusic(dir.file("beep.wav"), true);
+    EXPECT_EQ(audio->playEffect(dir.file("beep.wav"), false), 0u);
+    EXPECT_FALSE(audio->openDevice());
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->playBackgroundMusic(dir.file("beep.wav"), true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    audio->pauseAll();
+    audio->resumeAll();
+    audio->stopEffect(1);
+    audio->stopAllEffects();
+    audio->setEffectsVolume(0.5f);
+    EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.5f);
+    eng::SetLogQuiet(false);
+}
+
 } // namespace

@@ -1,0 +1,1 @@
+// The page has no TLS session of its own (TlsSession.web.cpp): no OpenSSL to open.
