@@ -304,7 +304,7 @@ void GameLoop::Answer(ServerConnection& connection, const RequestResult& result)
     }
     if (result.served) ++served_;
     if (result.framed)
-        connection.QueueFramed(*result.framed);
+        connection.QueueShared(result.framed);
     else if (!result.reply.empty())
         connection.QueueFrame(result.reply);
     if (connection.IsWebSocket()) connection.QueueWebSocketClose(websocket::kCloseNormal);

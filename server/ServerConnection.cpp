@@ -4,11 +4,22 @@
 
 #include <cerrno>
 
-void ServerConnection::QueueFrame(const std::vector<uint8_t>& body) {
+void ServerConnection::StartAppending() {
     if (sent_ == output_.size()) {
         output_.clear();
         sent_ = 0;
     }
+    // Whatever comes now goes after the shared frame's rest, so that rest moves into output_.
+    if (shared_) {
+        output_.insert(output_.end(), shared_->begin() + static_cast<std::ptrdiff_t>(sharedSent_),
+                       shared_->end());
+        shared_.reset();
+        sharedSent_ = 0;
+    }
+}
+
+void ServerConnection::QueueFrame(const std::vector<uint8_t>& body) {
+    StartAppending();
     if (!webSocket_) {
         writer_.Append(body.data(), body.size(), output_);
         return;
@@ -23,18 +34,21 @@ void ServerConnection::QueueFramed(const std::vector<uint8_t>& frame) {
         QueueRaw(frame.data(), frame.size());
         return;
     }
-    if (sent_ == output_.size()) {
-        output_.clear();
-        sent_ = 0;
-    }
+    StartAppending();
     websocket::AppendFrame(websocket::OpBinary, frame.data(), frame.size(), output_);
 }
 
-void ServerConnection::QueueRaw(const uint8_t* data, size_t length) {
-    if (sent_ == output_.size()) {
-        output_.clear();
-        sent_ = 0;
+void ServerConnection::QueueShared(std::shared_ptr<const std::vector<uint8_t>> frame) {
+    if (webSocket_ || shared_) {
+        QueueFramed(*frame);
+        return;
     }
+    shared_ = std::move(frame);
+    sharedSent_ = 0;
+}
+
+void ServerConnection::QueueRaw(const uint8_t* data, size_t length) {
+    StartAppending();
     output_.insert(output_.end(), data, data + length);
 }
 
@@ -47,11 +61,13 @@ void ServerConnection::QueueWebSocketClose(uint16_t code) {
 }
 
 bool ServerConnection::Flush() {
-    while (sent_ < output_.size()) {
-        const ssize_t n =
-            send(fd_, output_.data() + sent_, output_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (HasOutput()) {
+        const bool fromOutput = sent_ < output_.size();
+        const uint8_t* from = fromOutput ? output_.data() + sent_ : shared_->data() + sharedSent_;
+        const size_t length = fromOutput ? output_.size() - sent_ : shared_->size() - sharedSent_;
+        const ssize_t n = send(fd_, from, length, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            sent_ += static_cast<size_t>(n);
+            (fromOutput ? sent_ : sharedSent_) += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -60,5 +76,7 @@ bool ServerConnection::Flush() {
     }
     output_.clear();
     sent_ = 0;
+    shared_.reset();
+    sharedSent_ = 0;
     return true;
 }

@@ -37,8 +37,10 @@ public:
 
     // Queues one frame; on a WebSocket as one binary message.
     void QueueFrame(const std::vector<uint8_t>& body);
-    // A frame built already (a kept answer); on a WebSocket as one binary message.
+    // A frame built already; on a WebSocket as one binary message.
     void QueueFramed(const std::vector<uint8_t>& frame);
+    // A kept answer's frame, shared by every connection that gets it: sent from where it is, not copied.
+    void QueueShared(std::shared_ptr<const std::vector<uint8_t>> frame);
     // Bytes to send as they are (the handshake answer, WebSocket control frames).
     void QueueRaw(const uint8_t* data, size_t length);
 
@@ -67,8 +69,10 @@ public:
     // Queues our close frame once; later calls do nothing.
     void QueueWebSocketClose(uint16_t code);
     bool WebSocketCloseSent() const { return closeSent_; }
-    bool HasOutput() const { return sent_ < output_.size(); }
-    size_t PendingOutput() const { return output_.size() - sent_; }
+    bool HasOutput() const { return PendingOutput() > 0; }
+    size_t PendingOutput() const {
+        return output_.size() - sent_ + (shared_ ? shared_->size() - sharedSent_ : 0);
+    }
     // Writes what the socket takes now; false when the connection broke.
     bool Flush();
 
@@ -117,8 +121,12 @@ private:
     int state_ = StateAwaitRequest;
     CFrameAssembler assembler_;
     CFrameWriter writer_;
+    // Unsent bytes: output_ from sent_ on, then shared_ from sharedSent_ on.
+    void StartAppending();
     std::vector<uint8_t> output_;
     size_t sent_ = 0;
+    std::shared_ptr<const std::vector<uint8_t>> shared_;
+    size_t sharedSent_ = 0;
     Clock::time_point accepted_;
     Clock::time_point lastActivity_;
     Clock::time_point frameStarted_{};
