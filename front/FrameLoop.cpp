@@ -46,6 +46,14 @@ void FrameLoop::restart() {
     eng::Director::instance().restartFrameClock();
 }
 
+void FrameLoop::catchUp() {
+    eng::Director::instance().catchUpFrames();
+}
+
+double FrameLoop::quietTime() const {
+    return eng::Director::instance().quietTime();
+}
+
 double FrameLoop::secondsUntilNextStep() const {
     return eng::Director::instance().secondsUntilNextFrame();
 }

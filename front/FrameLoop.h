@@ -38,6 +38,11 @@ public:
     void stepOne(bool draw);
     // After a pause or a held frame: the time away is not caught up.
     void restart();
+    // After the host slept through steps it knew to be quiet: the next tick runs every one of them,
+    // so game time keeps to the clock.
+    void catchUp();
+    // Seconds the coming steps stay quiet by what the engine knows (Director::quietTime).
+    double quietTime() const;
     // Seconds until tick has a step to run.
     double secondsUntilNextStep() const;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace eng {
 
@@ -282,6 +283,11 @@ DelayTime* DelayTime::create(float duration) {
     return autoreleased(a);
 }
 
+float DelayTime::quietTime() const {
+    // The step that ends the delay is not quiet: what follows it in a sequence starts in that step.
+    return std::max(duration_ - elapsed_, 0.0f);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Composition
 
@@ -336,6 +342,12 @@ void Sequence::step(float dt) {
     overshoot_ = remaining;
 }
 
+float Sequence::quietTime() const {
+    // Only the child running now counts: the next one starts in the step that ends it.
+    if (!started_ || current_ >= actions_.size()) return 0;
+    return actions_[current_]->quietTime();
+}
+
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     auto* a = new Spawn();
     float longest = 0;
@@ -386,6 +398,17 @@ void Spawn::step(float dt) {
     overshoot_ = isDone() ? remaining : 0.0f;
 }
 
+float Spawn::quietTime() const {
+    float quiet = 0;
+    bool any = false;
+    for (const auto& child : actions_) {
+        if (!child->getTarget()) continue; // finished
+        quiet = any ? std::min(quiet, child->quietTime()) : child->quietTime();
+        any = true;
+    }
+    return quiet;
+}
+
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     auto* a = new Repeat();
     a->inner_ = action;
@@ -429,6 +452,10 @@ void Repeat::step(float dt) {
     overshoot_ = remaining;
 }
 
+float Repeat::quietTime() const {
+    return inner_ && done_ < times_ ? inner_->quietTime() : 0.0f;
+}
+
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     auto* a = new RepeatForever();
     a->inner_ = action;
@@ -462,6 +489,10 @@ void RepeatForever::step(float dt) {
         inner_->startWithTarget(target_);
         if (inner_->getDuration() <= kTimeEpsilon) return;
     }
+}
+
+float RepeatForever::quietTime() const {
+    return inner_ ? inner_->quietTime() : 0.0f;
 }
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
@@ -659,6 +690,13 @@ size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
     for (const Running& r : running_)
         if (r.target == target && !r.removed) ++n;
     return n;
+}
+
+float ActionManager::quietTime() const {
+    float quiet = std::numeric_limits<float>::max();
+    for (const Running& r : running_)
+        if (!r.removed && !r.paused) quiet = std::min(quiet, r.action->quietTime());
+    return quiet;
 }
 
 void ActionManager::pauseTarget(Node* target) {

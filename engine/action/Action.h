@@ -26,6 +26,9 @@ public:
     virtual void step(float dt);
     // t in 0..1: the action's progress.
     virtual void update(float t);
+    // Seconds of coming steps that change nothing (a delay's time left): a host may sleep through
+    // them. 0 when the next step may change the node or call out, as most actions do.
+    virtual float quietTime() const { return 0; }
 
     Node* getTarget() const { return target_; }
     void setTag(int tag) { tag_ = tag; }
@@ -180,6 +183,7 @@ class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     void update(float) override {}
+    float quietTime() const override;
 };
 
 // Composition.
@@ -192,6 +196,7 @@ public:
     bool isDone() const override;
     void step(float dt) override;
     void update(float) override {}
+    float quietTime() const override;
 
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -207,6 +212,7 @@ public:
     bool isDone() const override;
     void step(float dt) override;
     void update(float) override {}
+    float quietTime() const override;
 
 private:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -220,6 +226,7 @@ public:
     bool isDone() const override;
     void step(float dt) override;
     void update(float) override {}
+    float quietTime() const override;
 
 private:
     RefPtr<FiniteTimeAction> inner_;
@@ -234,6 +241,7 @@ public:
     bool isDone() const override { return false; }
     void step(float dt) override;
     void update(float) override {}
+    float quietTime() const override;
 
 private:
     RefPtr<ActionInterval> inner_;
@@ -341,6 +349,9 @@ public:
     void removeActionByTag(int tag, Node* target);
     Action* getActionByTag(int tag, Node* target) const;
     size_t numberOfRunningActionsInTarget(Node* target) const;
+    // Seconds the running actions stay quiet (the least of theirs; paused ones do not count); a very
+    // large value when none runs.
+    float quietTime() const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     void update(float dt);

@@ -142,6 +142,11 @@ int Director::runDueFrames(double nowSeconds, const std::function<void(float)>& 
     return ran;
 }
 
+double Director::quietTime() const {
+    if (next_ || !touches_.empty() || scheduler_.animating() || MainThreadTasksPending()) return 0;
+    return actions_.quietTime();
+}
+
 void Director::drawScene() {
     if (renderer_) drawScene(*renderer_);
 }

@@ -81,6 +81,14 @@ public:
     void restartFrameClock() { clock_.restart(); }
     // Seconds until runDueFrames has a frame to run.
     double secondsUntilNextFrame() const { return clock_.untilNextStep(); }
+    // After the host slept through frames it knew to be quiet: the next runDueFrames runs every
+    // frame of the time away (game time keeps to the clock; the frames were quiet, nothing jumps).
+    void catchUpFrames() { clock_.catchUpNext(); }
+    // How long the coming frames stay quiet by what the engine knows: 0 while a scene change or a
+    // main-thread task waits, a finger is down (a room may be timing a hold), a scheduled function
+    // animates or an action changes its node; else the least time left of the running delays (very
+    // large with none). Functions that poll (Scheduler::Pace) do not count.
+    double quietTime() const;
     unsigned long frameCount() const { return frames_; }
     // Wall-clock seconds the last frame spent in its update (tasks, scheduler, actions, scene change)
     // and in drawing (0 when it drew nothing).

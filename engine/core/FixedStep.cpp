@@ -27,9 +27,11 @@ int FixedStep::advance(double nowSeconds) {
     // A clock that steps back (or repeats) adds nothing.
     const double elapsed = std::max(0.0, nowSeconds - last_);
     last_ = nowSeconds;
-    const double available = std::min(carried_ + elapsed, maxCatchUp_ * step_);
+    const bool whole = catchUp_;
+    catchUp_ = false;
+    const double available = whole ? carried_ + elapsed : std::min(carried_ + elapsed, maxCatchUp_ * step_);
     int steps = int((available + kBoundarySlack * step_) / step_);
-    steps = std::min(steps, maxCatchUp_);
+    if (!whole) steps = std::min(steps, maxCatchUp_);
     carried_ = std::max(0.0, available - steps * step_);
     return steps;
 }

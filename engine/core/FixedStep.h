@@ -14,7 +14,13 @@ public:
     // restart() starts the clock and makes one step due, so the first frame shows at once.
     int advance(double nowSeconds);
     // Forgets the time since the last call (after a pause nothing is caught up).
-    void restart() { started_ = false; }
+    void restart() {
+        started_ = false;
+        catchUp_ = false;
+    }
+    // The next advance makes every step of the time since the last call due, however many (the
+    // caller knows those steps were quiet, so running them late in one go shows nothing different).
+    void catchUpNext() { catchUp_ = true; }
     // Seconds until the next step is due.
     double untilNextStep() const;
     double step() const { return step_; }
@@ -26,6 +32,7 @@ private:
     double last_ = 0;
     double carried_ = 0; // elapsed time not yet turned into steps, below one step
     bool started_ = false;
+    bool catchUp_ = false;
 };
 
 } // namespace eng

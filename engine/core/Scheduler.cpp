@@ -4,11 +4,17 @@
 
 namespace eng {
 
-void Scheduler::schedule(Ref* target, const std::string& key, Function fn, bool paused) {
+void Scheduler::schedule(Ref* target, const std::string& key, Function fn, bool paused, Pace pace) {
     if (!target || !fn) return;
     unschedule(target, key);
     // Appended: a function scheduled during an update runs from the next frame.
-    entries_.push_back(std::make_shared<Entry>(Entry{target, key, std::move(fn), paused}));
+    entries_.push_back(std::make_shared<Entry>(Entry{target, key, std::move(fn), paused, pace}));
+}
+
+bool Scheduler::animating() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const std::shared_ptr<Entry>& e) {
+        return !e->removed && !e->paused && e->pace == Pace::Animates;
+    });
 }
 
 void Scheduler::unschedule(Ref* target, const std::string& key) {

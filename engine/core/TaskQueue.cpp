@@ -40,6 +40,12 @@ void DrainMainThreadTasks() {
     for (auto& task : batch) task();
 }
 
+bool MainThreadTasksPending() {
+    MainThreadQueue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return !q.tasks.empty();
+}
+
 void MarkMainThread() {
     MainThreadQueue& q = queue();
     std::lock_guard<std::mutex> lock(q.mutex);

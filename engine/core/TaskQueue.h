@@ -7,6 +7,8 @@ namespace eng {
 void PostToMainThread(std::function<void()> task);
 // Runs every task posted so far. Main thread only.
 void DrainMainThreadTasks();
+// Whether a task waits for the next drain.
+bool MainThreadTasksPending();
 // The thread that first called DrainMainThreadTasks (or MarkMainThread) is the main thread.
 void MarkMainThread();
 bool IsMainThread();

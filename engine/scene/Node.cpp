@@ -175,8 +175,8 @@ void Node::unscheduleUpdate() {
 
 void Node::update(float) {}
 
-void Node::schedule(Scheduler::Function fn, const std::string& key) {
-    Director::instance().getScheduler().schedule(this, key, std::move(fn), !running_);
+void Node::schedule(Scheduler::Function fn, const std::string& key, Scheduler::Pace pace) {
+    Director::instance().getScheduler().schedule(this, key, std::move(fn), !running_, pace);
 }
 
 void Node::unschedule(const std::string& key) {

@@ -90,7 +90,9 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
-    void schedule(Scheduler::Function fn, const std::string& key);
+    // A function that moves or fades something itself every frame says it animates (Scheduler.h).
+    void schedule(Scheduler::Function fn, const std::string& key,
+                  Scheduler::Pace pace = Scheduler::Pace::Polls);
     void unschedule(const std::string& key);
     void unscheduleAllSelectors();
 

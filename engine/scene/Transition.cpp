@@ -51,7 +51,7 @@ void TransitionFade::onEnter() {
     cleanupOut_ = Director::instance().isSendCleanupToScene();
     // The outgoing scene stands still under the fade; the incoming one enters when it owns the screen.
     if (out_ && out_->isRunning()) out_->onExit();
-    if (!finished_) schedule([this](float dt) { step(dt); }, kStepKey);
+    if (!finished_) schedule([this](float dt) { step(dt); }, kStepKey, Scheduler::Pace::Animates);
 }
 
 void TransitionFade::onExit() {

@@ -27,7 +27,9 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,13 @@ using front::TouchPhase;
 using namespace eng;
 
 constexpr double kStep = 1.0 / 60.0;
+// A device's sensor reports many times a second, each sample a little different: a resting page wakes
+// for a sample that has moved this far (in g, any axis) from the one it went to sleep with. Smaller
+// drifts reach the game at the next wake.
+constexpr double kMotionWake = 0.05;
+// A wake this much later than planned is a stall of the browser's (a frozen page), not the end of a
+// rest: its time is not caught up.
+constexpr double kLateWake = 0.25;
 
 class WebProgram {
 public:
@@ -48,6 +57,19 @@ public:
     void step(int count);
     bool stepped() const { return stepped_; }
     void setMotion(const Acceleration& sample);
+    // Something the game must see arrived (input, a network answer, a font): frames run again from
+    // the next animation frame, every one of them until the screen has stood still a while.
+    void wake() {
+        idle_.wake();
+        resume();
+    }
+
+    // What the loop has done since the start (the tests read them): calls of the page's frame, frames
+    // drawn, those that showed something new, rests begun.
+    struct Counts {
+        unsigned long frames = 0, drawn = 0, changed = 0, rests = 0;
+    };
+    const Counts& counts() const { return counts_; }
 
 private:
     void pollEvents();
@@ -58,6 +80,15 @@ private:
     void refreshMapping();
     void present();
     void syncTextField();
+    // Stops the page's animation frames: until `seconds` from now (a timer wakes it), or, with a
+    // negative value, until something wakes it (a hidden page).
+    void rest(double seconds);
+    // Ends a rest: the page's animation frames run again.
+    void resume();
+    static void onRestTimer(void* program);
+    static int watchEvent(void* program, SDL_Event* e);
+    // Whether an event may change what the game does (SDL's own bookkeeping does not).
+    bool matters(const SDL_Event& e) const;
     front::FrameLoop::Host loopHost();
 
     SDL_Window* window_ = nullptr; // lives as long as the page
@@ -66,6 +97,11 @@ private:
     std::unique_ptr<front::WindowPresenter> presenter_;
     std::unique_ptr<Renderer> renderer_;
     front::IdleThrottle idle_;
+    bool resting_ = false;
+    long restTimer_ = 0;
+    double restedAt_ = 0, restPlanned_ = 0; // seconds on the page's clock; planned < 0: until woken
+    Acceleration restMotion_;               // the device's sample when the rest began
+    Counts counts_;
     front::ViewMapping mapping_;
     front::DesktopTouches touches_;
     TiltInput tilt_;
@@ -129,6 +165,8 @@ bool WebProgram::start(const PageOptions& options) {
     // No sensor until the browser sends a reading: a page without one (or whose permission was
     // refused) moves the phone by the on-screen pad, unless the player chose otherwise.
     if (GameAppBase* app = GameAppBase::shared()) app->SetMotionSensorUsable(false);
+    // Events reach SDL's queue from the page's handlers; while the page rests the watch wakes it.
+    if (!stepped_) SDL_AddEventWatch(&WebProgram::watchEvent, this);
     loop_.restart();
     return true;
 }
@@ -137,6 +175,52 @@ void WebProgram::setMotion(const Acceleration& sample) {
     if (!motion_)
         if (GameAppBase* app = GameAppBase::shared()) app->SetMotionSensorUsable(true);
     motion_ = sample;
+    if (resting_ && (std::abs(sample.x - restMotion_.x) > kMotionWake ||
+                     std::abs(sample.y - restMotion_.y) > kMotionWake ||
+                     std::abs(sample.z - restMotion_.z) > kMotionWake))
+        wake();
+}
+
+bool WebProgram::matters(const SDL_Event& e) const {
+    // SDL marks the end of each poll with an event of its own; the mouse moving with no button down
+    // is nothing the game sees.
+    if (e.type == SDL_POLLSENTINEL) return false;
+    return e.type != SDL_MOUSEMOTION || touches_.mouseDown();
+}
+
+int WebProgram::watchEvent(void* program, SDL_Event* e) {
+    auto* self = static_cast<WebProgram*>(program);
+    if (self->matters(*e)) self->wake();
+    return 1;
+}
+
+void WebProgram::rest(double seconds) {
+    if (resting_) return;
+    resting_ = true;
+    ++counts_.rests;
+    restedAt_ = emscripten_get_now() / 1000.0;
+    restPlanned_ = seconds;
+    restMotion_ = motion_.value_or(Acceleration{});
+    emscripten_pause_main_loop();
+    if (seconds >= 0) restTimer_ = emscripten_set_timeout(&WebProgram::onRestTimer, seconds * 1000.0, this);
+}
+
+void WebProgram::onRestTimer(void* program) {
+    auto* self = static_cast<WebProgram*>(program);
+    self->restTimer_ = 0;
+    self->resume();
+}
+
+void WebProgram::resume() {
+    if (!resting_) return;
+    resting_ = false;
+    if (restTimer_) emscripten_clear_timeout(restTimer_);
+    restTimer_ = 0;
+    // The steps slept through were quiet: they all run at the next frame, so the game's timers keep
+    // to the clock. A hidden page's time away is not caught up (enterForeground).
+    const double away = emscripten_get_now() / 1000.0 - restedAt_;
+    if (restPlanned_ >= 0 && away <= restPlanned_ + kLateWake) loop_.catchUp();
+    emscripten_resume_main_loop();
 }
 
 front::FrameLoop::Host WebProgram::loopHost() {
@@ -195,7 +279,7 @@ void WebProgram::handleKey(const SDL_KeyboardEvent& key, bool down) {
 
 void WebProgram::handleEvent(const SDL_Event& e) {
     // Whatever arrives may change the screen in the coming frames.
-    idle_.wake();
+    if (matters(e)) idle_.wake();
     switch (e.type) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_HIDDEN) enterBackground();
@@ -257,13 +341,14 @@ void WebProgram::handleEvent(const SDL_Event& e) {
 
 void WebProgram::present() {
     syncTextField();
-    // A page left alone skips most of its drawing (a stepped page draws every step it is asked for).
-    if (!stepped_ && !idle_.shouldDraw()) return;
+    ++counts_.drawn;
     Director::instance().drawScene(*renderer_, overlay_.get());
     const Rect screen = mapping_.screenInOutput();
     const SDL_Rect at{int(screen.origin.x), int(screen.origin.y), int(screen.size.width),
                       int(screen.size.height)};
-    idle_.drawn(presenter_->present(*renderer_->frameSurface(), at));
+    const bool changed = presenter_->present(*renderer_->frameSurface(), at);
+    if (changed) ++counts_.changed;
+    idle_.drawn(changed);
     EM_ASM({
         if (Module.mgOnFrame) Module.mgOnFrame();
     });
@@ -289,9 +374,18 @@ void WebProgram::pollEvents() {
 
 void WebProgram::frame() {
     if (stepped_) return;
+    ++counts_.frames;
     pollEvents();
-    if (background_) return;
+    // Hidden, the page runs nothing until it is shown again.
+    if (background_) {
+        rest(-1);
+        return;
+    }
     loop_.tick(emscripten_get_now() / 1000.0);
+    // Still, with nothing the engine knows of due: no frames until the engine's next timer, the
+    // watch interval or whatever wakes the page first.
+    const double sleep = idle_.sleepSeconds(loop_.quietTime(), kStep);
+    if (sleep > 0) rest(sleep);
 }
 
 void WebProgram::step(int count) {
@@ -322,6 +416,7 @@ bool RunGame(const PageOptions& options) {
 // Typing in the page's text field, for the open edit box.
 extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_text(const char* utf8) {
     if (eng::TextEditBox* box = eng::TextEditBox::active()) box->handleTextInput(utf8);
+    if (web::g_program) web::g_program->wake();
 }
 
 // 0 Return, 1 Backspace, 2 Escape in the page's text field.
@@ -331,15 +426,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_text_key(int key) {
     static constexpr eng::TextEditBox::Key kKeys[] = {
         eng::TextEditBox::Key::Return, eng::TextEditBox::Key::Backspace, eng::TextEditBox::Key::Escape};
     if (key >= 0 && key < 3) box->handleKey(kKeys[key]);
+    if (web::g_program) web::g_program->wake();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_step(int count) {
     if (web::g_program && web::g_program->stepped()) web::g_program->step(count);
 }
 
+// The page's network handed the game an event (host/web/net-library.js), or anything else the game
+// must see arrived outside SDL's events: a resting page runs frames again.
+extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_wake() {
+    if (web::g_program) web::g_program->wake();
+}
+
+// What the page's loop has done since the start: 0 calls of its frame, 1 frames drawn, 2 of them
+// showing something new, 3 rests begun, 4 the game's steps.
+extern "C" EMSCRIPTEN_KEEPALIVE double mg_web_loop_count(int which) {
+    if (!web::g_program) return 0;
+    const auto& counts = web::g_program->counts();
+    const unsigned long values[] = {counts.frames, counts.drawn, counts.changed, counts.rests,
+                                    eng::Director::instance().frameCount()};
+    return which >= 0 && which < 5 ? double(values[which]) : 0;
+}
+
 // The page wrote a font file the game had not found before (the Japanese font, after the start).
 extern "C" EMSCRIPTEN_KEEPALIVE void mg_web_fonts_changed() {
     eng::LabelTTF::forgetFontLookups();
+    if (web::g_program) web::g_program->wake();
 }
 
 // The page's motion listener: accelerationIncludingGravity in m/s^2 and the screen's orientation angle.

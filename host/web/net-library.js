@@ -3,7 +3,7 @@
 // a frame, through exported functions that look the id up and ignore one that is gone. Nothing here
 // waits: every call returns at once.
 mergeInto(LibraryManager.library, {
-  $MGNet__deps: ["malloc", "free"],
+  $MGNet__deps: ["malloc", "free", "mg_web_wake"],
   // The page and its tests read the state (Module.mgNet.inFlight, .check).
   $MGNet__postset: "Module.mgNet = MGNet;",
   $MGNet: {
@@ -26,6 +26,10 @@ mergeInto(LibraryManager.library, {
     url: function (host, port) {
       const scheme = location.protocol === "https:" ? "wss://" : "ws://";
       return scheme + host + ":" + port + MGNet.path;
+    },
+    // Every event handed to the module wakes a page that rests between frames (WebProgram.cpp).
+    wake: function () {
+      _mg_web_wake();
     },
     toHeap: function (bytes) {
       const ptr = bytes.length ? _malloc(bytes.length) : 0;
@@ -81,6 +85,7 @@ mergeInto(LibraryManager.library, {
         c.answer = answer;
         c.at = performance.now();
         c.running = null;
+        MGNet.wake();
         return answer;
       });
       // The page starts the game once the first answer is in (page.js).
@@ -118,6 +123,7 @@ mergeInto(LibraryManager.library, {
         _mg_net_ws_event(id, kind, ptr, length);
       } finally {
         if (ptr) _free(ptr);
+        MGNet.wake();
       }
     };
     ws.onopen = function () {
@@ -187,6 +193,7 @@ mergeInto(LibraryManager.library, {
       } finally {
         if (body) _free(body);
         if (text) _free(text);
+        MGNet.wake();
       }
     };
     const timer = setTimeout(function () {

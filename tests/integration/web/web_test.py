@@ -1420,6 +1420,119 @@ def case_determinism(args, served, browser):
         print(f"{mode}: {len(trace.splitlines())} trace lines, sha256 {digest}, the golden trace")
 
 
+# The page's own loop, as a player's page runs it (no ?step=): what its frames have done so far.
+LOOP_COUNTS = ("frames", "drawn", "changed", "rests", "steps")
+
+
+def loop_counts(browser):
+    return dict(zip(LOOP_COUNTS, browser.js("[0, 1, 2, 3, 4].map((i) => Module._mg_web_loop_count(i))")))
+
+
+def wait_counts(browser, what, condition, seconds=60):
+    """Waits until condition(counts) holds; the counts then."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        counts = loop_counts(browser)
+        if condition(counts):
+            return counts
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}: {loop_counts(browser)}")
+
+
+def set_hidden(browser, hidden):
+    """The page as the browser hides it (another tab in front, the phone's screen off) or shows it
+    again: the game hears it through the document's visibility."""
+    state = "hidden" if hidden else "visible"
+    browser.js(f"Object.defineProperty(document, 'hidden', {{ configurable: true, get: () => {str(hidden).lower()} }});"
+               f" Object.defineProperty(document, 'visibilityState', {{ configurable: true, get: () => '{state}' }});"
+               " document.dispatchEvent(new Event('visibilitychange'))")
+
+
+def wait_title(browser, seconds=60):
+    """Until a page that runs by itself shows the title."""
+    browser.wait_for("(() => { const p = Module.ccall('mg_web_query', 'number', ['string'], ['scene title']);"
+                     " const s = UTF8ToString(p); Module._free(p); return s[0] === '1'; })()", seconds, "the title")
+
+
+def until_query(page, condition, between=None, seconds=30):
+    """A player's page runs by itself: polls the condition, doing `between` (a touch) each round."""
+    deadline = time.monotonic() + seconds
+    while not page.query(condition)[0]:
+        if time.monotonic() > deadline:
+            page.expect(condition)
+        if between:
+            between()
+        time.sleep(0.05)
+
+
+def case_idle(args, served, browser):
+    """A player's page (no ?step=) rests while its screen stands still: on the title through the pauses
+    of its arrows, whose next move wakes it without input; in a room waiting for a touch it runs only a
+    few frames for many steps of the game, and a touch wakes it and the room reacts; hidden, it draws
+    nothing, and shown again it draws."""
+    page = Page(browser)
+    page.open(served.url("step=1"))
+    page.save("avatarInfo.nickName", "Kai")  # no first-launch dialog over the title
+    page.open(served.url())
+    wait_title(browser)
+    # The arrows pause half a second between their moves: the page rests, and a rest's end brings
+    # their next move on screen with no input at all.
+    start = wait_counts(browser, "a rest on the title", lambda c: c["rests"] >= 1)
+    woke = wait_counts(browser, "the arrows to move again after rests",
+                       lambda c: c["rests"] >= start["rests"] + 6 and c["changed"] >= start["changed"] + 6)
+    assert browser.js("window.mgInput") == 0, "input reached the page"
+    print(f"idle: the title rested {woke['rests'] - start['rests']} times and showed"
+          f" {woke['changed'] - start['changed']} new pictures by itself")
+
+    # Touches wake a resting page: into room 1 through the room select (again while the title is
+    # still opening and takes no touch).
+    def tap_now(x, y):
+        # Down and up in frames of their own, as a finger's would be.
+        page.down_at(0, x, y)
+        held = loop_counts(browser)["steps"]
+        wait_counts(browser, "the touch's frames", lambda c: c["steps"] >= held + 2)
+        page.up(0, x, y)
+
+    page.tap_now = tap_now
+
+    def settled():
+        # The page rests only once nothing moves but delays: two rests after a touch, and what the
+        # touch began (the pages scrolling) is over.
+        rests = loop_counts(browser)["rests"]
+        wait_counts(browser, "the screen to settle", lambda c: c["rests"] >= rests + 2)
+
+    def into_room():
+        page.tap_now(160, 319)  # touch to start: the room select
+        settled()
+        page.tap_now(57, 105)  # room 1
+        settled()
+
+    until_query(page, "scene game", into_room, seconds=60)
+    until_query(page, "state 1")
+    page.expect("room 0")
+
+    # Waiting for a touch: a few frames of the page for many steps of the game.
+    base = loop_counts(browser)
+    waiting = wait_counts(browser, "a rest in the room", lambda c: c["rests"] > base["rests"])
+    after = wait_counts(browser, "two seconds of the game's steps", lambda c: c["steps"] >= waiting["steps"] + 120)
+    frames, steps = after["frames"] - waiting["frames"], after["steps"] - waiting["steps"]
+    assert frames * 3 <= steps, f"the waiting room ran {frames} frames of the page for {steps} steps"
+    print(f"idle: the waiting room ran {frames} frames of the page for {steps} steps of the game")
+    page.tap_now(80, 350)
+    until_query(page, "state 6")
+    print("idle: a touch on the resting room solved it")
+
+    # Hidden (another tab in front, the screen off), nothing is drawn; shown again, frames come back.
+    set_hidden(browser, True)
+    hidden = wait_counts(browser, "the hidden page's rest", lambda c: c["rests"] > after["rests"])
+    time.sleep(1)
+    still = loop_counts(browser)
+    assert still["drawn"] == hidden["drawn"], f"the hidden page drew {still['drawn'] - hidden['drawn']} frames"
+    set_hidden(browser, False)
+    wait_counts(browser, "frames once shown again", lambda c: c["drawn"] > still["drawn"])
+    print("idle: hidden, no frame drawn; shown again, it draws")
+
+
 CASES = {"title": case_title, "touch": case_touch, "rooms": case_rooms, "scripts": case_scripts,
          "online": case_online, "apps": case_apps, "offline": case_offline,
          "online-scripts": case_online_scripts, "determinism": case_determinism, "motionpad": case_motionpad}
@@ -1428,6 +1541,7 @@ CASES.update({"layout": case_layout, "audio": case_audio, "cached": case_cached,
               "throttled": case_throttled, "saves": case_saves, "fonts": case_fonts})
 CASES["online-https"] = case_online_https
 CASES["share"] = case_share
+CASES["idle"] = case_idle
 
 
 def main():

@@ -442,6 +442,91 @@ TEST_F(ActionsTest, QueueWaitingForNoRunningActionsTakesOneFrameMorePerAction) {
     EXPECT_EQ(endedOn, 139);
 }
 
+// How long the coming steps change nothing, after `frames` frames: a delay's time left, through the
+// compositions that wrap it; anything that moves, fades or calls is quiet for no time at all.
+TEST_F(ActionsTest, QuietTimeIsTheTimeLeftOfTheDelayRunningNow) {
+    const auto move = [] { return MoveTo::create(0.2f, Vec2(4, 0)); };
+    const auto delay = [](float s) { return DelayTime::create(s); };
+    // The title's arrows: a pause, out, back, for ever (1.2 s a round).
+    const auto nudge = [=] {
+        return RepeatForever::create(
+            Sequence::create({delay(0.5f), move(), MoveTo::create(0.5f, Vec2(0, 0))}));
+    };
+    struct Case {
+        const char* what;
+        std::function<Action*()> make;
+        int frames;
+        float quietFrames; // expected quiet time, in frames
+    };
+    const Case cases[] = {
+        {"a move", move, 3, 0},
+        {"a delay, not yet stepped", [=] { return delay(0.5f); }, 0, 30},
+        {"a delay, a third run", [=] { return delay(0.5f); }, 10, 20},
+        {"a sequence before its first step",
+         [=] {
+             return Sequence::create({delay(0.5f), move()});
+         },
+         0, 0},
+        {"a sequence in its delay",
+         [=] {
+             return Sequence::create({delay(0.5f), move()});
+         },
+         10, 20},
+        {"a sequence past its delay, moving",
+         [=] {
+             return Sequence::create({delay(0.5f), move()});
+         },
+         31, 0},
+        {"a call behind a delay",
+         [=] {
+             return Sequence::create({delay(0.5f), CallFunc::create([] {})});
+         },
+         29, 1},
+        {"the arrows in their pause", nudge, 10, 20},
+        {"the arrows moving", nudge, 35, 0},
+        {"the arrows in their next pause", nudge, 72 + 5, 25},
+        {"two delays side by side",
+         [=] {
+             return Spawn::create({delay(1), delay(0.5f)});
+         },
+         6, 24},
+        {"a delay beside a move",
+         [=] {
+             return Spawn::create({delay(1), move()});
+         },
+         6, 0},
+        {"a delay beside one that ended",
+         [=] {
+             return Spawn::create({delay(1), delay(0.25f)});
+         },
+         30, 30},
+        {"a repeated delay in its second round", [=] { return Repeat::create(delay(0.25f), 2); }, 20, 10},
+        {"an eased delay (easing always counts as moving)", [=] { return EaseIn::create(delay(1), 2); }, 6,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager().clear();
+        Action* action = c.make();
+        start(action);
+        stepTo(c.frames);
+        EXPECT_NEAR(action->quietTime() / kStep, c.quietFrames, 0.01);
+    }
+}
+
+TEST_F(ActionsTest, TheManagersQuietTimeIsTheLeastOfTheRunningActions) {
+    EXPECT_GT(manager().quietTime(), 1e6f) << "nothing runs";
+    RefPtr<Node> other = Node::create();
+    start(DelayTime::create(1));
+    manager().addAction(DelayTime::create(0.5f), other.get(), false);
+    EXPECT_NEAR(manager().quietTime(), 0.5f, 1e-4f);
+    // A paused node waits; its actions do not hold the host awake.
+    manager().addAction(MoveTo::create(1, Vec2(1, 1)), other.get(), false);
+    EXPECT_EQ(manager().quietTime(), 0.0f);
+    manager().pauseTarget(other.get());
+    EXPECT_NEAR(manager().quietTime(), 1.0f, 1e-4f);
+}
+
 // Through the director: a scheduled function starts a move on a node of the running scene in frame 0;
 // the node has no running action after frame 30, and the move was applied in full.
 TEST(ActionsInTheDirector, MoveStartedFromAScheduledFunctionEndsOnFrame30) {

@@ -203,6 +203,42 @@ TEST_F(CoreDirectorTest, FadeHandsOverToTheIncomingSceneWhenItEnds) {
     director.setRenderer(nullptr);
 }
 
+// What keeps a host's frames running: a scene change, a task, a finger down, a function that animates or
+// an action that changes its node; functions that poll do not, and a delay only for its time left.
+TEST_F(CoreDirectorTest, QuietTimeSaysWhatKeepsFramesRunning) {
+    Director& director = Director::instance();
+    TouchProbe* layer = TouchProbe::create(true);
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    director.runWithScene(scene);
+    EXPECT_EQ(director.quietTime(), 0) << "a scene waits to enter";
+    frame();
+    EXPECT_GT(director.quietTime(), 1e6) << "nothing runs";
+
+    layer->schedule([](float) {}, "poll");
+    EXPECT_GT(director.quietTime(), 1e6) << "a function that polls";
+    layer->schedule([](float) {}, "fade", Scheduler::Pace::Animates);
+    EXPECT_EQ(director.quietTime(), 0) << "a function that animates";
+    layer->unschedule("fade");
+
+    layer->runAction(Sequence::create({DelayTime::create(0.5f), MoveTo::create(1, Vec2(1, 1))}));
+    frames(2); // the sequence starts its delay on its first step
+    EXPECT_NEAR(director.quietTime(), 0.5 - 1.0 / 60, 1e-4) << "a delay";
+
+    PostToMainThread([] {});
+    EXPECT_EQ(director.quietTime(), 0) << "a task";
+    frame();
+    EXPECT_GT(director.quietTime(), 0);
+
+    director.handleTouchesBegin({{0, Vec2(10, 10)}});
+    EXPECT_EQ(director.quietTime(), 0) << "a finger down";
+    director.handleTouchesEnd({{0, Vec2(10, 10)}});
+    EXPECT_GT(director.quietTime(), 0);
+
+    frames(30);
+    EXPECT_EQ(director.quietTime(), 0) << "the move";
+}
+
 TEST_F(CoreDirectorTest, StoppedAnimationRunsNothing) {
     Director& director = Director::instance();
     director.runWithScene(Scene::create());
@@ -275,6 +311,21 @@ TEST_F(CoreFrameClockTest, NothingRunsWhileStoppedAndTheTimeAwayIsNotCaughtUp) {
     const double before = gameTime_;
     EXPECT_EQ(director.runDueFrames(start_ + 30), 1); // the first reading after the pause: one frame
     EXPECT_NEAR(gameTime_ - before, 1.0 / 60, 1e-6);
+}
+
+TEST_F(CoreFrameClockTest, AfterARestEveryFrameOfTheTimeAwayRunsOnce) {
+    Director& director = Director::instance();
+    gameSecondsAt(60, 1);
+    const double before = gameTime_;
+    director.catchUpFrames();
+    EXPECT_EQ(director.runDueFrames(start_ + 2), 120); // two seconds of quiet frames, all of them
+    EXPECT_NEAR(gameTime_ - before, 2, 1e-3);
+    // Only that once: the next stall catches up a few frames as ever.
+    EXPECT_LE(director.runDueFrames(start_ + 7), FixedStep::kDefaultMaxCatchUp);
+    // A pause after the rest began forgets it.
+    director.catchUpFrames();
+    director.restartFrameClock();
+    EXPECT_EQ(director.runDueFrames(start_ + 20), 1);
 }
 
 TEST_F(CoreFrameClockTest, AClockThatGoesBackRunsNothing) {
