@@ -32,7 +32,8 @@ void StoreWorkers::Stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        jobs_.clear();
+        reads_.clear();
+        writes_.clear();
     }
     wake_.notify_all();
     for (auto& worker : workers_)
@@ -42,7 +43,7 @@ void StoreWorkers::Stop() {
 void StoreWorkers::Submit(StoreJob job) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(std::move(job));
+        (job.writes ? writes_ : reads_).push_back(std::move(job));
     }
     wake_.notify_one();
 }
@@ -62,6 +63,17 @@ void StoreWorkers::SetHealthy(Worker& worker, bool healthy) {
     unhealthy_ += healthy ? -1 : 1;
 }
 
+std::vector<StoreJob> StoreWorkers::TakeGroup(Worker& worker, size_t maxGroup) {
+    worker.servedReads = !reads_.empty() && (writes_.empty() || !worker.servedReads);
+    std::deque<StoreJob>& from = worker.servedReads ? reads_ : writes_;
+    std::vector<StoreJob> group;
+    while (!from.empty() && group.size() < maxGroup) {
+        group.push_back(std::move(from.front()));
+        from.pop_front();
+    }
+    return group;
+}
+
 void StoreWorkers::Run(Worker& worker) {
     GameStore& store = *worker.store;
     const size_t maxGroup = static_cast<size_t>(std::max(1, store.MaxGroup()));
@@ -69,20 +81,18 @@ void StoreWorkers::Run(Worker& worker) {
         std::vector<StoreJob> group;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            const bool woken = wake_.wait_for(lock, std::chrono::milliseconds(kPingIntervalMs),
-                                              [this] { return stopping_ || !jobs_.empty(); });
+            const bool woken = wake_.wait_for(lock, std::chrono::milliseconds(kPingIntervalMs), [this] {
+                return stopping_ || !reads_.empty() || !writes_.empty();
+            });
             if (stopping_) return;
             if (!woken) {
                 lock.unlock();
                 SetHealthy(worker, store.Ping());
                 continue;
             }
-            while (!jobs_.empty() && group.size() < maxGroup) {
-                group.push_back(std::move(jobs_.front()));
-                jobs_.pop_front();
-            }
+            group = TakeGroup(worker, maxGroup);
             // More waiting than this worker takes: let another one start on it.
-            if (!jobs_.empty()) wake_.notify_one();
+            if (!reads_.empty() || !writes_.empty()) wake_.notify_one();
         }
         // Rows in one order in every group: transactions of other workers and processes then never
         // wait for each other in a circle.

@@ -3,7 +3,9 @@
 // one store (one connection: together they are the server's pool) and a request handler over it.
 // A worker takes every request waiting, up to its store's group size, serves them in one group and
 // commits once: answers go back only after that commit, so nothing is acknowledged before it is
-// durable. Finished requests wake the loop through an eventfd.
+// durable. Reads and writes wait apart and are grouped apart: a read never waits for a commit that is
+// not its own, and a worker that served reads takes the writes waiting next, so neither starves.
+// Finished requests wake the loop through an eventfd.
 #include "server/GameStore.h"
 #include "server/RequestHandler.h"
 #include "server/ServerConfig.h"
@@ -66,7 +68,10 @@ private:
         std::unique_ptr<RequestHandler> handler;
         std::thread thread;
         bool healthy = true;
+        bool servedReads = false; // its last group
     };
+    // The jobs of the next group for worker, from one queue; under mutex_.
+    std::vector<StoreJob> TakeGroup(Worker& worker, size_t maxGroup);
     void Run(Worker& worker);
     void SetHealthy(Worker& worker, bool healthy);
 
@@ -74,7 +79,7 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<StoreJob> jobs_;
+    std::deque<StoreJob> reads_, writes_;
     std::vector<StoreDone> done_;
     bool stopping_ = false;
     int doneEvent_ = -1;

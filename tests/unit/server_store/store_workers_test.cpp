@@ -1,14 +1,17 @@
 // The database workers with a store whose commits we control: requests that arrive while a group is
 // being served share the next group and its one commit, and when a commit fails no request of its
 // group is acknowledged.
+#include "protocol/PacketScore.h"
 #include "protocol/PacketSystem.h"
 #include "server/StoreWorkers.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -76,7 +79,63 @@ std::vector<StoreDone> WaitDone(StoreWorkers& workers, size_t count) {
 StoreJob MakeAccountJob(uint64_t ticket) {
     CPacketSystemReqMakeAccount request;
     request.Create(1);
-    return {ticket, std::vector<uint8_t>(request.GetData(), request.GetData() + request.GetDataSize()), true, {}};
+    return {
+        ticket, std::vector<uint8_t>(request.GetData(), request.GetData() + request.GetDataSize()), true, {}};
+}
+
+StoreJob RankingJob(uint64_t ticket) {
+    CPacketScoreReqRanking request;
+    request.Create("");
+    return {ticket,
+            std::vector<uint8_t>(request.GetData(), request.GetData() + request.GetDataSize()),
+            false,
+            {}};
+}
+
+// Reads that queue up while every worker is in a group of writes go in a group of their own, not in
+// the next writes' transaction and commit; the writes waiting with them go next, in one group.
+TEST(StoreWorkersLanesTest, ReadsAreGroupedApartFromWrites) {
+    ServerConfig config;
+    std::vector<FakeStore*> stores;
+    StoreWorkers workers(config);
+    std::mutex mutex;
+    std::vector<std::pair<size_t, bool>> groups; // size, in a transaction
+    workers.SetGroupObserver([&](size_t size, bool grouped, bool) {
+        std::lock_guard<std::mutex> lock(mutex);
+        groups.emplace_back(size, grouped);
+    });
+    std::string error;
+    ASSERT_TRUE(workers.Start(
+        2,
+        [&](std::string&) {
+            auto made = std::make_unique<FakeStore>();
+            stores.push_back(made.get());
+            return std::unique_ptr<GameStore>(std::move(made));
+        },
+        error));
+    // Lets every held group go at the end, whatever failed before.
+    struct Releaser {
+        std::vector<FakeStore*>& stores;
+        ~Releaser() {
+            for (FakeStore* store : stores) store->Release();
+        }
+    } releaser{stores};
+    const auto held = [&] { return stores[0]->Groups() + stores[1]->Groups(); };
+    for (uint64_t t = 1; t <= 2; ++t) {
+        workers.Submit(MakeAccountJob(t)); // each holds one worker in its group
+        while (held() < int(t)) std::this_thread::yield();
+    }
+    workers.Submit(MakeAccountJob(3));
+    for (uint64_t t = 10; t <= 12; ++t) workers.Submit(RankingJob(t));
+    workers.Submit(MakeAccountJob(4));
+    for (FakeStore* store : stores) store->Release();
+    const std::vector<StoreDone> done = WaitDone(workers, 7);
+    ASSERT_EQ(done.size(), 7u);
+    for (const StoreDone& d : done) EXPECT_TRUE(d.result.served) << d.ticket;
+    workers.Stop();
+    std::sort(groups.begin(), groups.end());
+    const std::vector<std::pair<size_t, bool>> want = {{1, true}, {1, true}, {2, true}, {3, false}};
+    EXPECT_EQ(groups, want);
 }
 
 struct Case {
