@@ -64,13 +64,21 @@ void StoreWorkers::SetHealthy(Worker& worker, bool healthy) {
 }
 
 std::vector<StoreJob> StoreWorkers::TakeGroup(Worker& worker, size_t maxGroup) {
-    worker.servedReads = !reads_.empty() && (writes_.empty() || !worker.servedReads);
-    std::deque<StoreJob>& from = worker.servedReads ? reads_ : writes_;
     std::vector<StoreJob> group;
-    while (!from.empty() && group.size() < maxGroup) {
-        group.push_back(std::move(from.front()));
-        from.pop_front();
+    const auto take = [&](std::deque<StoreJob>& from) {
+        while (!from.empty() && group.size() < maxGroup) {
+            group.push_back(std::move(from.front()));
+            from.pop_front();
+        }
+    };
+    // A lone worker could not serve the reads during the writes' commit anyway: one group, one commit.
+    if (workers_.size() == 1) {
+        take(reads_);
+        take(writes_);
+        return group;
     }
+    worker.servedReads = !reads_.empty() && (writes_.empty() || !worker.servedReads);
+    take(worker.servedReads ? reads_ : writes_);
     return group;
 }
 

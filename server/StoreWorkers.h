@@ -3,8 +3,9 @@
 // one store (one connection: together they are the server's pool) and a request handler over it.
 // A worker takes every request waiting, up to its store's group size, serves them in one group and
 // commits once: answers go back only after that commit, so nothing is acknowledged before it is
-// durable. Reads and writes wait apart and are grouped apart: a read never waits for a commit that is
-// not its own, and a worker that served reads takes the writes waiting next, so neither starves.
+// durable. With several workers, reads and writes wait apart and are grouped apart: a read never
+// waits for a commit that is not its own, and a worker that served reads takes the writes waiting
+// next, so neither starves.
 // Finished requests wake the loop through an eventfd.
 #include "server/GameStore.h"
 #include "server/RequestHandler.h"
