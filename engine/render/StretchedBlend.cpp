@@ -49,14 +49,6 @@ inline __m128i Div255(__m128i x) {
     return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(0x8081))), 7);
 }
 
-// Over() for four pixels.
-inline __m128i OverFour(__m128i d, __m128i k, __m128i s) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k));
-    const __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k));
-    return _mm_packus_epi16(_mm_add_epi16(lo, s), _mm_add_epi16(hi, s));
-}
-
 // Over() for four straight-alpha source pixels, each weighed by its own alpha (its alpha channel by 255).
 inline __m128i OverFourStraight(__m128i src, __m128i d) {
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
@@ -165,10 +157,12 @@ void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& 
     if (s.a == 0) return;
     auto* base = static_cast<uint8_t*>(target.pixels);
 #ifdef __SSE2__
-    const __m128i k = _mm_set1_epi16(short(255 - s.a));
-    // One pixel's channels in memory order (B, G, R, A), twice.
-    const __m128i add = _mm_setr_epi16(short(s.b), short(s.g), short(s.r), short(s.a), short(s.b), short(s.g),
-                                       short(s.r), short(s.a));
+    // Every channel of the target is weighed by the same k = 255 - alpha: k * d / 255 is
+    // (d * ceil(k * 65536 / 255)) >> 16 for every byte d and every k below 255, one multiply for two
+    // channels of a pixel at a time in their 16-bit lanes.
+    const uint32_t k = 255 - s.a;
+    const __m128i weight = _mm_set1_epi16(short((k * 65536 + 254) / 255));
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF), add = _mm_set1_epi32(int(Word(s)));
 #endif
     for (int row = area.y; row < area.y + area.h; ++row) {
         auto* out = reinterpret_cast<uint32_t*>(base + size_t(row) * size_t(target.pitch)) + area.x;
@@ -180,7 +174,11 @@ void BlendSolid(SDL_Surface& target, const SDL_Rect& area, const Premultiplied& 
 #ifdef __SSE2__
         for (; i + 4 <= area.w; i += 4) {
             auto* at = reinterpret_cast<__m128i*>(out + i);
-            _mm_storeu_si128(at, OverFour(_mm_loadu_si128(at), k, add));
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i even = _mm_mulhi_epu16(_mm_and_si128(d, lowBytes), weight);
+            const __m128i odd = _mm_mulhi_epu16(_mm_srli_epi16(d, 8), weight);
+            // The sums stay below 256: a premultiplied channel is at most its alpha.
+            _mm_storeu_si128(at, _mm_add_epi8(_mm_or_si128(even, _mm_slli_epi16(odd, 8)), add));
         }
 #endif
         for (; i < area.w; ++i) out[i] = Over(s, out[i]);

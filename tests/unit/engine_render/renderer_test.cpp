@@ -495,7 +495,8 @@ TEST_P(StretchedPastTheScreenTest, ShowsTheSamePixelsAsTheWholeStretch) {
 }
 
 const Rect kPatch(2, 1, 33, 21);
-const Rect kTexel(5, 0, 1, 1); // half see-through: the dimmers' single texel
+const Rect kTexel(5, 0, 1, 1);        // half see-through (read by SDL as two texels: 5 / 37 * 37 < 5)
+const Rect kSingleTexel(10, 0, 1, 1); // half see-through, a single texel however it is read
 constexpr Color4B kWarm{250, 200, 150, 255};
 constexpr Color4B kUntinted{255, 255, 255, 255};
 const Rect kWhole(0, 0, 37, 23);
@@ -566,3 +567,12 @@ INSTANTIATE_TEST_SUITE_P(Opaque, StretchedPastTheScreenTest,
                                                        false, false, false, true}, // 2x, cut
                                            StretchCase{1.0f, 10.0f, 10.0f, Rect(0, 0, 148, 92), kUntinted,
                                                        false, true, false, true})); // mirrored
+
+// One texel over a large area: the full-screen dimmers.
+INSTANTIATE_TEST_SUITE_P(
+    Solid, StretchedPastTheScreenTest,
+    ::testing::Values(StretchCase{320.0f, 0.0f, 80.0f, kSingleTexel, {0, 0, 0, 178}},     // inside
+                      StretchCase{480.0f, -80.0f, 0.0f, kSingleTexel, {0, 0, 0, 178}},    // past the sides
+                      StretchCase{480.0f, -80.0f, 0.0f, kSingleTexel, {40, 80, 120, 3}},  // faint
+                      StretchCase{99.0f, 3.0f, 5.0f, kSingleTexel, kUntinted},            // untinted
+                      StretchCase{97.0f, 3.0f, 5.0f, kSingleTexel, {255, 255, 255, 0}})); // faded away
