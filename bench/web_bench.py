@@ -35,7 +35,7 @@ DOWNLOAD = ["index.html", "page.*.js", "marrowgate.*.js", "marrowgate.*.wasm", "
 JAPANESE = ["fonts-ja-subset.*.ttf"]
 ROOM_COUNT = 25  # save/RoomCount.h
 ROOMS = list(range(ROOM_COUNT))
-FRAMES = 240
+FRAMES = 600
 RUNS = 5
 # A slow phone: the page's main thread at a quarter of this machine's speed.
 THROTTLE = 4

@@ -13,7 +13,12 @@ uint32_t GetLE32(const uint8_t* at) {
 }
 
 uint8_t RandomByte() {
+#ifdef __EMSCRIPTEN__
+    // The page has one thread, and its WebAssembly has no thread-local storage without shared memory.
+    static std::mt19937 generator{std::random_device{}()};
+#else
     thread_local std::mt19937 generator{std::random_device{}()};
+#endif
     return static_cast<uint8_t>(generator() & 0xFF);
 }
 } // namespace

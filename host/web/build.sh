@@ -28,8 +28,10 @@ if [ -z "$assetgen" ]; then
 fi
 
 # WebAssembly's 128-bit SIMD, and the SSE2 intrinsics on it: the software renderer's blending loops take
-# their SSE2 paths here as on the desktop (the same integer arithmetic, so the same pixels).
-simd="-msimd128 -msse2"
+# their SSE2 paths here as on the desktop (the same integer arithmetic, so the same pixels). Bulk memory:
+# a copy or fill is one instruction; without it every copy of 512 bytes or more (a row of the screen)
+# is a call out to JavaScript.
+simd="-msimd128 -msse2 -mbulk-memory"
 PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" emcmake cmake -S . -B "$out" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=$simd" "-DCMAKE_C_FLAGS=$simd" \
   "-DCMAKE_CXX_FLAGS_RELEASE=$opt -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=$opt -DNDEBUG" \

@@ -8,7 +8,7 @@ CASES: title (reaches the title; its picture is the headless runner's of the sam
 touch (from the title into room 1 by touches, typing the nickname on the way; cleared after a reload),
 rooms (two-finger, four-finger and tilt rooms in the game itself: play scripts replayed as real touch
 and device-motion events), motionpad (rooms 7, 12, 15, 16 by touches on the on-screen pad with no
-motion events; with them, no pad until the option screen chooses it), touch-only (rooms 1 to 25 through
+motion events; with them, no pad until the option screen chooses it), frames (rooms whose frames change in part: the canvas pieced from their changed rectangles is the whole frame), touch-only (rooms 1 to 25 through
 ?script= with the page's motion sensors absent, the motion rooms by touches on the pad), scripts (repository scripts through ?script=), online (a first launch makes
 the account over the game server's WebSocket, sends the avatar and fetches the rankings; the ending
 room's score reaches the ranking), apps (the app list and icons come over the page's fetch and the
@@ -26,6 +26,7 @@ The page runs with ?step=1: it advances only when the test asks, frame by frame,
 depends on the machine's speed. Exit 77 (skipped) without chromium, emscripten or the page."""
 
 import argparse
+import base64
 import hashlib
 import json
 import os
@@ -362,6 +363,36 @@ def case_title(args, served, browser):
     print(f"title frame: {ratio:.4%} of the pixels differ at scale {scale}")
     assert scale == SCALE, f"the page drew at scale {scale}, not {SCALE}"
     assert ratio < 0.01, f"the page's title differs from the headless runner's in {ratio:.2%} of its pixels"
+
+
+def case_frames(args, served, browser):
+    """Rooms whose frames change in part (a moving figure, rolling balls): after many frames that put
+    only their changed rectangle into the canvas, the canvas is the frame the game drew, as the whole
+    frame put at once shows it."""
+    canvas_rgba = ("(() => { const d = Module.mgCanvas2d.getImageData(0, 0, 320, 480).data; let s = '';"
+                   " for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));"
+                   " return btoa(s); })()")
+    for room in (7, 18, 21):
+        page = Page(browser)
+        page.open(served.url(f"step=1&seed=1&room={room}"))
+        page.until("scene game", 600)
+        # Count what the page puts into its canvas while the room plays.
+        browser.js("(() => { const c = Module.mgCanvas2d; const put = c.putImageData.bind(c); Module.mgPuts = [];"
+                   " c.putImageData = (image, x, y) => { Module.mgPuts.push(image.width * image.height);"
+                   " put(image, x, y); }; })()")
+        # One step a call: a step of several frames draws only its last.
+        browser.js("for (let i = 0; i < 150; ++i) Module._mg_web_step(1)")
+        puts = browser.js("Module.mgPuts.splice(0)")
+        partial = [n for n in puts if n < 320 * 480]
+        assert len(partial) >= 10, f"room {room + 1}: only {len(partial)} of {len(puts)} frames put in part"
+        pieced = base64.b64decode(browser.js(canvas_rgba))
+        # The same frame drawn again (no step) onto a canvas the page takes as cleared: put whole.
+        browser.js("Module._mg_web_canvas_cleared(); Module._mg_web_step(0)")
+        assert browser.js("Module.mgPuts") == [320 * 480], f"room {room + 1}: the frame was not put whole"
+        whole = base64.b64decode(browser.js(canvas_rgba))
+        wrong = sum(1 for i in range(0, len(whole), 4) if pieced[i:i + 4] != whole[i:i + 4])
+        print(f"room {room + 1}: {len(partial)} of {len(puts)} frames put in part; {wrong} pixels differ")
+        assert wrong == 0, f"room {room + 1}: {wrong} of the canvas's pixels differ from the frame put whole"
 
 
 def case_touch(args, served, browser):
@@ -1542,6 +1573,7 @@ CASES.update({"layout": case_layout, "audio": case_audio, "cached": case_cached,
 CASES["online-https"] = case_online_https
 CASES["share"] = case_share
 CASES["idle"] = case_idle
+CASES["frames"] = case_frames
 
 
 def main():
