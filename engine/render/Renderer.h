@@ -27,6 +27,8 @@ public:
     static Renderer* createSoftware(int width = 320, int height = 480);
     ~Renderer();
 
+    // Drawing straight through SDL belongs outside beginFrame/endFrame: within a frame the engine's own
+    // target may still owe its clear, which would cover it.
     SDL_Renderer* sdl() const { return renderer_; }
     const Size& designSize() const { return design_; }
 

@@ -203,11 +203,19 @@ SDL_Texture* Texture2D::deviceTexture(Renderer& renderer) {
         scaleModeDirty_ = false;
     }
     if (dirty_) {
-        // The device keeps the renderer's own pixel order, so drawing blits without converting.
-        std::vector<uint8_t> converted(pixels_.size());
-        SDL_ConvertPixels(pixelsWide_, pixelsHigh_, SDL_PIXELFORMAT_RGBA32, pixels_.data(), pixelsWide_ * 4,
-                          Renderer::kDeviceFormat, converted.data(), pixelsWide_ * 4);
-        SDL_UpdateTexture(device_, nullptr, converted.data(), pixelsWide_ * 4);
+        // The device keeps the renderer's own pixel order, so drawing blits without converting. A strip
+        // of rows at a time: converting an atlas whole would hold a second copy of it for the moment.
+        constexpr size_t kStripBytes = 256 * 1024;
+        const int pitch = pixelsWide_ * 4;
+        const int rowsPerStrip = std::clamp(int(kStripBytes / size_t(pitch)), 1, pixelsHigh_);
+        std::vector<uint8_t> converted(size_t(rowsPerStrip) * size_t(pitch));
+        for (int y = 0; y < pixelsHigh_; y += rowsPerStrip) {
+            const SDL_Rect strip{0, y, pixelsWide_, std::min(rowsPerStrip, pixelsHigh_ - y)};
+            SDL_ConvertPixels(strip.w, strip.h, SDL_PIXELFORMAT_RGBA32,
+                              pixels_.data() + size_t(y) * size_t(pitch), pitch, Renderer::kDeviceFormat,
+                              converted.data(), pitch);
+            SDL_UpdateTexture(device_, &strip, converted.data(), pitch);
+        }
         dirty_ = false;
     }
     return device_;

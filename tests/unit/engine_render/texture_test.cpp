@@ -3,6 +3,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -179,6 +180,35 @@ TEST_F(TextureTest, CacheSharesTexturesByResolvedName) {
     cache.removeTextureForKey("a.png");
     EXPECT_EQ(0u, cache.count());
     FileUtils::instance().setResourceDirectory(previous);
+}
+
+TEST_F(TextureTest, TheDeviceCopyHoldsEveryRowOfALargePicture) {
+    // 300 x 480 opaque texels of distinct colours: uploaded in several strips of rows, the last one short.
+    constexpr int kWide = 300, kHigh = 480;
+    std::unique_ptr<Renderer> renderer(Renderer::createSoftware());
+    ASSERT_TRUE(renderer);
+    std::vector<uint8_t> rgba(size_t(kWide) * kHigh * 4);
+    for (int y = 0; y < kHigh; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * kWide + size_t(x)) * 4];
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = uint8_t(x / 256 + (y / 256) * 2);
+            p[3] = 255;
+        }
+    auto t = MakeTexture();
+    ASSERT_TRUE(t->initWithData(rgba.data(), kWide, kHigh, Size(kWide, kHigh)));
+    SDL_Texture* device = t->deviceTexture(*renderer);
+    ASSERT_NE(nullptr, device);
+    // Straight through SDL, outside a frame (whose clear the engine may still owe).
+    const SDL_Rect where{0, 0, kWide, kHigh};
+    ASSERT_EQ(0, SDL_RenderCopy(renderer->sdl(), device, nullptr, &where));
+    const std::vector<uint8_t> shown = renderer->readPixels();
+    int differing = 0;
+    for (int y = 0; y < kHigh; ++y)
+        differing +=
+            std::memcmp(&shown[size_t(y) * 320 * 4], &rgba[size_t(y) * kWide * 4], size_t(kWide) * 4) != 0;
+    EXPECT_EQ(0, differing) << "rows differ";
 }
 
 TEST_F(TextureTest, FilteringFollowsTheTextureAndSurvivesReupload) {
