@@ -63,6 +63,8 @@ if command -v emcc >/dev/null && [ -x "$game" ]; then
     if MG_WEB_OUT="$page" MG_WEB_BUILD="$build/web-build" MG_HOST_ASSETGEN="$build/tools/assetgen/assetgen" \
         bash "$root/host/web/build.sh" -O2 >"$work/web.log" 2>&1; then
         python3 "$root/bench/web_bench.py" "$page" "$build"
+        # What the idle title and the hidden page cost in chromium, beside the loop paused by hand.
+        python3 "$root/bench/web_idle.py" "$build/server/marrowgate-server" "$page"
     else
         echo "web: the page did not build (see host/web/build.sh)"; tail -5 "$work/web.log"
     fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What a page left alone costs: the idle title (a nickname saved, so no first-launch dialog) in
 headless chromium, the CPU time of its renderer processes (user + system, from /proc) over a span as a
-share of one core, and the frames the game drew in it; then the same page hidden (the frames drawn
-must be 0). The floor is the same page with its main loop paused by hand (Module.pauseMainLoop), in
+share of one core, and the frames the game drew in it; then room 1 waiting for a touch, and the page
+hidden (the frames drawn must be 0). The floor is the same page with its main loop paused by hand (Module.pauseMainLoop), in
 the same browser, in turn with the pages measured. Several pages (an old build and a new one) are
 measured interleaved: floor, page A, page B, floor, page A, ... The medians of the runs.
 
@@ -27,11 +27,23 @@ COUNT_FRAMES = ("(() => { if (window.mgDrawn === undefined) { window.mgDrawn = 0
                 " const shown = Module.mgOnFrame; Module.mgOnFrame = () => { window.mgDrawn++; shown(); }; }"
                 " return window.mgDrawn; })()")
 def cpu_seconds(pid):
+    """User + system seconds of a process; None once it is gone."""
     try:
         fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
     except OSError:
-        return 0.0
+        return None
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_used(before, pids):
+    """CPU seconds since `before` ({pid: seconds}) of those processes still alive (a closed tab's
+    renderer leaves the sum)."""
+    used = 0.0
+    for pid in pids:
+        now = cpu_seconds(pid)
+        if now is not None and before.get(pid) is not None:
+            used += now - before[pid]
+    return used
 
 
 def processes(browser_pid, kind):
@@ -64,28 +76,57 @@ def span(browser, seconds):
     renderer = processes(browser.process.pid, "renderer")
     gpu = processes(browser.process.pid, "gpu-process")
     drawn = browser.js(COUNT_FRAMES)
-    cpu, gpu_cpu, start = sum(map(cpu_seconds, renderer)), sum(map(cpu_seconds, gpu)), time.monotonic()
+    before = {pid: cpu_seconds(pid) for pid in renderer + gpu}
+    start = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - start
-    used, gpu_used = sum(map(cpu_seconds, renderer)) - cpu, sum(map(cpu_seconds, gpu)) - gpu_cpu
-    return used / elapsed, browser.js(COUNT_FRAMES) - drawn, gpu_used / elapsed
+    return (cpu_used(before, renderer) / elapsed, browser.js(COUNT_FRAMES) - drawn,
+            cpu_used(before, gpu) / elapsed)
 
 
 def open_title(browser, served):
-    web_test.Page(browser).open(served.url())
+    page = web_test.Page(browser)
+    page.open(served.url())
     web_test.wait_title(browser)
+    return page
+
+
+def into_room_one(page):
+    """From the title through the room select into room 1, by touches, until it waits for one."""
+    deadline = time.monotonic() + 60
+    while not page.query("state 1")[0]:
+        if time.monotonic() > deadline:
+            raise AssertionError("room 1 did not open")
+        if not page.query("scene game")[0]:
+            for x, y in ((160, 319), (57, 105)):  # touch to start, room 1
+                page.down_at(0, x, y)
+                time.sleep(0.1)
+                page.up(0, x, y)
+                time.sleep(1.5)
+        time.sleep(0.1)
+
+
+# What is measured, in turn within a run: the idle title, room 1 waiting for a touch, the page hidden.
+SCENES = ("idle title", "room waiting", "hidden page")
 
 
 def one_run(browser, served, paused, seconds):
-    """(visible share, frames drawn, GPU share, hidden share, frames drawn hidden, GPU share hidden)."""
-    open_title(browser, served)
+    """{scene: (renderer share, frames drawn, GPU share)}; `paused`: the loop paused by hand in each."""
+    out = {}
+    page = open_title(browser, served)
     time.sleep(SETTLE_SECONDS)
-    if paused:
-        browser.js("Module.pauseMainLoop()")
-    shown = span(browser, seconds)
-    web_test.set_hidden(browser, True)
-    hidden = span(browser, seconds)
-    return shown + hidden
+    for scene in SCENES:
+        if scene == "room waiting":
+            if paused:
+                browser.js("Module.resumeMainLoop()")
+            into_room_one(page)
+            time.sleep(SETTLE_SECONDS)
+        if scene == "hidden page":
+            web_test.set_hidden(browser, True)
+        if paused:
+            browser.js("Module.pauseMainLoop()")
+        out[scene] = span(browser, seconds)
+    return out
 
 
 def main():
@@ -117,24 +158,25 @@ def main():
         for s in served:
             s.close()
     load = os.getloadavg()[0]
-    med = lambda name, i: statistics.median(r[i] for r in results[name])
-    floor, floor_gpu = med("floor", 0), med("floor", 2)
-    print(f"web idle: the idle title in headless chromium, renderer processes' CPU over {args.seconds:g} s,"
-          f" median of {runs} interleaved runs (load {load:.1f}; floor: the main loop paused by hand,"
-          f" {100 * floor:.2f} % of a core, GPU process {100 * floor_gpu:.2f} %; aim: at most 2 %, 0 frames"
-          f" drawn hidden)")
-    for name in args.pages:
-        shown, frames, gpu = med(name, 0), med(name, 1), med(name, 2)
-        hidden, hidden_gpu = med(name, 3), med(name, 5)
-        hidden_frames = max(r[4] for r in results[name])
-        print(f"  {name}: shown {100 * shown:5.2f} % of a core ({shown / floor if floor else 0:.2f}x the floor),"
-              f" {frames:.0f} frames drawn, GPU process {100 * gpu:.2f} %; hidden {100 * hidden:5.2f} %,"
-              f" at most {hidden_frames} frames drawn, GPU process {100 * hidden_gpu:.2f} %")
-        if name == args.pages[-1]:
-            figure("web", "idle title CPU", 100 * shown, "% of a core", 100 * floor)
-            figure("web", "idle title frames drawn in 10 s", frames * 10 / args.seconds, "frames")
-            figure("web", "hidden page CPU", 100 * hidden, "% of a core", 100 * floor)
-            figure("web", "hidden page frames drawn", hidden_frames, "frames")
+
+    def med(name, scene, i):
+        return statistics.median(r[scene][i] for r in results[name])
+
+    print(f"web idle: headless chromium, its renderer processes' CPU over {args.seconds:g} s as a share of a"
+          f" core (and its GPU process's), the frames the game drew; median of {runs} runs taken in turn"
+          f" (load {load:.1f}); floor: the same page with its main loop paused by hand; aim: at most 2 %,"
+          f" 0 frames hidden")
+    for scene in SCENES:
+        floor, floor_gpu = med("floor", scene, 0), med("floor", scene, 2)
+        print(f"  {scene}: floor {100 * floor:5.2f} % (GPU process {100 * floor_gpu:.2f} %)")
+        for name in args.pages:
+            share, frames, gpu = med(name, scene, 0), med(name, scene, 1), med(name, scene, 2)
+            most = max(r[scene][1] for r in results[name])
+            print(f"    {name}: {100 * share:5.2f} % ({share / floor if floor > 0 else 0:.2f}x the floor),"
+                  f" GPU process {100 * gpu:.2f} %, {frames:.0f} frames drawn (at most {most})")
+            if name == args.pages[-1]:
+                figure("web", f"{scene} CPU", 100 * share, "% of a core", 100 * floor)
+                figure("web", f"{scene} frames drawn in 10 s", frames * 10 / args.seconds, "frames")
     return 0
 
 
