@@ -1,12 +1,13 @@
 // Game server processes sharing one port (SO_REUSEPORT): one on SQLite, then 1, 2 and 4 on one
 // PostgreSQL, under 64 concurrent clients making the game's mix of requests (half score writes, four in
-// ten ranking reads, one in ten friend ID checks). Each figure has its floors measured in the same run,
-// the runs taken in turn for five rounds (MG_BENCH_ROUNDS): as many bare server processes moving the
-// same bytes (bench/EchoServer.h) on as many threads each as the server has game loops, and on
-// PostgreSQL pgbench running the same statements with as many connections as there are clients. The
-// servers run their default loops and database connections (MG_BENCH_LOOPS=N gives N loops to both). Figures
-// are the medians of the rounds; latencies are percentiles of every request. PostgreSQL is a throwaway
-// cluster with fsync on; the figures stop where it cannot start.
+// ten ranking reads, one in ten friend ID checks), and then reading rankings alone. Each figure has its
+// floors measured in the same run, the runs taken in turn for five rounds (MG_BENCH_ROUNDS): as many
+// bare server processes moving the same bytes (bench/EchoServer.h) on as many threads each as the
+// server has game loops, and on PostgreSQL pgbench running the same statements with as many
+// connections as there are clients. The servers run their default loops and database connections
+// (MG_BENCH_LOOPS=N gives N loops to both). Figures are the medians of the rounds; latencies are
+// percentiles of every request. PostgreSQL is a throwaway cluster with fsync on; the figures stop
+// where it cannot start.
 #include "bench/BenchFigures.h"
 #include "bench/EchoServer.h"
 #include "bench/LoadRun.h"
@@ -81,6 +82,12 @@ struct Mix {
             const Bytes* bytes = nullptr;
             const int kind = Pick(c, i, bytes);
             return bench::Exchange(port, *bytes) ? kind : -1;
+        });
+    }
+    // Every client reading rankings only.
+    bench::LoadResult RunRankings(int port) const {
+        return bench::RunLoad(kClients, kRunSeconds, 1, [&](int c, long i) {
+            return bench::Exchange(port, rankings[size_t(c * 31 + i) % kAccounts]) ? 0 : -1;
         });
     }
 };
@@ -271,13 +278,13 @@ void Measure(const std::string& what, const std::string& database, int count, in
         return;
     }
     const std::string dir = testserver::MakeTempDir();
-    std::vector<double> rates, echoRates, pgRates;
+    std::vector<double> rates, echoRates, pgRates, readRates, echoReadRates;
     std::vector<std::vector<double>> times(3), echoTimes(3);
     long failures = 0;
     for (int round = 0; round < rounds; ++round) {
         // The order turns each round, so no side always meets the same machine.
-        for (int step = 0; step < 3; ++step) {
-            switch ((step + round) % 3) {
+        for (int step = 0; step < 5; ++step) {
+            switch ((step + round) % 5) {
             case 0: {
                 const bench::LoadResult r = mix.Run(port);
                 rates.push_back(r.perSecond);
@@ -293,6 +300,12 @@ void Measure(const std::string& what, const std::string& database, int count, in
                     echoTimes[k].insert(echoTimes[k].end(), r.latencies[k].begin(), r.latencies[k].end());
                 break;
             }
+            case 2:
+                readRates.push_back(mix.RunRankings(port).perSecond);
+                break;
+            case 3:
+                echoReadRates.push_back(mix.RunRankings(echo.port()).perSecond);
+                break;
             default:
                 if (cluster) pgRates.push_back(Pgbench(*cluster, database, dir));
             }
@@ -309,6 +322,10 @@ void Measure(const std::string& what, const std::string& database, int count, in
         benchfig::Record("server scaling", what + " vs pgbench", rate, "req/s", pg);
     }
     std::printf("%s\n", failures ? (" (" + std::to_string(failures) + " failed)").c_str() : "");
+    const double reads = bench::Median(readRates), echoReads = bench::Median(echoReadRates);
+    std::printf("    %-22s %8.0f req/s = %.2fx the bare servers' %.0f\n", "rankings alone", reads,
+                echoReads > 0 ? reads / echoReads : 0, echoReads);
+    benchfig::Record("server scaling", what + " rankings alone vs bare servers", reads, "req/s", echoReads);
     const char* kinds[] = {"score write", "ranking read", "friend check"};
     for (size_t k = 0; k < 3; ++k) {
         const double p50 = bench::Percentile(times[k], 0.5), p99 = bench::Percentile(times[k], 0.99);
