@@ -195,4 +195,26 @@ TEST(ServerObservability, JsonLogLinesAndMetricsOfARunningServer) {
     std::filesystem::remove_all(dir);
 }
 
+// Several game loops count into the one set of metrics: the requests of all of them, once each.
+TEST(ServerObservability, MetricsAddUpTheGameLoops) {
+    if (access(testserver::ServerProgram().c_str(), X_OK) != 0)
+        GTEST_SKIP() << "marrowgate-server is not built";
+    const std::string dir = testserver::MakeTempDir();
+    testserver::ServerProcess server({"--db", dir + "/game.db", "--http-listen", "127.0.0.1:0",
+                                      "--content-dir", dir, "--quiet", "--game-loops", "3", "--db-workers",
+                                      "3"});
+    ASSERT_GT(server.httpPort(), 0) << server.output();
+    constexpr int kRequests = 30;
+    CPacketSystemReqMakeAccount make;
+    make.Create(1);
+    for (int i = 0; i < kRequests; ++i) ASSERT_TRUE(testserver::Exchange(server.port(), make).has_value());
+    const std::string scrape = HttpGet(server.httpPort(), "/metrics");
+    EXPECT_NE(scrape.find("\nmarrowgate_requests_total{kind=\"game\",result=\"served\"} " +
+                          std::to_string(kRequests) + "\n"),
+              std::string::npos)
+        << scrape;
+    EXPECT_NE(scrape.find("\nmarrowgate_database_group_size_count "), std::string::npos) << scrape;
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
