@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The web game's figures: the compressed download, the time from opening the page to its first frame
 and to the title in headless chromium (each run a new browser with a new profile, so nothing is
-cached), and the frame cost of the busiest rooms in the browser, each frame waited for on the GPU (a
-one-pixel readPixels after the step, inside the timed span), beside the desktop's headless runner as
-the floor; every room once as it runs, and once on a CPU slowed four times (the stand-in for a slow
-phone). Five runs of everything, the browser's and the runner's in turn; the medians.
+cached), and every room's frame cost in the browser after untimed frames that let the browser compile
+the module's code fully, beside the desktop's headless runner as the floor: the frames back to back
+with the browser's drawing waited for once at the end, the same with a pixel read back after every
+frame (and the time of those waits), the latter on a CPU slowed four times (the stand-in for a slow
+phone), and the CPU time of all the browser's processes a frame with the room played at the browser's
+pace. Five runs of everything, the browser's and the runner's in turn; the medians.
 
   web_bench.py PAGE_DIR BUILD_DIR        (BUILD_DIR: the release build, for the server and the runner)
   web_bench.py --profile ROOM PAGE_DIR BUILD_DIR
@@ -36,6 +38,7 @@ JAPANESE = ["fonts-ja-subset.*.ttf"]
 ROOM_COUNT = 25  # save/RoomCount.h
 ROOMS = list(range(ROOM_COUNT))
 FRAMES = 600
+WARM_FRAMES = 300
 RUNS = 5
 # A slow phone: the page's main thread at a quarter of this machine's speed.
 THROTTLE = 4
@@ -143,6 +146,9 @@ def browser_frame_ms(browser, served, room):
     """The room's frame in the browser: waited for once and after every frame (with the time of those
     waits), and after every frame with the CPU slowed."""
     open_room(browser, served, room)
+    # Untimed frames first, drawn one by one: the browser compiles the module's code fast at first and
+    # well only once it runs, so the timed frames are the code a player's frames run.
+    browser.js(STEP_ONCE.format(frames=WARM_FRAMES))
     once = browser.js(STEP_ONCE.format(frames=FRAMES))
     synced, wait = browser.js(STEP_FRAMES.format(frames=FRAMES))
     browser.page("Emulation.setCPUThrottlingRate", rate=THROTTLE)
