@@ -6,6 +6,9 @@
 #include <emscripten.h>
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace front {
 namespace {
@@ -13,6 +16,28 @@ namespace {
 // The canvas was cleared behind the game's back (its context lost and restored): the next present
 // shows the whole frame.
 bool g_canvasCleared = false;
+
+// The red and blue bytes swapped and alpha set: four pixels a step (WebAssembly SIMD through its SSE2
+// header), as a third of the screen moving every frame makes this the presenter's largest loop.
+void ToCanvasBytes(const uint32_t* in, uint32_t* out, int count) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF), opaqueGreen = _mm_set1_epi32(int(0xFF00FF00u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i rb = _mm_and_si128(p, redBlue);
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
+        const __m128i result =
+            _mm_or_si128(_mm_and_si128(_mm_or_si128(p, _mm_set1_epi32(int(0xFF000000u))), opaqueGreen),
+                         _mm_and_si128(swapped, redBlue));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t p = in[i];
+        out[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    }
+}
 
 } // namespace
 
@@ -67,10 +92,8 @@ bool WindowPresenter::present(const SDL_Surface& frame, const SDL_Rect& screen) 
         const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame.pixels) +
                                                            size_t(y) * size_t(frame.pitch)) +
                          changed.x;
-        for (int x = 0; x < changed.w; ++x) {
-            const uint32_t p = in[x];
-            *out++ = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-        }
+        ToCanvasBytes(in, out, changed.w);
+        out += changed.w;
     }
     const int scaled = screen.w != frame.w || screen.h != frame.h;
     EM_ASM(
