@@ -8,6 +8,7 @@
 #include "engine/scene/PixelText.h"
 #include "engine/scene/TextFit.h"
 #include <SDL_ttf.h>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -398,8 +399,14 @@ bool LabelTTF::renderPixel() {
     auto pixel = PixelText::load(pixelFontFile());
     if (!pixel) return false;
     const int scale = pixelScaleFor(drawnSize_, pixel->glyphHeight());
+    // The TrueType fallback draws only what the pixel font lacks; a text it covers whole never opens
+    // one (the Japanese font is the first tried, and large).
     TTF_Font* fallback = nullptr;
+    const std::vector<uint32_t> codes = DecodeUtf8(text_);
+    const bool needsFallback =
+        std::any_of(codes.begin(), codes.end(), [&pixel](uint32_t cp) { return !pixel->has(cp); });
     for (bool japanese : {true, false}) {
+        if (!needsFallback) break;
         std::string path = fontPathFor(fontName_, japanese);
         if (!path.empty() && (fallback = openFont(path, pixel->glyphHeight() * scale))) break;
     }
