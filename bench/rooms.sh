@@ -90,6 +90,6 @@ else
     peak=$(awk '{ print $3 }' "$work/playthrough.runs" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
     title_only=$(awk '{ print $3 }' "$work/title-memory.runs" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
     echo "  peak resident memory of a whole play-through, drawn: $(mib "$peak") MiB, $(awk -v p="$peak" -v t="$title_only" \
-        'BEGIN { printf "%.2f", p / t }') x the idle title's $(mib "$title_only") MiB (median of $runs; aim: at most 64 MiB)"
+        'BEGIN { printf "%.2f", p / t }') x the idle title's $(mib "$title_only") MiB (median of $runs; aim: at most 40 MiB)"
     figure rooms "play-through peak memory" "$(mib "$peak")" MiB "$(mib "$title_only")"
 fi
