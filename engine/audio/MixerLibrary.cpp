@@ -1,5 +1,6 @@
 #include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 #include <dlfcn.h>
 #include <map>
 #include <memory>
@@ -7,11 +8,6 @@
 namespace eng {
 
 namespace {
-
-template <typename Fn> bool resolve(void* handle, const char* symbol, Fn& out) {
-    out = reinterpret_cast<Fn>(dlsym(handle, symbol));
-    return out != nullptr;
-}
 
 std::unique_ptr<MixerLibrary> load(const std::string& name) {
     // Never closed: the mixer's audio thread may run until exit.
@@ -22,23 +18,26 @@ std::unique_ptr<MixerLibrary> load(const std::string& name) {
     }
     auto lib = std::make_unique<MixerLibrary>();
     const bool ok =
-        resolve(handle, "Mix_Init", lib->init) && resolve(handle, "Mix_Quit", lib->quit) &&
-        resolve(handle, "Mix_OpenAudio", lib->openAudio) &&
-        resolve(handle, "Mix_CloseAudio", lib->closeAudio) &&
-        resolve(handle, "Mix_AllocateChannels", lib->allocateChannels) &&
-        resolve(handle, "Mix_Volume", lib->volume) && resolve(handle, "Mix_VolumeMusic", lib->volumeMusic) &&
-        resolve(handle, "Mix_LoadWAV_RW", lib->loadWavRw) && resolve(handle, "Mix_LoadMUS", lib->loadMus) &&
-        resolve(handle, "Mix_FreeChunk", lib->freeChunk) &&
-        resolve(handle, "Mix_FreeMusic", lib->freeMusic) &&
-        resolve(handle, "Mix_PlayChannelTimed", lib->playChannelTimed) &&
-        resolve(handle, "Mix_Playing", lib->playing) &&
-        resolve(handle, "Mix_HaltChannel", lib->haltChannel) && resolve(handle, "Mix_Pause", lib->pause) &&
-        resolve(handle, "Mix_Resume", lib->resume) && resolve(handle, "Mix_PlayMusic", lib->playMusic) &&
-        resolve(handle, "Mix_HaltMusic", lib->haltMusic) &&
-        resolve(handle, "Mix_PauseMusic", lib->pauseMusic) &&
-        resolve(handle, "Mix_ResumeMusic", lib->resumeMusic) &&
-        resolve(handle, "Mix_PlayingMusic", lib->playingMusic) &&
-        resolve(handle, "Mix_PausedMusic", lib->pausedMusic);
+        ResolveSymbol(handle, "Mix_Init", lib->init) && ResolveSymbol(handle, "Mix_Quit", lib->quit) &&
+        ResolveSymbol(handle, "Mix_OpenAudio", lib->openAudio) &&
+        ResolveSymbol(handle, "Mix_CloseAudio", lib->closeAudio) &&
+        ResolveSymbol(handle, "Mix_AllocateChannels", lib->allocateChannels) &&
+        ResolveSymbol(handle, "Mix_Volume", lib->volume) &&
+        ResolveSymbol(handle, "Mix_VolumeMusic", lib->volumeMusic) &&
+        ResolveSymbol(handle, "Mix_LoadWAV_RW", lib->loadWavRw) &&
+        ResolveSymbol(handle, "Mix_LoadMUS", lib->loadMus) &&
+        ResolveSymbol(handle, "Mix_FreeChunk", lib->freeChunk) &&
+        ResolveSymbol(handle, "Mix_FreeMusic", lib->freeMusic) &&
+        ResolveSymbol(handle, "Mix_PlayChannelTimed", lib->playChannelTimed) &&
+        ResolveSymbol(handle, "Mix_Playing", lib->playing) &&
+        ResolveSymbol(handle, "Mix_HaltChannel", lib->haltChannel) &&
+        ResolveSymbol(handle, "Mix_Pause", lib->pause) && ResolveSymbol(handle, "Mix_Resume", lib->resume) &&
+        ResolveSymbol(handle, "Mix_PlayMusic", lib->playMusic) &&
+        ResolveSymbol(handle, "Mix_HaltMusic", lib->haltMusic) &&
+        ResolveSymbol(handle, "Mix_PauseMusic", lib->pauseMusic) &&
+        ResolveSymbol(handle, "Mix_ResumeMusic", lib->resumeMusic) &&
+        ResolveSymbol(handle, "Mix_PlayingMusic", lib->playingMusic) &&
+        ResolveSymbol(handle, "Mix_PausedMusic", lib->pausedMusic);
     if (!ok) {
         Log("audio: %s lacks a function the mixer needs; playing silent", name.c_str());
         return nullptr;

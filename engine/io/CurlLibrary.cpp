@@ -1,5 +1,6 @@
 #include "engine/io/CurlLibrary.h"
 #include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
 #include <dlfcn.h>
 #include <map>
 #include <memory>
@@ -9,11 +10,6 @@ namespace eng {
 
 namespace {
 
-template <typename Fn> bool resolve(void* handle, const char* symbol, Fn& out) {
-    out = reinterpret_cast<Fn>(dlsym(handle, symbol));
-    return out != nullptr;
-}
-
 std::unique_ptr<CurlLibrary> load(const std::string& name) {
     // Never closed: libcurl keeps process-wide state and its worker may run until exit.
     void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -22,20 +18,20 @@ std::unique_ptr<CurlLibrary> load(const std::string& name) {
         return nullptr;
     }
     auto lib = std::make_unique<CurlLibrary>();
-    bool ok = resolve(handle, "curl_global_init", lib->global_init) &&
-              resolve(handle, "curl_easy_init", lib->easy_init) &&
-              resolve(handle, "curl_easy_setopt", lib->easy_setopt) &&
-              resolve(handle, "curl_easy_getinfo", lib->easy_getinfo) &&
-              resolve(handle, "curl_easy_strerror", lib->easy_strerror) &&
-              resolve(handle, "curl_easy_cleanup", lib->easy_cleanup) &&
-              resolve(handle, "curl_multi_init", lib->multi_init) &&
-              resolve(handle, "curl_multi_add_handle", lib->multi_add_handle) &&
-              resolve(handle, "curl_multi_remove_handle", lib->multi_remove_handle) &&
-              resolve(handle, "curl_multi_perform", lib->multi_perform) &&
-              resolve(handle, "curl_multi_info_read", lib->multi_info_read) &&
-              resolve(handle, "curl_multi_poll", lib->multi_poll) &&
-              resolve(handle, "curl_multi_wakeup", lib->multi_wakeup) &&
-              resolve(handle, "curl_multi_cleanup", lib->multi_cleanup);
+    bool ok = ResolveSymbol(handle, "curl_global_init", lib->global_init) &&
+              ResolveSymbol(handle, "curl_easy_init", lib->easy_init) &&
+              ResolveSymbol(handle, "curl_easy_setopt", lib->easy_setopt) &&
+              ResolveSymbol(handle, "curl_easy_getinfo", lib->easy_getinfo) &&
+              ResolveSymbol(handle, "curl_easy_strerror", lib->easy_strerror) &&
+              ResolveSymbol(handle, "curl_easy_cleanup", lib->easy_cleanup) &&
+              ResolveSymbol(handle, "curl_multi_init", lib->multi_init) &&
+              ResolveSymbol(handle, "curl_multi_add_handle", lib->multi_add_handle) &&
+              ResolveSymbol(handle, "curl_multi_remove_handle", lib->multi_remove_handle) &&
+              ResolveSymbol(handle, "curl_multi_perform", lib->multi_perform) &&
+              ResolveSymbol(handle, "curl_multi_info_read", lib->multi_info_read) &&
+              ResolveSymbol(handle, "curl_multi_poll", lib->multi_poll) &&
+              ResolveSymbol(handle, "curl_multi_wakeup", lib->multi_wakeup) &&
+              ResolveSymbol(handle, "curl_multi_cleanup", lib->multi_cleanup);
     if (!ok) {
         Log("HTTP: %s lacks a function the client needs; downloads fail", name.c_str());
         return nullptr;

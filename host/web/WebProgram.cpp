@@ -383,7 +383,8 @@ void WebProgram::frame() {
     }
     loop_.tick(emscripten_get_now() / 1000.0);
     // Still, with nothing the engine knows of due: no frames until the engine's next timer, the
-    // watch interval or whatever wakes the page first.
+    // watch interval or whatever wakes the page first. A page still changing need not ask.
+    if (!idle_.idle()) return;
     const double sleep = idle_.sleepSeconds(loop_.quietTime(), kStep);
     if (sleep > 0) rest(sleep);
 }
